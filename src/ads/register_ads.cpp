@@ -1,0 +1,7 @@
+#include "platform/engine/registry.h"
+
+// Every behaviour type of src/ads/, by the name scenes and the console use.
+void Register_ads(eng::Registry& r) {
+
+  (void)r;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The running program, windowed or headless: the registry of types, the
+// services, the world, the scenes and the console, wired together.
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+#include "platform/console/console.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/world.h"
+
+namespace app {
+
+// Every component type of the engine and the game, registered once per process.
+const eng::Registry& GameRegistry();
+
+class Game {
+ public:
+  Game(Options opts, std::ostream& out, std::ostream& err);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // Opens the store, reads the scene list and settings and loads the first
+  // scene. False with a one-line message.
+  bool Init(std::string& err);
+  // Runs the --exec script, or the game until it quits. Returns the exit status.
+  int Run();
+
+  eng::World& world() { return *world_; }
+  eng::Console& console() { return *console_; }
+  eng::PrefStore& prefs() { return *prefs_; }
+  eng::DebugLog& log() { return log_; }
+  const Options& options() const { return opts_; }
+
+ private:
+  int RunScript();
+  int RunHeadlessLoop();
+
+  Options opts_;
+  std::ostream& out_;
+  std::ostream& err_;
+  eng::DebugLog log_;
+  std::unique_ptr<eng::PrefStore> prefs_;
+  std::unique_ptr<eng::Random> random_;
+  std::unique_ptr<eng::UrlOpener> url_;
+  std::unique_ptr<eng::Reachability> reach_;
+  eng::FlagQuitter quit_;
+  eng::MapSettings settings_;
+  eng::SceneFiles scenes_;
+  std::unique_ptr<eng::World> world_;
+  std::unique_ptr<eng::Console> console_;
+  struct Parts;  // systems other engine parts install (physics, ads, window)
+  std::unique_ptr<Parts> parts_;
+};
+
+// The folder of the shipped data: $PARKING_DATA, else the one built in.
+std::string DataDir();
+
+}  // namespace app

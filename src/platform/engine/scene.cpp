@@ -1,0 +1,324 @@
+#include "platform/engine/scene.h"
+
+#include <map>
+
+#include "platform/engine/json.h"
+
+namespace eng {
+
+namespace {
+constexpr int kMaxIncludeDepth = 16;
+}
+
+// Builds objects from parsed files in two passes: every object first (so that
+// references may point forwards), then every component's fields.
+class SceneBuilder : public RefResolver {
+ public:
+  SceneBuilder(World& w, const std::string& dataDir, std::vector<std::shared_ptr<Object>>& out,
+               std::vector<std::function<bool(std::string&)>>& bindings)
+      : w_(w), dataDir_(dataDir), out_(out), bindings_(bindings) {}
+
+  bool BuildScene(const std::string& rel, std::string& err) {
+    auto doc = Load(rel, err);
+    if (!doc) return false;
+    const json::Node& root = *doc;
+    if (!root.isObject()) return Fail(rel, root.line, "a scene file holds an object with \"objects\"", err);
+    for (auto& [k, v] : root.members)
+      if (k != "objects" && k != "name") return Fail(rel, v.line, "unknown key '" + k + "'", err);
+    const json::Node* objs = root.find("objects");
+    if (!objs || !objs->isArray()) return Fail(rel, root.line, "a scene needs an \"objects\" array", err);
+    Scope* scope = NewScope(nullptr, rel);
+    for (auto& n : objs->items)
+      if (!BuildObject(n, nullptr, scope, 0, err)) return false;
+    return FillAll(err);
+  }
+
+  bool BuildPrefab(const std::string& rel, std::string& err) {
+    auto doc = Load(rel, err);
+    if (!doc) return false;
+    Scope* scope = NewScope(nullptr, rel);
+    if (!BuildObject(*doc, nullptr, scope, 0, err)) return false;
+    return FillAll(err);
+  }
+
+  // RefResolver
+  Object* Resolve(std::string_view ref, std::string& e) override {
+    std::string_view head = ref, rest;
+    if (auto slash = ref.find('/'); slash != std::string_view::npos) {
+      head = ref.substr(0, slash);
+      rest = ref.substr(slash + 1);
+    }
+    Object* o = nullptr;
+    for (Scope* s = current_; s && !o; s = s->parent) {
+      auto it = s->ids.find(std::string(head));
+      if (it != s->ids.end()) o = it->second;
+    }
+    if (!o) { e = "no object with id '" + std::string(head) + "'"; return nullptr; }
+    while (!rest.empty()) {
+      std::string_view part = rest;
+      if (auto slash = rest.find('/'); slash != std::string_view::npos) {
+        part = rest.substr(0, slash);
+        rest = rest.substr(slash + 1);
+      } else {
+        rest = {};
+      }
+      Object* c = o->FindChild(part);
+      if (!c) { e = "'" + o->name() + "' has no child '" + std::string(part) + "'"; return nullptr; }
+      o = c;
+    }
+    return o;
+  }
+  const Registry& registry() const override { return w_.registry(); }
+  World* world() const override { return &w_; }
+  void DeferBinding(std::function<bool(std::string&)> b) override {
+    std::string where = pendingWhere_;
+    bindings_.push_back([b = std::move(b), where](std::string& err) {
+      if (b(err)) return true;
+      err = where + ": " + err;
+      return false;
+    });
+  }
+
+ private:
+  struct Scope {
+    Scope* parent;
+    std::string file;
+    std::map<std::string, Object*> ids;
+  };
+  struct Pending {
+    Component* comp;
+    const json::Node* node;  // the component node, or a single value for "set"
+    const FieldInfo* field;  // set only for "set" overrides
+    Scope* scope;
+  };
+
+  std::optional<json::Node> Load(const std::string& rel, std::string& err) {
+    if (rel.empty() || rel[0] == '/' || rel.find("..") != std::string::npos) {
+      err = rel + ":0: a file is named by a path inside data/";
+      return std::nullopt;
+    }
+    auto r = json::ParseFile(dataDir_ + "/" + rel, "data/" + rel);
+    if (!r.root) {
+      err = r.error;
+      return std::nullopt;
+    }
+    docs_.push_back(std::make_unique<json::Node>(std::move(*r.root)));
+    return *docs_.back();  // a copy for the caller; the stored one backs the pending fields
+  }
+
+  const json::Node& Stored() const { return *docs_.back(); }
+
+  Scope* NewScope(Scope* parent, std::string file) {
+    scopes_.push_back(std::make_unique<Scope>(Scope{parent, std::move(file), {}}));
+    return scopes_.back().get();
+  }
+
+  static bool Fail(const std::string& file, int line, const std::string& what, std::string& err) {
+    err = "data/" + file + ":" + std::to_string(line) + ": " + what;
+    return false;
+  }
+
+  bool ReadVec(const json::Node& n, Vec3& v, const std::string& file, std::string& err) {
+    std::string e;
+    float f[3];
+    if (!LoadFloats(n, f, 3, 3, e)) return Fail(file, n.line, e, err);
+    v = {f[0], f[1], f[2]};
+    return true;
+  }
+
+  bool BuildObject(const json::Node& n, Object* parent, Scope* scope, int depth, std::string& err) {
+    const std::string& file = scope->file;
+    if (!n.isObject()) return Fail(file, n.line, "expected an object, found " + std::string(n.kindName()), err);
+    // Use the stored tree so the pointers kept for pass two stay valid.
+    const json::Node* inc = n.find("include");
+    Object* o = nullptr;
+    Scope* inner = scope;
+    if (inc) {
+      if (!inc->isString()) return Fail(file, inc->line, "\"include\" names a file", err);
+      if (depth >= kMaxIncludeDepth) return Fail(file, inc->line, "includes nest too deep (a cycle?)", err);
+      std::string e;
+      if (!Load(inc->text, e)) {
+        // A missing include is reported where it is named.
+        if (e.find(":0: ") != std::string::npos) return Fail(file, inc->line, "cannot open '" + inc->text + "'", err);
+        err = e;
+        return false;
+      }
+      const json::Node& doc = Stored();
+      inner = NewScope(scope, inc->text);
+      if (!BuildObject(doc, parent, inner, depth + 1, err)) return false;
+      o = lastBuilt_;
+    } else {
+      o = NewObject(parent);
+    }
+    lastBuilt_ = o;
+    for (auto& [k, v] : n.members) {
+      if (k == "include" || k == "components" || k == "children") continue;
+      if (k == "name") {
+        if (!v.isString()) return Fail(file, v.line, "\"name\" is a text", err);
+        o->name_ = v.text;
+      } else if (k == "tag") {
+        if (!v.isString()) return Fail(file, v.line, "\"tag\" is a text", err);
+        o->tag_ = v.text;
+      } else if (k == "active") {
+        if (!v.isBool()) return Fail(file, v.line, "\"active\" is true or false", err);
+        o->activeSelf_ = v.boolean;
+      } else if (k == "id") {
+        if (!v.isString() || v.text.empty()) return Fail(file, v.line, "\"id\" is a text", err);
+        if (scope->ids.count(v.text)) return Fail(file, v.line, "id '" + v.text + "' is used twice", err);
+        scope->ids[v.text] = o;
+      } else if (k == "position") {
+        if (!ReadVec(v, o->localPos_, file, err)) return false;
+      } else if (k == "rotation") {
+        Vec3 e;
+        if (!ReadVec(v, e, file, err)) return false;
+        o->localRot_ = Quat::Euler(e);
+      } else if (k == "set") {
+        if (!inc) return Fail(file, v.line, "\"set\" goes with \"include\"", err);
+        if (!v.isObject()) return Fail(file, v.line, "\"set\" maps \"Type.field\" to values", err);
+        for (auto& [path, val] : v.members) {
+          auto dot = path.find('.');
+          const TypeInfo* t = dot == std::string::npos ? nullptr : w_.registry().Find(path.substr(0, dot));
+          if (!t) return Fail(file, val.line, "\"set\" names Type.field, not '" + path + "'", err);
+          Component* c = o->GetByType(*t);
+          if (!c) return Fail(file, val.line, "'" + o->name_ + "' has no " + t->name + " component", err);
+          const FieldInfo* f = t->FindField(path.substr(dot + 1));
+          if (!f) return Fail(file, val.line, "unknown field '" + path.substr(dot + 1) + "' of " + t->name, err);
+          pending_.push_back({c, &val, f, scope});
+        }
+      } else {
+        return Fail(file, v.line, "unknown key '" + k + "'", err);
+      }
+    }
+    if (const json::Node* comps = n.find("components")) {
+      if (inc) return Fail(file, comps->line, "an include takes \"set\", not \"components\"", err);
+      if (!comps->isArray()) return Fail(file, comps->line, "\"components\" is an array", err);
+      for (auto& cn : comps->items) {
+        if (!cn.isObject()) return Fail(file, cn.line, "a component is an object with \"type\"", err);
+        const json::Node* tn = cn.find("type");
+        if (!tn || !tn->isString()) return Fail(file, cn.line, "a component needs \"type\"", err);
+        const TypeInfo* t = w_.registry().Find(tn->text);
+        if (!t || !t->create) return Fail(file, tn->line, "unknown component type '" + tn->text + "'", err);
+        auto c = t->create();
+        c->object_ = o;
+        c->type_ = t;
+        Component* raw = c.get();
+        o->components_.push_back(std::move(c));
+        pending_.push_back({raw, &cn, nullptr, scope});
+      }
+    }
+    if (const json::Node* kids = n.find("children")) {
+      if (!kids->isArray()) return Fail(file, kids->line, "\"children\" is an array", err);
+      for (auto& kn : kids->items)
+        if (!BuildObject(kn, o, scope, depth, err)) return false;
+    }
+    lastBuilt_ = o;
+    return true;
+  }
+
+  Object* NewObject(Object* parent) {
+    auto o = std::make_shared<Object>(w_, "Object");
+    if (parent) {
+      o->parent_ = parent;
+      parent->children_.push_back(o.get());
+    }
+    out_.push_back(o);
+    return o.get();
+  }
+
+  bool FillAll(std::string& err) {
+    for (auto& p : pending_) {
+      current_ = p.scope;
+      const std::string& file = p.scope->file;
+      if (p.field) {
+        std::string e;
+        pendingWhere_ = "data/" + file + ":" + std::to_string(p.node->line);
+        if (!p.field->load(p.comp, *p.node, *this, e)) return Fail(file, p.node->line, p.field->name + ": " + e, err);
+        continue;
+      }
+      const TypeInfo& t = *p.comp->type_;
+      for (auto& [k, v] : p.node->members) {
+        if (k == "type") continue;
+        if (k == "enabled") {
+          if (!v.isBool()) return Fail(file, v.line, "\"enabled\" is true or false", err);
+          p.comp->enabled_ = v.boolean;
+          continue;
+        }
+        const FieldInfo* f = t.FindField(k);
+        if (!f) return Fail(file, v.line, "unknown field '" + k + "' of " + t.name, err);
+        if (f->isStatic) return Fail(file, v.line, t.name + "." + k + " is process-wide, not set by scenes", err);
+        std::string e;
+        pendingWhere_ = "data/" + file + ":" + std::to_string(v.line);
+        if (!f->load(p.comp, v, *this, e)) return Fail(file, v.line, k + ": " + e, err);
+      }
+    }
+    current_ = nullptr;
+    return true;
+  }
+
+  World& w_;
+  const std::string& dataDir_;
+  std::vector<std::shared_ptr<Object>>& out_;
+  std::vector<std::function<bool(std::string&)>>& bindings_;
+  std::vector<std::unique_ptr<json::Node>> docs_;
+  std::vector<std::unique_ptr<Scope>> scopes_;
+  std::vector<Pending> pending_;
+  Scope* current_ = nullptr;
+  Object* lastBuilt_ = nullptr;
+  std::string pendingWhere_;
+};
+
+bool SceneFiles::Open(const std::string& dataDir, std::string& err) {
+  dataDir_ = dataDir;
+  entries_.clear();
+  auto r = json::ParseFile(dataDir + "/scenes/build.json", "data/scenes/build.json");
+  if (!r.root) { err = r.error; return false; }
+  const json::Node* list = r.root->find("scenes");
+  if (!list || !list->isArray()) {
+    err = "data/scenes/build.json:" + std::to_string(r.root->line) + ": needs a \"scenes\" array";
+    return false;
+  }
+  for (auto& e : list->items) {
+    const json::Node* name = e.find("name");
+    const json::Node* file = e.find("file");
+    if (!name || !file || !name->isString() || !file->isString()) {
+      err = "data/scenes/build.json:" + std::to_string(e.line) + ": each scene has a \"name\" and a \"file\"";
+      return false;
+    }
+    entries_.push_back({name->text, "scenes/" + file->text});
+  }
+  return true;
+}
+
+int SceneFiles::IndexOf(std::string_view name) const {
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool SceneFiles::Build(World& w, int index, std::vector<std::shared_ptr<Object>>& out,
+                       std::vector<std::function<bool(std::string&)>>& bindings, std::string& err) {
+  if (index < 0 || index >= Count()) {
+    err = "no scene with build index " + std::to_string(index);
+    return false;
+  }
+  SceneBuilder b(w, dataDir_, out, bindings);
+  if (!b.BuildScene(entries_[static_cast<size_t>(index)].file, err)) {
+    out.clear();
+    bindings.clear();
+    return false;
+  }
+  return true;
+}
+
+bool SceneFiles::BuildFile(World& w, const std::string& relPath, std::vector<std::shared_ptr<Object>>& out,
+                           std::vector<std::function<bool(std::string&)>>& bindings, std::string& err) {
+  SceneBuilder b(w, dataDir_, out, bindings);
+  bool ok = relPath.rfind("scenes/", 0) == 0 ? b.BuildScene(relPath, err) : b.BuildPrefab(relPath, err);
+  if (!ok) {
+    out.clear();
+    bindings.clear();
+  }
+  return ok;
+}
+
+}  // namespace eng

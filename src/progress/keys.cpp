@@ -1,0 +1,42 @@
+#include "progress/keys.h"
+
+namespace progress {
+
+std::string CarOwnedKey(int carNumber) { return "Car" + std::to_string(carNumber); }
+std::string CarColorKey(int c, int i) { return "Car" + std::to_string(c) + "Color" + std::to_string(i); }
+std::string CarRimKey(int c, int i) { return "Car" + std::to_string(c) + "Rim" + std::to_string(i); }
+std::string MultiplayerLevelKey(int n) { return "Multiplayer_lvl" + std::to_string(n); }
+std::string LevelKey(const char* prefix, int n) { return prefix + std::to_string(n); }
+
+const char* CompletionKey(int mode) {
+  switch (mode) {
+    case kModeEasy: return kEasyComplete;
+    case kModeFun: return kFunComplete;
+    case kModeCrismis: return kCrismisComplete;
+    case kModeArcade: return kArcadeComplete;
+    case kModeRival: return kMultiComplete;
+    default: return nullptr;
+  }
+}
+
+void SetPrefsForFirstTime(eng::PrefStore& prefs) {
+  if (prefs.GetInt(kFirstTime) != 0) return;
+  prefs.SetInt(kFirstTime, 1);
+  for (int i = 0; i < 7; ++i)
+    for (int c = 0; c < 7; ++c) {
+      prefs.SetInt(CarRimKey(c, i), 1);
+      prefs.SetInt(CarColorKey(c, i), 1);
+    }
+  for (int c = 0; c < 7; ++c) {
+    prefs.SetInt(CarColorKey(c, 0), 0);
+    prefs.SetInt(CarRimKey(c, 0), 0);
+  }
+}
+
+bool Spend(eng::PrefStore& prefs, int price) {
+  if (prefs.GetInt(kCash) < price) return false;
+  prefs.SetInt(kCash, prefs.GetInt(kCash) - price);
+  return true;
+}
+
+}  // namespace progress

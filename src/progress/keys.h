@@ -1,0 +1,52 @@
+#pragma once
+// Every preference-store key the game uses, and the first-run defaults.
+// Components read and write these directly, at the moment they need them.
+#include <string>
+
+#include "platform/engine/services.h"
+
+namespace progress {
+
+inline constexpr const char* kCash = "Cash";
+inline constexpr const char* kCarSelect = "CarSelect";
+inline constexpr const char* kMode = "mode";
+inline constexpr const char* kModesel = "Modesel";
+inline constexpr const char* kRivalSelection = "RivalSelection";
+inline constexpr const char* kSound = "Sound";  // 0 on, 1 off
+inline constexpr const char* kAdsCount = "adscount";
+inline constexpr const char* kFirstTime = "FirstTime";
+inline constexpr const char* kEasyComplete = "EasyComplete";
+inline constexpr const char* kFunComplete = "FunComplete";
+inline constexpr const char* kCrismisComplete = "CrismisComplete";
+inline constexpr const char* kArcadeComplete = "ArcadeComplete";
+inline constexpr const char* kMultiComplete = "multiComplete";
+inline constexpr const char* kMultiModeLock = "multimodelock";  // 1 bought
+inline constexpr const char* kDriftModeLock = "Driftmodelock";  // 1 bought
+
+// Mode numbers under "mode".
+enum Mode : int { kModeEasy = 1, kModeFun = 2, kModeCrismis = 3, kModeArcade = 4, kModeQuiz = 5, kModeRival = 6 };
+// Values under "Modesel".
+inline constexpr int kModeselMultiplayer = 5;
+inline constexpr int kModeselDrift = 6;
+
+// "Car2".."Car7": car number 2 to 7 owned (1). Car 1 has no key.
+std::string CarOwnedKey(int carNumber);
+// "Car" + c + "Color" + i, c the garage index (car number - 1); 1 locked.
+std::string CarColorKey(int carIndex, int colorIndex);
+std::string CarRimKey(int carIndex, int rimIndex);
+// "Multiplayer_lvl" + n: drift level n finished or skipped.
+std::string MultiplayerLevelKey(int n);
+// "lvl" + n, "Fun_lvl" + n, "Cris_lvl" + n, "Arcade_lvl" + n: any prefix + n.
+std::string LevelKey(const char* prefix, int n);
+
+// The completion-counter key of a mode, or nullptr (quiz, drift, unknown).
+const char* CompletionKey(int mode);
+
+// Writes the first-run defaults once: all 49 colours and 49 rims locked, then
+// colour 0 and rim 0 of every car free. Nothing else.
+void SetPrefsForFirstTime(eng::PrefStore& prefs);
+
+// Spending rule: refuse below the price, else write the balance minus it.
+bool Spend(eng::PrefStore& prefs, int price);
+
+}  // namespace progress
