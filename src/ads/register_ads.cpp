@@ -1,7 +1,5 @@
+#include "ads/ads_manager.h"
 #include "platform/engine/registry.h"
 
 // Every behaviour type of src/ads/, by the name scenes and the console use.
-void Register_ads(eng::Registry& r) {
-
-  (void)r;
-}
+void Register_ads(eng::Registry& r) { r.Register<AdsManager>("AdsManager"); }

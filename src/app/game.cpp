@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "app/parts.h"
 #include "platform/engine/json.h"
 #include "platform/net/desktop.h"
 #include "platform/store/sqlite_prefs.h"
@@ -19,7 +20,9 @@ std::string DataDir() {
 }
 
 // Systems of other engine parts; each part adds its own here.
-struct Game::Parts {};
+struct Game::Parts {
+  std::vector<std::unique_ptr<Part>> installed;
+};
 
 namespace {
 
@@ -42,9 +45,10 @@ bool LoadSettings(const std::string& dataDir, eng::MapSettings& s, std::string& 
 Game::Game(Options opts, std::ostream& out, std::ostream& err) : opts_(std::move(opts)), out_(out), err_(err) {}
 
 Game::~Game() {
-  console_.reset();
+  // The world goes first: its components still talk to the parts' systems.
   world_.reset();
   parts_.reset();
+  console_.reset();
 }
 
 bool Game::Init(std::string& err) {
@@ -69,8 +73,10 @@ bool Game::Init(std::string& err) {
   s.settings = &settings_;
   world_ = std::make_unique<eng::World>(GameRegistry(), s);
   world_->SetSceneSource(&scenes_);
-  parts_ = std::make_unique<Parts>();
   console_ = std::make_unique<eng::Console>(*world_, log_);
+  parts_ = std::make_unique<Parts>();
+  PartContext ctx{*world_, *console_, log_, settings_, opts_};
+  parts_->installed = InstallParts(ctx);
 
   int32_t first;
   if (!eng::ParseInt(opts_.scene, first)) {

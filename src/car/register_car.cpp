@@ -1,7 +1,12 @@
 #include "platform/engine/registry.h"
 
-// Every behaviour type of src/car/, by the name scenes and the console use.
-void Register_car(eng::Registry& r) {
+// src/car/ is shared by three groups of types, each registering its own.
+void RegisterCarHandlers(eng::Registry& r);   // car/contact_handlers.cpp
+void RegisterCarVehicle(eng::Registry& r);    // car/vehicle_adaptations.cpp
+void RegisterCarMechanics(eng::Registry& r);  // car/mechanics.cpp
 
-  (void)r;
+void Register_car(eng::Registry& r) {
+  RegisterCarHandlers(r);
+  RegisterCarVehicle(r);
+  RegisterCarMechanics(r);
 }

@@ -47,11 +47,15 @@ WorldHarness::WorldHarness() {
   world_ = std::make_unique<eng::World>(app::GameRegistry(), s);
   world_->SetSceneSource(&scenes);
   console_ = std::make_unique<eng::Console>(*world_, log);
+  options_.headless = true;
+  app::PartContext ctx{*world_, *console_, log, settings, options_};
+  parts_ = app::InstallParts(ctx);
 }
 
 WorldHarness::~WorldHarness() {
-  console_.reset();
   world_.reset();
+  parts_.clear();
+  console_.reset();
   app::GameRegistry().ResetStatics();
 }
 

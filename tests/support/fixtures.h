@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "app/parts.h"
 #include "platform/console/console.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
@@ -49,6 +50,8 @@ class WorldHarness {
  private:
   std::unique_ptr<eng::World> world_;
   std::unique_ptr<eng::Console> console_;
+  std::vector<std::unique_ptr<app::Part>> parts_;
+  app::Options options_;
 };
 
 struct ProcessResult {

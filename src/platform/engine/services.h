@@ -11,6 +11,10 @@
 
 namespace eng {
 
+namespace ads {
+class Sdk;
+}
+
 // The persistent preference store: text keys to signed 32-bit integers.
 class PrefStore {
  public:
@@ -145,6 +149,7 @@ struct Services {
   Reachability* reachability = nullptr;
   Quitter* quit = nullptr;
   const Settings* settings = nullptr;
+  ads::Sdk* ads = nullptr;  // the advertising SDK layer (platform/ads)
 };
 
 }  // namespace eng

@@ -70,6 +70,8 @@ class World {
 
   const Registry& registry() const { return reg_; }
   const Services& services() const { return services_; }
+  // For engine parts installed after the world is made (the ads SDK).
+  Services& servicesForSetup() { return services_; }
   Time& time() { return time_; }
   const Time& time() const { return time_; }
 

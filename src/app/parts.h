@@ -1,0 +1,38 @@
+#pragma once
+// Engine parts beyond the core (physics, the ads SDK, the window) plug into
+// the world here. The game and the test harness install the same parts, in
+// the same order, before the first scene loads.
+#include <memory>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/console/console.h"
+#include "platform/engine/world.h"
+
+namespace app {
+
+struct PartContext {
+  eng::World& world;
+  eng::Console& console;
+  eng::DebugLog& log;
+  const eng::Settings& settings;
+  const Options& options;
+};
+
+class Part {
+ public:
+  virtual ~Part() = default;
+};
+
+// Each returns nothing when its part is not built yet.
+std::unique_ptr<Part> InstallPhysics(PartContext& c);  // app/install_physics.cpp
+std::unique_ptr<Part> InstallAds(PartContext& c);      // app/install_ads.cpp
+
+inline std::vector<std::unique_ptr<Part>> InstallParts(PartContext& c) {
+  std::vector<std::unique_ptr<Part>> parts;
+  if (auto p = InstallPhysics(c)) parts.push_back(std::move(p));
+  if (auto p = InstallAds(c)) parts.push_back(std::move(p));
+  return parts;
+}
+
+}  // namespace app

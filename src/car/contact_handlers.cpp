@@ -1,0 +1,3 @@
+#include "platform/engine/registry.h"
+
+void RegisterCarHandlers(eng::Registry& r) { (void)r; }
