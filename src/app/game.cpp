@@ -94,8 +94,8 @@ bool Game::Init(std::string& err) {
 int Game::Run() {
   if (opts_.exec) return RunScript();
   if (opts_.headless) return RunHeadlessLoop();
-  err_ << "parking: no window in this build; run with --headless\n";
-  return 2;
+  PartContext ctx{*world_, *console_, log_, settings_, opts_};
+  return RunWindow(ctx);
 }
 
 int Game::RunScript() {

@@ -28,6 +28,10 @@ class Part {
 std::unique_ptr<Part> InstallPhysics(PartContext& c);  // app/install_physics.cpp
 std::unique_ptr<Part> InstallAds(PartContext& c);      // app/install_ads.cpp
 
+// Opens the window and runs the game in it until it quits; the exit status.
+// Without a display: a message naming --headless, and 2.
+int RunWindow(PartContext& c);                         // app/window.cpp
+
 inline std::vector<std::unique_ptr<Part>> InstallParts(PartContext& c) {
   std::vector<std::unique_ptr<Part>> parts;
   if (auto p = InstallPhysics(c)) parts.push_back(std::move(p));

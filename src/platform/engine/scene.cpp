@@ -190,7 +190,6 @@ class SceneBuilder : public RefResolver {
       }
     }
     if (const json::Node* comps = n.find("components")) {
-      if (inc) return Fail(file, comps->line, "an include takes \"set\", not \"components\"", err);
       if (!comps->isArray()) return Fail(file, comps->line, "\"components\" is an array", err);
       for (auto& cn : comps->items) {
         if (!cn.isObject()) return Fail(file, cn.line, "a component is an object with \"type\"", err);

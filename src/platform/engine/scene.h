@@ -11,8 +11,9 @@
 //         "set": { "PlayerPosition.playerPosition": "#start1" } } ] }
 //
 // An included file holds one object (with its children), the way a prefab
-// does; the include node may rename, retag, move and re-id it and set fields
-// of its root's components. "#id" names an object of the same file or of a
+// does; the include node may rename, retag, move and re-id it, set fields of
+// its root's components ("set"), add components to its root ("components")
+// and add children. "#id" names an object of the same file or of a
 // file that includes it; "#id/Child/Grandchild" walks down by names.
 #include <memory>
 #include <string>
