@@ -1,7 +1,11 @@
 #include "platform/engine/registry.h"
+#include "race/rival_race.h"
 
 // Every behaviour type of src/race/, by the name scenes and the console use.
 void Register_race(eng::Registry& r) {
-
-  (void)r;
+  r.Register<Rival_PlayerPosition>("Rival_PlayerPosition");
+  r.Register<GameManager_for2>("GameManager_for2");
+  r.Register<colorChanger>("colorChanger");
+  r.Register<CheckpointWheels>("CheckpointWheels");
+  r.Register<RivalPath>("RivalPath");
 }

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "extras/prefab_scene.h"
+
+namespace {
+
+// The quiz prefab, driven by tapping its buttons as a player would.
+class QuizTest : public ::testing::Test {
+ protected:
+  testing_support::PrefabHarness p{"prefabs/quiz/quiz.json", 7};
+  std::string Run(const std::string& lines) { return p.h.Run(lines); }
+  std::string Get(const std::string& what) { return Run("get " + what); }
+  void AnswerAll(int wrongAt) {
+    for (int i = 0; i < 11; ++i) Run(i == wrongAt ? "press drivingscript.wronganswer" : "press drivingscript.correctanswer");
+  }
+};
+
+TEST_F(QuizTest, ElevenCorrectAnswersWin) {
+  Run("press drivingscript.Playbtns\nlog");
+  EXPECT_EQ(Get("drivingscript.intro.active"), "false\n");
+  EXPECT_EQ(Get("drivingscript.levels[0].active"), "true\n");
+  AnswerAll(-1);
+  EXPECT_EQ(Get("drivingscript.answer.text"), "11\n");
+  EXPECT_EQ(Get("drivingscript.ActualCount.text"), "12\n");
+  EXPECT_EQ(Get("drivingscript.levelcomp.active"), "true\n");
+  EXPECT_EQ(Get("drivingscript.levelfail.active"), "false\n");
+  EXPECT_EQ(Run("log"), "hihihih11\n");
+  EXPECT_EQ(Get("drivingscript.correctaudio.plays"), "11\n");
+  EXPECT_EQ(Get("drivingscript.guesstwo.text"), Get("drivingscript.des[11]"));
+}
+
+TEST_F(QuizTest, OneWrongAnswerFailsOnlyAtTheEnd) {
+  Run("press drivingscript.Playbtns");
+  for (int i = 0; i < 10; ++i) {
+    Run(i == 3 ? "press drivingscript.wronganswer" : "press drivingscript.correctanswer");
+    EXPECT_EQ(Get("drivingscript.levelfail.active"), "false\n") << "after answer " << i + 1;
+    EXPECT_EQ(Get("drivingscript.levelcomp.active"), "false\n");
+  }
+  Run("press drivingscript.correctanswer");
+  EXPECT_EQ(Get("drivingscript.levelfail.active"), "true\n");
+  EXPECT_EQ(Get("drivingscript.levelcomp.active"), "false\n");
+  EXPECT_EQ(Get("drivingscript.answer.text"), "10\n");
+  EXPECT_EQ(Run("log"), "hihihih11\n");
+}
+
+TEST_F(QuizTest, AnswerAfterTheEndEndsAgainWithoutCounting) {
+  Run("press drivingscript.Playbtns");
+  AnswerAll(-1);
+  Run("log");
+  // No answer button is on the end card; the operation is still reachable.
+  Run("call drivingscript.correctanswer");
+  EXPECT_EQ(Get("drivingscript.correctindex"), "11\n");
+  EXPECT_EQ(Get("drivingscript.index"), "11\n");
+  EXPECT_EQ(Get("drivingscript.levelcomp.active"), "true\n");
+  EXPECT_EQ(Run("log"), "hihihih11\n");
+  Run("call drivingscript.wronganswer");
+  EXPECT_EQ(Run("log"), "hihihih11\n");
+  EXPECT_EQ(Get("drivingscript.levelfail.active"), "false\n");
+  EXPECT_EQ(Get("drivingscript.correctindex"), "11\n");
+}
+
+TEST_F(QuizTest, BrowsingWrapsBothWaysAndMovesTheQuizPosition) {
+  Run("press drivingscript.left");
+  EXPECT_EQ(Get("drivingscript.ActualCount.text"), "12\n");
+  EXPECT_EQ(Get("drivingscript.images[11].active"), "true\n");
+  EXPECT_EQ(Get("drivingscript.images[0].active"), "false\n");
+  EXPECT_EQ(Get("drivingscript.guess.text"), Get("drivingscript.des[11]"));
+  Run("press drivingscript.right");
+  EXPECT_EQ(Get("drivingscript.ActualCount.text"), "1\n");
+  EXPECT_EQ(Get("drivingscript.indexminus"), "1\n");
+  EXPECT_EQ(Get("drivingscript.images[0].active"), "true\n");
+  EXPECT_EQ(Get("drivingscript.images[11].active"), "false\n");
+  EXPECT_EQ(Run("log"), "leftleft\nrightright\n");
+  EXPECT_EQ(Get("drivingscript.click.plays"), "2\n");
+
+  // The quiz reads the same position: answering after browsing to sign 3 moves on from there.
+  Run("press drivingscript.right\npress drivingscript.right\ncall drivingscript.correctanswer");
+  EXPECT_EQ(Get("drivingscript.index"), "3\n");
+  EXPECT_EQ(Get("drivingscript.ActualCount.text"), "4\n");
+  EXPECT_EQ(Get("drivingscript.guesstwo.text"), Get("drivingscript.des[3]"));
+  // Until a start puts it back to the first question.
+  Run("press drivingscript.Playbtns");
+  EXPECT_EQ(Get("drivingscript.index"), "0\n");
+  EXPECT_EQ(Get("drivingscript.ActualCount.text"), "1\n");
+}
+
+TEST_F(QuizTest, StartingAgainAfterGoingBackBeginsANewCount) {
+  Run("press drivingscript.Playbtns");
+  for (int i = 0; i < 5; ++i) Run("press drivingscript.correctanswer");
+  Run("press drivingscript.backbtns");
+  EXPECT_EQ(Get("drivingscript.intro.active"), "true\n");
+  EXPECT_EQ(Get("drivingscript.levelpnls.active"), "false\n");
+  Run("press drivingscript.Playbtns");
+  EXPECT_EQ(Get("drivingscript.correctindex"), "0\n");
+  EXPECT_EQ(Get("drivingscript.answer.text"), "0\n");
+  EXPECT_EQ(Get("drivingscript.levels[5].active"), "false\n");
+  EXPECT_EQ(Get("drivingscript.levels[0].active"), "true\n");
+  AnswerAll(-1);
+  EXPECT_EQ(Get("drivingscript.levelcomp.active"), "true\n");
+}
+
+TEST_F(QuizTest, PauseRestartAndHome) {
+  Run("press drivingscript.Playbtns\npress drivingscript.correctanswer\npress drivingscript.Pause");
+  EXPECT_EQ(Get("drivingscript.levelpause.active"), "true\n");
+  EXPECT_EQ(Run("timescale"), "1\n");
+  Run("press drivingscript.Resume");
+  EXPECT_EQ(Get("drivingscript.levelpause.active"), "false\n");
+  Run("press drivingscript.Pause\npress drivingscript.Restart\nstep");
+  EXPECT_EQ(Run("scene"), "7\n");
+  EXPECT_EQ(Get("drivingscript.correctindex"), "0\n");
+  EXPECT_EQ(Get("drivingscript.intro.active"), "true\n");
+  Run("press drivingscript.Home\nstep");
+  EXPECT_EQ(Run("scene"), "1\n");
+}
+
+}  // namespace
