@@ -24,11 +24,12 @@ constexpr size_t kMaxUrl = 2048;
 bool IsAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// Characters allowed after the host: unreserved, sub-delims, ':', '@', '/', '?', '#'.
-// Quotes, spaces, backslashes, '<', '>', '`', '{', '}', '|', '^' never appear.
+// What a store page's path and query use. No shell is involved, but xdg-open
+// hands the address on to other programs: quotes, '$', '(', ')', ';', '`',
+// '\\', '|', '<', '>', spaces and control characters are refused outright.
 bool IsUrlChar(char c) {
   if (IsAlnum(c)) return true;
-  return std::strchr("-._~!$&'()*+,;=:@/?#%", c) != nullptr && c != '\0';
+  return c != '\0' && std::strchr("-._~/?#&=%+,:@", c) != nullptr;
 }
 
 bool CheckHost(std::string_view host, std::string& why) {
@@ -119,10 +120,13 @@ bool IsOpenableUrl(std::string_view url, std::string& why) {
   for (size_t i = 0; i < tail.size(); ++i) {
     char c = tail[i];
     if (!IsUrlChar(c)) { why = "character not allowed in an address"; return false; }
-    if (c == '%' && (i + 2 >= tail.size() || !IsHex(tail[i + 1]) || !IsHex(tail[i + 2]))) {
+    if (c != '%') continue;
+    if (i + 2 >= tail.size() || !IsHex(tail[i + 1]) || !IsHex(tail[i + 2])) {
       why = "bad percent escape";
       return false;
     }
+    int byte = std::stoi(std::string(tail.substr(i + 1, 2)), nullptr, 16);
+    if (byte < 0x20 || byte == 0x7f) { why = "escaped control character"; return false; }
   }
   return true;
 }

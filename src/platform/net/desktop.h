@@ -11,8 +11,9 @@ struct ifaddrs;
 namespace eng {
 
 // True when `url` is an address we are willing to hand to the desktop: an
-// https address with a plain host name and only URL characters (RFC 3986,
-// percent escapes well formed). Otherwise false with the reason in `why`.
+// https address with a plain host name (no user name), an optional port and a
+// path and query of the characters store addresses use, percent escapes well
+// formed and never a control character. Otherwise false with the reason in `why`.
 bool IsOpenableUrl(std::string_view url, std::string& why);
 
 // Starts `program` with the address as its one argument, through posix_spawnp
