@@ -1,8 +1,17 @@
+#include "menu/garage_camera.h"
+#include "menu/loaders.h"
 #include "menu/main_menu.h"
+#include "menu/markers.h"
 #include "platform/engine/registry.h"
 
 // Every behaviour type of src/menu/, by the name scenes and the console use.
 void Register_menu(eng::Registry& r) {
   r.Register<MainMenu>("MainMenu");
-  (void)r;
+  r.Register<MenuManager_1>("MenuManager_1");
+  r.Register<CarsSelection>("CarsSelection");
+  r.Register<HideAfter>("HideAfter");
+  r.Register<MainCameraSwipe>("MainCameraSwipe");
+  r.Register<cameraRotate>("cameraRotate");
+  RegisterMarkers(r);
+  RegisterLoaders(r);
 }

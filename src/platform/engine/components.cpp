@@ -1,4 +1,5 @@
 #include "platform/engine/components.h"
+#include "platform/engine/touch.h"
 
 #include <algorithm>
 
@@ -131,6 +132,7 @@ void RegisterEngineComponents(Registry& r) {
   r.Register<Camera>("Camera");
   r.Register<AudioSource>("AudioSource");
   r.Register<Animation>("Animation");
+  r.Register<TouchArea>("TouchArea");
 }
 
 }  // namespace eng

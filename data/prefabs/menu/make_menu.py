@@ -1,0 +1,475 @@
+#!/usr/bin/env python3
+"""Writes the main menu scene (data/scenes/1_main_menu.json).
+
+The menu has long rows of alike widgets (level grids, palettes), so it is
+generated; edit this file and run it again rather than the JSON.
+"""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCENES = os.path.join(HERE, "..", "..", "scenes")
+
+GREEN = [0.18, 0.72, 0.32, 1]
+BLUE = [0.16, 0.45, 0.85, 1]
+ORANGE = [0.95, 0.55, 0.12, 1]
+RED = [0.85, 0.2, 0.2, 1]
+GREY = [0.3, 0.32, 0.36, 1]
+DARK = [0.06, 0.08, 0.12, 0.92]
+SHADE = [0, 0, 0, 0.6]
+GOLD = [1.0, 0.84, 0.2, 1]
+WHITE = [1, 1, 1, 1]
+
+PAINTS = [
+    ("White", [0.95, 0.95, 0.95, 1]), ("Racing Red", [0.86, 0.1, 0.12, 1]), ("Ocean Blue", [0.1, 0.35, 0.85, 1]),
+    ("Lime", [0.45, 0.85, 0.15, 1]), ("Sunset Orange", [1.0, 0.5, 0.1, 1]), ("Matte Black", [0.08, 0.08, 0.09, 1]),
+    ("Royal Purple", [0.5, 0.2, 0.75, 1]),
+]
+RIMS = ["rim_classic", "rim_sport", "rim_spokes", "rim_turbine", "rim_mesh", "rim_star", "rim_chrome"]
+CARS = [  # name, price, speed, handling
+    ("City Hatch", 0, 2, 4), ("Sport Coupe", 5000, 3, 3), ("Family SUV", 8000, 2, 3),
+    ("Muscle Car", 12000, 4, 2), ("Pickup Truck", 18000, 3, 2), ("Rally Star", 25000, 4, 4),
+    ("Super GT", 35000, 5, 4),
+]
+
+
+def rect(x=0, y=0, w=100, h=100, ax=0.5, ay=0.5):
+    return {"type": "Rect", "anchorX": ax, "anchorY": ay, "x": x, "y": y, "w": w, "h": h}
+
+
+def text(s, size=32, color=WHITE, align="center"):
+    return {"type": "Text", "text": s, "size": size, "color": color, "align": align}
+
+
+def label(name, s, x=0, y=0, w=400, h=60, size=32, color=WHITE, ax=0.5, ay=0.5, id=None, align="center"):
+    o = {"name": name, "components": [rect(x, y, w, h, ax, ay), text(s, size, color, align)]}
+    if id:
+        o["id"] = id
+    return o
+
+
+def image(name, color=DARK, x=0, y=0, w=1280, h=720, picture="", children=None, active=True, id=None, extra=None):
+    o = {"name": name, "components": [rect(x, y, w, h), {"type": "Image", "picture": picture, "color": color}]}
+    if not active:
+        o["active"] = False
+    if id:
+        o["id"] = id
+    if extra:
+        o["components"] += extra
+    if children:
+        o["children"] = children
+    return o
+
+
+def button(name, caption, call, arg=None, x=0, y=0, w=300, h=90, color=BLUE, size=34, id=None, active=True,
+           children=None, picture="", target=None, label_first=True):
+    click = {"call": call}
+    if arg is not None:
+        click["arg"] = arg
+    if target:
+        click["target"] = target
+    o = {"name": name, "components": [rect(x, y, w, h), {"type": "Image", "picture": picture, "color": color},
+                                      {"type": "Button", "onClick": click}]}
+    kids = []
+    if caption is not None and label_first:
+        kids.append(label("Label", caption, w=w - 10, h=h - 10, size=size))
+    kids += children or []
+    if caption is not None and not label_first:
+        kids.append(label("Label", caption, w=w - 10, h=h - 10, size=size))
+    if kids:
+        o["children"] = kids
+    if id:
+        o["id"] = id
+    if not active:
+        o["active"] = False
+    return o
+
+
+def panel(name, id, children, active=False, color=DARK):
+    return image(name, color=color, children=children, active=active, id=id)
+
+
+def title(s):
+    return label("Title", s, y=-300, w=900, h=80, size=56, color=GOLD)
+
+
+def cash(id):
+    # A cash badge at the top right of a panel.
+    return image("Cash Badge", color=[0, 0, 0, 0.5], x=500, y=-310, w=240, h=64, children=[
+        label("Coin", "$", x=-90, w=40, h=56, size=40, color=GOLD),
+        label("Amount", "0", x=20, w=170, h=56, size=36, color=WHITE, id=id, align="right")])
+
+
+def back(call, y=300):
+    return button("Back", "BACK", call, x=-540, y=y, w=180, h=80, color=GREY, size=32)
+
+
+def grid_pos(i, cols=5, dx=190, dy=120, top=-150):
+    return (i % cols - (cols - 1) / 2) * dx, top + (i // cols) * dy
+
+
+def level_grid(call, marker_prefix, n=20, with_markers=19):
+    kids = []
+    for i in range(n):
+        x, y = grid_pos(i)
+        marks = []
+        if i < with_markers:
+            marks = [image("New", color=GREEN, x=60, y=-38, w=24, h=24, id=f"{marker_prefix}{i + 1}")]
+        kids.append(button(f"Level {i + 1}", str(i + 1), call, i + 1, x=x, y=y, w=160, h=100, color=BLUE,
+                           size=44, children=marks))
+    return kids
+
+
+def marker_dots(prefix, n):
+    # Grids that only carry progress dots (the Fun, Crismis and Arcade panels).
+    kids = []
+    for i in range(n):
+        x, y = grid_pos(i, cols=10, dx=110, dy=90, top=-150)
+        kids.append(image(f"Dot {i + 1}", color=GREEN, x=x, y=y, w=30, h=30, id=f"{prefix}{i + 1}"))
+    return kids
+
+
+def refs(prefix, n):
+    return [f"#{prefix}{i + 1}" for i in range(n)]
+
+
+# ---- the 3D garage set -------------------------------------------------------
+
+def materials():
+    kids = []
+    for c in range(7):
+        kids.append({"name": f"Paint {c + 1}", "id": f"paint{c}", "components": [
+            {"type": "Material", "color": PAINTS[0][1]}]})
+        kids.append({"name": f"Rims {c + 1}", "id": f"rims{c}", "components": [
+            {"type": "Material", "color": [0.8, 0.8, 0.82, 1], "mainTexture": RIMS[0]}]})
+    return {"name": "Garage Materials", "children": kids}
+
+
+def garage_car(c):
+    name, price, speed, handling = CARS[c]
+    wheels = []
+    for i, (x, z) in enumerate([(-0.85, 1.3), (0.85, 1.3), (-0.85, -1.3), (0.85, -1.3)]):
+        wheels.append({"name": f"Wheel {i + 1}", "position": [x, 0.35, z], "rotation": [0, 0, 90], "components": [
+            {"type": "MeshRenderer", "mesh": "cylinder", "size": [0.7, 0.3, 0.7], "material": f"#rims{c}"}]})
+    return {"name": f"Garage Car {c + 1}", "id": f"car{c}", "active": c == 0, "position": [0, 0, 0],
+            "components": [
+                {"type": "MeshRenderer", "mesh": "car", "size": [1.9, 1.4, 4.3], "material": f"#paint{c}"},
+                {"type": "CarsSelection", "name": name, "cars": f"#car{c}", "spec": f"#spec{c}", "price": price,
+                 "status": c == 0}],
+            "children": wheels}
+
+
+def garage_set():
+    return {"name": "Garage", "id": "garage", "children": [
+        {"name": "Floor", "position": [0, 0, 0], "components": [
+            {"type": "MeshRenderer", "mesh": "plane", "size": [30, 1, 30], "color": [0.22, 0.23, 0.26, 1]}]},
+        {"name": "Turntable", "position": [0, 0.02, 0], "components": [
+            {"type": "MeshRenderer", "mesh": "cylinder", "size": [7, 0.04, 7], "color": [0.35, 0.36, 0.4, 1]},
+            {"type": "cameraRotate"}],
+         "children": [garage_car(c) for c in range(7)]},
+        {"name": "Camera Rotation Point", "position": [0, 0.6, 0], "children": [
+            {"name": "Main Camera", "position": [0, 1.8, -7.5], "rotation": [12, 0, 0],
+             "components": [{"type": "Camera", "fov": 50}]}]},
+        {"name": "Garage Camera", "id": "swipe", "components": [
+            {"type": "MainCameraSwipe", "_defaultRotationSpeed": 8, "_draggedRotationSpeed": 12,
+             "_rotationSmoothingFactor": 4, "_minYRotation": -360, "_maxYRoation": 360,
+             "_minXRotation": 0, "_maxXRotation": 35}]},
+    ]}
+
+
+# ---- panels ------------------------------------------------------------------
+
+def menu_panel():
+    return panel("Menu Panel", "menuPnl", active=True, color=[0, 0, 0, 0], children=[
+        label("Game Title", "CAR PARKING", y=-280, w=900, h=110, size=80, color=GOLD),
+        label("Subtitle", "park it like a pro", y=-205, w=600, h=50, size=32),
+        cash("menuCash"),
+        button("Play", "PLAY", "MainMenu.Drive_btn", x=0, y=230, w=360, h=120, color=GREEN, size=56),
+        button("Garage Button", "GARAGE", "MainMenu.OpenGarage", x=-420, y=250, w=260, h=90, color=BLUE),
+        button("Store Button", "STORE", "MainMenu.Shop_btn", x=420, y=250, w=260, h=90, color=ORANGE),
+        button("Settings Button", "SETTINGS", "MainMenu.Setting_btn", x=-520, y=-310, w=200, h=70, color=GREY,
+               size=28),
+        button("Quit Button", "QUIT", "MainMenu.Quit_btn", x=-300, y=-310, w=160, h=70, color=RED, size=28),
+    ])
+
+
+def series_card(name, caption, sub, call, x, y, color, lock=None):
+    kids = [label("Caption", caption, y=-20, w=420, h=60, size=40),
+            label("Hint", sub, y=40, w=420, h=40, size=26, color=[0.9, 0.9, 0.9, 1])]
+    o = button(name, None, call, x=x, y=y, w=460, h=190, color=color, children=kids)
+    return o if not lock else {"name": name + " Slot", "children": [o, lock]}
+
+
+def lock_cover(name, id, call, price, x, y):
+    return button(name, None, call, x=x, y=y, w=460, h=190, color=[0.1, 0.1, 0.12, 0.94], id=id, children=[
+        label("Locked", "LOCKED", y=-35, w=420, h=60, size=44, color=RED),
+        label("Price", f"BUY FOR $ {price}", y=35, w=420, h=50, size=32, color=GOLD)])
+
+
+def cash_popup(name, id, price):
+    return image(name, color=[0.55, 0.08, 0.08, 0.96], y=0, w=640, h=220, active=False, id=id, children=[
+        label("Message", "NOT ENOUGH CASH", y=-40, w=600, h=60, size=44, color=WHITE),
+        label("Detail", f"You need $ {price}. Park more cars to earn it!", y=35, w=600, h=50, size=28)])
+
+
+def series_panel():
+    return panel("Series Panel", "series", [
+        title("CHOOSE A SERIES"), cash("seriesCash"),
+        series_card("Parking Modes", "PARKING", "5 modes, 20 levels each", "MainMenu.parkingModebtn",
+                    -260, -90, BLUE),
+        series_card("Driving Quiz", "ROAD SIGN QUIZ", "learn the signs", "MainMenu.drivingmode", 260, -90, GREEN),
+        series_card("Multiplayer", "MULTIPLAYER", "race a rival to the spot", "MainMenu.MultilvlModebtn",
+                    -260, 130, ORANGE,
+                    lock=lock_cover("Multiplayer Lock", "multiLock", "MainMenu.MultiLvlModebtn_lock", 25000,
+                                    -260, 130)),
+        series_card("Drift", "DRIFT", "slide into the spot", "MainMenu.DriftModebtn", 260, 130, RED,
+                    lock=lock_cover("Drift Lock", "driftLock", "MainMenu.DriftModebtn_lock", 40000, 260, 130)),
+        cash_popup("Multiplayer Cash Popup", "multiPopup", 25000),
+        cash_popup("Drift Cash Popup", "driftPopup", 40000),
+        back("MainMenu.Seriesbackbtn"),
+    ])
+
+
+def mode_panel():
+    modes = [("EASY", 1, GREEN), ("FUN", 2, BLUE), ("CRISMIS", 3, RED), ("ARCADE", 4, ORANGE),
+             ("RIVAL", 6, [0.55, 0.25, 0.8, 1])]
+    kids = [title("PARKING MODES"), cash("modeCash")]
+    for i, (cap, m, col) in enumerate(modes):
+        kids.append(button(f"Mode {m}", cap, "MainMenu.SelectMode", m, x=(i - 2) * 235, y=20, w=215, h=260,
+                           color=col, size=40))
+    kids.append(back("MainMenu.Modeback_btn"))
+    return panel("Mode Panel", "modeSel", kids)
+
+
+def level_panel():
+    return panel("Level Panel", "levelSel", [
+        label("Title", "EASY PARKING", y=-300, w=900, h=80, size=56, color=GOLD, id="levelTitle"),
+        label("Hint", "finish a level to open the next", y=-240, w=800, h=44, size=28),
+        cash("lvlCash"), *level_grid("MainMenu.EasyParkinglevels", "lvlGreen"),
+        back("MainMenu.LvlBackbtn")],
+    ) | {"components": [rect(0, 0, 1280, 720), {"type": "Image", "color": DARK},
+                        {"type": "LevelColors", **{f"Green{i + 1}": f"#lvlGreen{i + 1}" for i in range(19)}}]}
+
+
+def dots_panel(name, id, heading, comp, prefix, n):
+    if comp == "LevelColors_F":
+        fields = {f"Green{i + 1}": f"#{prefix}{i + 1}" for i in range(n)}
+    else:
+        fields = {{"Arcadelevelcolor": "GreencolorArcadeMode",
+                   "Crislevelcolor": "GreencolorCrisMode"}[comp]: refs(prefix, n)}
+    p = panel(name, id, [title(heading), *marker_dots(prefix, n), back("MainMenu.LvlBackbtn")])
+    p["components"].append({"type": comp, **fields})
+    return p
+
+
+def list_panel(name, id, heading, cash_id, call, comp, prefix, back_call):
+    kids = [title(heading)]
+    if cash_id:
+        kids.append(cash(cash_id))
+    kids += level_grid(call, prefix)
+    kids.append(back(back_call))
+    p = panel(name, id, kids)
+    p["components"].append({"type": comp, "GreenMultiPlayerMode": refs(prefix, 19)})
+    return p
+
+
+def garage_panel():
+    kids = [label("Car Name", CARS[0][0], y=-300, w=700, h=80, size=52, color=GOLD, id="carName"),
+            cash("totalCash"),
+            {"name": "Drag Area", "components": [rect(0, -20, 760, 420), {"type": "TouchArea", "receiver": "#swipe"}]},
+            button("Previous Car", "<", "MainMenu.MoveLeft", x=-560, y=-20, w=110, h=140, color=GREY, size=64,
+                   id="prevCar", active=False),
+            button("Next Car", ">", "MainMenu.MoveRight", x=560, y=-20, w=110, h=140, color=GREY, size=64,
+                   id="nextCar"),
+            button("Buy Car", None, "MainMenu.BuyCar", x=0, y=190, w=340, h=90, color=ORANGE, id="buyCar",
+                   active=False, children=[label("Price", "", w=330, h=80, size=36, id="carPrice")]),
+            button("Customize", "PAINT & RIMS", "MainMenu.OpenCustomization", x=-380, y=300, w=300, h=80,
+                   color=BLUE, size=30),
+            button("Select Car", "SELECT", "MainMenu.SelectCar", x=380, y=300, w=260, h=80, color=GREEN),
+            back("MainMenu.CarSelectionBack"),
+            image("Car Cash Popup", color=[0.55, 0.08, 0.08, 0.96], w=620, h=160, active=False, id="carPopup",
+                  extra=[{"type": "HideAfter", "seconds": 2.5}],
+                  children=[label("Message", "NOT ENOUGH CASH FOR THIS CAR", w=600, h=60, size=34)])]
+    for c, (name, price, speed, handling) in enumerate(CARS):
+        kids.append(image(f"Spec {c + 1}", color=[0, 0, 0, 0.45], x=-470, y=-170, w=300, h=110, active=c == 0,
+                          id=f"spec{c}", children=[
+                              label("Speed", "SPEED  " + "#" * speed, y=-25, w=280, h=44, size=28, align="left"),
+                              label("Handling", "HANDLING  " + "#" * handling, y=25, w=280, h=44, size=28,
+                                    align="left")]))
+    # The finish palette: a tick as the first child of each palette button, a
+    # glow as the first child of each buy button.
+    pal = [label("Paint Heading", "PAINT", x=-560, y=60, w=140, h=50, size=32, color=GOLD),
+           label("Rims Heading", "RIMS", x=-560, y=220, w=140, h=50, size=32, color=GOLD)]
+    for i in range(7):
+        x = (i - 3) * 150 + 60
+        tick = image("Tick", color=GOLD, x=40, y=-30, w=26, h=26, active=False)
+        glow = image("Glow", color=[1, 1, 1, 0.25], w=140, h=56, active=False)
+        pal.append(button(f"Paint {i + 1}", None, "MainMenu.NewSetColor", i, x=x, y=60, w=110, h=80,
+                          color=PAINTS[i][1], id=f"colorBtn{i}", children=[tick]))
+        pal.append(button(f"Buy Paint {i + 1}", None, "MainMenu.UnlockCarColor", i, x=x, y=125, w=130, h=50,
+                          color=ORANGE, id=f"colorBuy{i}", active=False,
+                          children=[glow, label("Label", "$ 1000", w=120, h=44, size=26)]))
+        tick = image("Tick", color=GOLD, x=40, y=-30, w=26, h=26, active=False)
+        glow = image("Glow", color=[1, 1, 1, 0.25], w=140, h=56, active=False)
+        pal.append(button(f"Rim {i + 1}", None, "MainMenu.NewSetRim", i, x=x, y=220, w=110, h=80,
+                          color=WHITE, picture=RIMS[i], id=f"rimBtn{i}", children=[tick]))
+        pal.append(button(f"Buy Rim {i + 1}", None, "MainMenu.UnlockCarRim", i, x=x, y=285, w=130, h=50,
+                          color=ORANGE, id=f"rimBuy{i}", active=False,
+                          children=[glow, label("Label", "$ 1000", w=120, h=44, size=26)]))
+    pal.append(button("Done", "DONE", "MainMenu.CustomizationPanelBack", x=540, y=140, w=160, h=80,
+                      color=GREEN))
+    kids.append({"name": "Customization Panel", "id": "custom", "active": False,
+                 "components": [rect(0, 0, 1280, 720), {"type": "Image", "color": [0, 0, 0, 0]}],
+                 "children": [image("Palette Backdrop", color=[0, 0, 0, 0.7], y=175, w=1280, h=370), *pal]})
+    return panel("Garage Panel", "carSel", kids, color=[0, 0, 0, 0])
+
+
+def store_panel():
+    return panel("Store Panel", "store", [
+        title("STORE"), label("Tag", "more fun from our studio", y=-240, w=800, h=44, size=28),
+        button("Watch Video", "WATCH A VIDEO", "MainMenu.Show_Rewarded", x=0, y=-130, w=520, h=100, color=GREEN),
+        button("Sniper Game", "SNIPER MISSION", "MainMenu.OPenLInk", "store.pageA", x=-280, y=10, w=480, h=100),
+        button("City Run Game", "CITY RUN", "MainMenu.OPenLInk", "store.pageB", x=280, y=10, w=480, h=100),
+        button("Bike Game", "BIKE STUNTS", "MainMenu.BikeURL", x=-280, y=140, w=480, h=100, color=ORANGE),
+        button("Truck Game", "TRUCK DRIVER", "MainMenu.OPenLInk", "store.pageD", x=280, y=140, w=480, h=100),
+        back("MainMenu.ShopBack_btn"),
+    ])
+
+
+def settings_panel():
+    return image("Settings Panel", color=DARK, w=700, h=520, active=False, id="settings", children=[
+        label("Title", "SETTINGS", y=-200, w=600, h=80, size=52, color=GOLD),
+        button("Sound On", "SOUND: ON", "MainMenu.SoundOn", y=-70, w=420, h=90, color=GREEN, id="soundOn"),
+        button("Sound Off", "SOUND: OFF", "MainMenu.SoundOff", y=-70, w=420, h=90, color=GREY, id="soundOff",
+               active=False),
+        button("Reload Ads", "RELOAD ADS", "MenuManager_1.ReloadAds", y=50, w=420, h=80, color=BLUE, size=30),
+        button("Close Settings", "CLOSE", "MainMenu.SettingBack_btn", y=180, w=300, h=80, color=RED),
+    ])
+
+
+def quit_panel():
+    return panel("Quit Panel", "quit", color=SHADE, children=[
+        image("Box", color=DARK, w=700, h=360, children=[
+            label("Question", "LEAVE THE GAME?", y=-90, w=640, h=70, size=48, color=GOLD),
+            label("Sub", "your progress is saved", y=-30, w=640, h=44, size=28),
+            button("Quit Yes", "YES", "MainMenu.QuitYes", x=-150, y=90, w=240, h=90, color=RED),
+            button("Quit No", "NO", "MainMenu.QuitNo", x=150, y=90, w=240, h=90, color=GREEN)])])
+
+
+def popup_panel():
+    return panel("Popup Panel", "popup", color=SHADE, children=[
+        image("Box", color=DARK, w=760, h=380, children=[
+            label("Heading", "ENJOYING THE GAME?", y=-110, w=700, h=70, size=48, color=GOLD),
+            label("Sub", "rate us and try our other games", y=-40, w=700, h=44, size=30),
+            button("Rate", "RATE US", "MainMenu.OPenLInk", "store.pageA", x=-170, y=90, w=280, h=90, color=GREEN),
+            button("Later", "LATER", "MainMenu.PopupOff", x=170, y=90, w=280, h=90, color=GREY)])])
+
+
+def bar(id):
+    return {"include": "prefabs/menu/loading_bar.json", "id": id, "set": {"Rect.y": 260}}
+
+
+def parking_loading():
+    p = panel("Parking Loading", "loadPark", [
+        label("Heading", "LOADING...", y=-60, w=800, h=90, size=64, color=GOLD),
+        label("Tip", "Tip: use the mirrors and go slow near the bay", y=40, w=1000, h=50, size=30),
+        bar("parkBar")], color=[0.04, 0.05, 0.08, 1])
+    p["components"].append({"type": "LoadingSplash", "loadingbar": "#parkBar/Fill", "currentamount": 0,
+                            "speed": 50})
+    return p
+
+
+def rival_loading(name, id, heading, prefix):
+    kids = [label("Heading", heading, y=-300, w=900, h=80, size=56, color=GOLD),
+            image("Cash Badge", color=[0, 0, 0, 0.5], x=500, y=-310, w=240, h=64, children=[
+                label("Amount", "0", w=220, h=56, size=36, id=f"{prefix}Money")]),
+            label("You", "YOU", x=-330, y=-200, w=300, h=60, size=44),
+            label("Versus", "VS", y=-20, w=200, h=100, size=80, color=RED),
+            label("Rival", "RIVAL", x=330, y=-200, w=300, h=60, size=44),
+            label("Searching", "finding a rival...", x=330, y=-20, w=420, h=60, size=34, id=f"{prefix}Search")]
+    for c in range(7):
+        kids.append(image(f"Player Car {c + 1}", color=PAINTS[0][1], picture=f"car_{c + 1}", x=-330, y=-20,
+                          w=380, h=200, active=False, id=f"{prefix}Car{c + 1}"))
+    for r in range(5):
+        kids.append(image(f"Rival Car {r + 1}", color=WHITE, picture=f"rival_{r + 1}", x=330, y=-20, w=380,
+                          h=200, active=False, id=f"{prefix}Rival{r + 1}"))
+        kids.append(label(f"Rival Spec {r + 1}", f"RIVAL {r + 1}  SPEED " + "#" * (r + 1), x=330, y=120, w=420,
+                          h=50, size=30, id=f"{prefix}Spec{r + 1}") | {"active": False})
+    p = panel(name, id, kids, color=[0.04, 0.05, 0.08, 1])
+    p["components"].append({
+        "type": "multi_loading", **{f"Car{c + 1}": f"#{prefix}Car{c + 1}" for c in range(7)},
+        "Rival_map": f"#{prefix}Search", "rivalcars": refs(f"{prefix}Rival", 5),
+        "rivalcars_specs": refs(f"{prefix}Spec", 5), "MoneyText": f"#{prefix}Money"})
+    return p
+
+
+def canvas(name, id, order, children):
+    return {"name": name, "id": id, "components": [rect(0, 0, 1280, 720), {"type": "Canvas", "order": order}],
+            "children": children}
+
+
+def controller():
+    c = {"type": "MainMenu"}
+    c.update({
+        "MenuPnl": "#menuPnl", "Series_Selection": "#series", "ModeSelection": "#modeSel",
+        "LevelSelection": "#levelSel", "LevelSelection2": "#funSel", "CrisMisModePanal": "#crisSel",
+        "ArcadeModePanal": "#arcadeSel", "multiplayerlvl_selection": "#multiSel",
+        "Driftlvl_selection": "#driftSel", "carSelection": "#carSel", "Store_pnl": "#store",
+        "Setting_pnl": "#settings", "QuitPnl": "#quit", "Pop_upPanal": "#popup",
+        "loading_Parking": "#loadPark", "Multiplayer_loading": "#loadMulti", "driftmode_loading": "#loadDrift",
+        "MultiModeLvl_lock": "#multiLock", "DriftModeLvl_lock": "#driftLock",
+        "multilock_popUp": "#multiPopup", "Driftlock_popUp": "#driftPopup",
+        "menusound": "#music", "soundOnbtn": "#soundOn", "SoundofBtn": "#soundOff", "BtnSound": "#click",
+        "totalCash": "#totalCash", "ModeCash": "#modeCash", "SeriesCash": "#seriesCash",
+        "MultilvlCash": "#multiCash", "LvlCash": "#lvlCash", "MenuCash": "#menuCash",
+        "Garage": "#garage", "_canvas": "#canvas", "previousCarBtn": "#prevCar", "playbtnevent": "#playEvent",
+        "levelTitle": "#levelTitle",
+        "levels": [f"#levelSel/Level {i + 1}" for i in range(20)],
+        "colorsArray": [p[1] for p in PAINTS], "m_MainTextures": RIMS,
+        "carMats": [f"#paint{c}" for c in range(7)], "alloyMats": [f"#rims{c}" for c in range(7)],
+        "carPreviousSelectedColorIndex": [0] * 7, "carPreviousSelectedRimIndex": [0] * 7,
+        "colorBtns": [f"#colorBtn{i}" for i in range(7)], "rimBtns": [f"#rimBtn{i}" for i in range(7)],
+        "ColorPurchaseBtn": [f"#colorBuy{i}" for i in range(7)],
+        "RimPurchaseBtn": [f"#rimBuy{i}" for i in range(7)],
+        "_carsselection": [f"#car{c}" for c in range(7)],
+        "nextCarBtn": "#nextCar", "buyCarBtn": "#buyCar", "carlock_popUp": "#carPopup",
+        "customizationPanel": "#custom", "carPriceText": "#carPrice", "carNameText": "#carName",
+    })
+    return {"name": "MenuController", "id": "menu", "components": [c, {"type": "MenuManager_1"}], "children": [
+        {"name": "Click Sound", "id": "click", "components": [
+            {"type": "AudioSource", "clip": "click", "playOnEnable": False}]},
+        # Shown on every press of PLAY; nothing draws it.
+        {"name": "Play Pressed", "id": "playEvent", "active": False},
+    ]}
+
+
+def main_menu():
+    ui = canvas("Canvas", "canvas", 0, [
+        menu_panel(), series_panel(), mode_panel(), level_panel(),
+        dots_panel("Fun Level Panel", "funSel", "FUN PARKING", "LevelColors_F", "funDot", 30),
+        dots_panel("Crismis Level Panel", "crisSel", "CRISMIS", "Crislevelcolor", "crisDot", 29),
+        dots_panel("Arcade Level Panel", "arcadeSel", "ARCADE", "Arcadelevelcolor", "arcadeDot", 29),
+        list_panel("Multiplayer Levels", "multiSel", "MULTIPLAYER LEVELS", "multiCash",
+                   "MainMenu.Multiplayer_Levels", "MultiPlayer_Levels", "multiGreen", "MainMenu.LvlBackbtnMulti"),
+        list_panel("Drift Levels", "driftSel", "DRIFT LEVELS", None, "MainMenu.Drift_Levels", "Drift_Levels",
+                   "driftGreen", "MainMenu.LvlBackbtnDrift"),
+        garage_panel(), store_panel(), settings_panel(), quit_panel(), popup_panel(),
+    ])
+    loading = canvas("Loading Canvas", "loadingCanvas", 10, [
+        parking_loading(),
+        rival_loading("Multiplayer Loading", "loadMulti", "MULTIPLAYER", "mp"),
+        rival_loading("Drift Loading", "loadDrift", "DRIFT", "dr"),
+    ])
+    music = {"name": "Menu Music", "id": "music", "components": [
+        {"type": "AudioSource", "clip": "menu_music", "loop": True, "playOnEnable": True, "volume": 0.6}]}
+    return {"name": "MainMenu", "objects": [materials(), garage_set(), controller(), music, ui, loading]}
+
+
+def write(path, doc):
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    write(os.path.join(SCENES, "1_main_menu.json"), main_menu())
