@@ -161,6 +161,11 @@ bool Console::RunFor(double seconds, bool real, std::string& err) {
   uint64_t n = 0;
   while ((real ? t.realtime : t.time) - start + 1e-6 < seconds) {
     if (++n > maxFrames) { err = "the wait did not end within a day of frames"; return false; }
+    if (!real)
+      if (std::string why = w_.pausedBecause(); !why.empty()) {
+        err = "game time does not pass while " + why;
+        return false;
+      }
     w_.Frame(dt_);
   }
   return true;
@@ -291,7 +296,10 @@ bool Console::CmdScene(const std::vector<std::string>& w, std::string& out, std:
   std::string before = w_.lastLoadError();
   w_.Frame(dt_);
   if (w_.activeScene() != idx || w_.lastLoadError() != before) {
-    err = w_.lastLoadError().empty() ? "scene " + w[1] + " did not load" : w_.lastLoadError();
+    std::string why = w_.pausedBecause();
+    err = !why.empty()                  ? "scene " + w[1] + " cannot load while " + why
+          : w_.lastLoadError().empty() ? "scene " + w[1] + " did not load"
+                                       : w_.lastLoadError();
     return false;
   }
   w_.Frame(dt_);

@@ -320,8 +320,29 @@ void World::RunStarts() {
   }
 }
 
+std::string World::pausedBecause() const {
+  for (auto* s : systems_)
+    if (std::string why = s->PauseReason(*this); !why.empty()) return why;
+  return {};
+}
+
+void World::PausedFrame(float realDt) {
+  time_.unscaledDeltaTime = realDt;
+  time_.deltaTime = 0;
+  time_.realtime += realDt;
+  inFrame_ = true;
+  for (auto* s : systems_) s->BeforeFrame(*this);
+  for (auto* s : systems_) s->AfterUpdate(*this);
+  FlushDestroyed();
+  inFrame_ = false;
+}
+
 void World::Frame(float realDt) {
   realDt = std::clamp(realDt, 0.0f, time_.maximumDeltaTime);
+  if (!pausedBecause().empty()) {
+    PausedFrame(realDt);
+    return;
+  }
   time_.unscaledDeltaTime = realDt;
   time_.deltaTime = realDt * time_.timeScale;
   time_.time += time_.deltaTime;

@@ -47,6 +47,9 @@ class System {
   virtual void FixedUpdate(World&, float /*gameDt*/) {}
   virtual void AfterUpdate(World&) {}
   virtual void OnSceneUnloaded(World&) {}
+  // Non-empty while this part holds the game paused, as a phone pauses an app
+  // under a full-screen ad: says why.
+  virtual std::string PauseReason(const World&) const { return {}; }
 };
 
 // Scene files by build index. The loader (scene.h) implements it.
@@ -112,6 +115,10 @@ class World {
 
   // ---- frames
   void Frame(float realDt);
+  // Why the game is paused (a system holds it), or empty. A paused frame runs
+  // only the systems' BeforeFrame and AfterUpdate: real time passes; game
+  // time, physics, updates, sequences and scene loads wait.
+  std::string pausedBecause() const;
   void AddSystem(System* s) { systems_.push_back(s); }
   void RemoveSystem(System* s);
   template <class S> S* FindSystem() const {
@@ -143,6 +150,7 @@ class World {
   void ActivationChanged(Object& o);
   void RunStarts();
   void RunSequences();
+  void PausedFrame(float realDt);
   void Resume(size_t i);
   void FlushDestroyed();
   void DestroyNow(Object& o);
