@@ -104,12 +104,15 @@ void GameManager_for2::Win() {
   // The race ends the level the way the parking spot does: the car's contact
   // handler gets its finish trigger. Once per race; the check keeps re-showing the button.
   if (won_ || !WinButton || !WinButton->activeInHierarchy()) return;
-  auto* car = world().FindWithTag("Player");
+  auto* tagged = world().FindWithTag("Player");
   auto* goal = finish.get();
-  if (!car || !goal) return;
+  if (!tagged || !goal) return;
+  // The contact handler sits on the car's root, beside its controller.
+  auto* cc = tagged->GetInParent<eng::CarController>();
+  eng::Object& car = cc ? cc->object() : *tagged;
   won_ = true;
   WinButton->SetActive(false);
-  world().SendContact(eng::World::Contact::TriggerEnter, *car, *goal);
+  world().SendContact(eng::World::Contact::TriggerEnter, car, *goal);
 }
 
 void GameManager_for2::Describe(eng::TypeBuilder<GameManager_for2>& t) {
@@ -154,11 +157,12 @@ void CheckpointWheels::Update() {
   auto* cc = c ? c->GetInParent<eng::CarController>() : nullptr;
   wheelsInside = 0;
   if (bay && cc) {
+    const eng::Object& body = cc->object();
     const float hx = cc->track * 0.5f, hz = cc->wheelBase * 0.5f;
     const std::array<eng::Vec3, 4> wheels{{{-hx, 0, hz}, {hx, 0, hz}, {-hx, 0, -hz}, {hx, 0, -hz}}};
     const eng::Quat toBay = object().rotation().Inverse();
     for (const eng::Vec3& w : wheels) {
-      eng::Vec3 p = toBay * (c->TransformPoint(w) - object().position());
+      eng::Vec3 p = toBay * (body.TransformPoint(w) - object().position());
       if (std::fabs(p.x) <= bay->width * 0.5f && std::fabs(p.z) <= bay->depth * 0.5f && std::fabs(p.y) <= height)
         ++wheelsInside;
     }

@@ -26,15 +26,22 @@ class PrefabScene final : public eng::SceneSource {
   int index_;
 };
 
-// A harness whose scene `index` is `prefab`, already loaded.
+// A harness whose scene `index` is `prefab`, loaded at once unless `load` is false.
 struct PrefabHarness {
-  PrefabHarness(std::string prefab, int index) : source(h.scenes, std::move(prefab), index) {
+  PrefabHarness(std::string prefab, int index, bool load = true)
+      : source(h.scenes, std::move(prefab), index), index_(index) {
     h.world().SetSceneSource(&source);
+    if (load) Load();
+  }
+  void Load() {
     std::string err;
-    if (!h.world().LoadSceneNow(index, err)) ADD_FAILURE() << err;
+    if (!h.world().LoadSceneNow(index_, err)) ADD_FAILURE() << err;
   }
   WorldHarness h;
   PrefabScene source;
+
+ private:
+  int index_;
 };
 
 }  // namespace testing_support
