@@ -1,0 +1,50 @@
+#pragma once
+// The game window: drawing, widgets, input and sound around a world. The rest
+// of the tree sees only this header; SDL, GL and ImGui stay in this folder.
+#include <memory>
+#include <string>
+
+#include "platform/console/console.h"
+#include "platform/engine/world.h"
+#include "platform/front/layout.h"
+
+namespace front {
+
+struct WindowOptions {
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  bool mute = false;
+  bool vsync = true;
+  bool audio = true;  // false: no audio device at all (tests, benchmarks)
+};
+
+class Window {
+ public:
+  // Nullptr with a one-line reason when no display or GL 3.3 context can be had.
+  static std::unique_ptr<Window> Open(eng::World& w, eng::Console& c, const WindowOptions& o, std::string& err);
+  virtual ~Window() = default;
+
+  // One frame: input, the world's frame, sound, drawing, then the console
+  // lines typed in the window. False once the game asked to quit.
+  virtual bool Frame() = 0;
+  // Runs frames until the game quits; the exit status.
+  virtual int Run() = 0;
+  // Frame time used instead of the real one (0: real time). Tests use it.
+  virtual void SetFixedFrameTime(float seconds) = 0;
+
+  // Draws the current state (no world frame) and saves it as PNG.
+  virtual bool Screenshot(const std::string& path, std::string& err) = 0;
+  // Only clears and swaps: the floor a drawn frame is measured against.
+  virtual void ClearAndSwap() = 0;
+  // Draws the current state and swaps, without running the world.
+  virtual void Draw() = 0;
+
+  // Queues a finger press and release at pixel (x, y) as the touch screen would.
+  virtual void PushTap(float x, float y) = 0;
+  virtual void PushFinger(int64_t finger, int kind /*0 down 1 move 2 up*/, float x, float y) = 0;
+  virtual int width() const = 0;   // drawable pixels
+  virtual int height() const = 0;
+  virtual uint64_t framesDrawn() const = 0;
+};
+
+}  // namespace front

@@ -1,0 +1,192 @@
+#include "platform/front/input.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "platform/engine/registry.h"
+
+namespace front {
+
+eng::Button* BackButton(const std::vector<Widget>& ws) {
+  static const char* const kWords[] = {"back", "close", "resume", "pause", "home", "no"};
+  for (const char* word : kWords)
+    for (auto it = ws.rbegin(); it != ws.rend(); ++it) {
+      auto* b = it->object->Get<eng::Button>();
+      if (!b || !b->enabled() || !b->pressable || !b->onClick.op) continue;
+      std::string n = b->onClick.op->name;
+      for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      bool match = std::string_view(word) == "no" ? n == "no" || n.starts_with("no_") : n.find(word) != std::string::npos;
+      if (match) return b;
+    }
+  return nullptr;
+}
+
+Input::Finger* Input::Find(int64_t id) {
+  for (auto& f : fingers_)
+    if (f.id == id) return &f;
+  return nullptr;
+}
+
+namespace {
+
+float AngleAt(const PixelRect& r, float x, float y) { return std::atan2(y - r.cy(), x - r.cx()) * eng::kRad2Deg; }
+
+// Down the selector goes from drive (top) through neutral to reverse.
+float GearValueAt(const PixelRect& r, float y) {
+  float v = std::clamp((y - r.y) / std::max(1.0f, r.h), 0.0f, 1.0f);
+  return std::round(v * 2) / 2;
+}
+
+void StickTo(eng::Joystick& s, const PixelRect& r, float x, float y) {
+  float rad = std::max(1.0f, std::min(r.w, r.h) * 0.5f);
+  s.x = std::clamp((x - r.cx()) / rad, -1.0f, 1.0f);
+  s.y = std::clamp((r.cy() - y) / rad, -1.0f, 1.0f);  // up the screen is forward
+}
+
+}  // namespace
+
+void Input::FingerDown(eng::World& w, const std::vector<Widget>& ws, int64_t id, float x, float y) {
+  if (Find(id)) FingerUp(w, ws, id, x, y);
+  Finger f{id};
+  f.x = x;
+  f.y = y;
+  auto rectOf = [&](const eng::Object& o) {
+    for (const Widget& wd : ws)
+      if (wd.object == &o) return wd.rect;
+    return PixelRect{};
+  };
+  // Driving controls first: they sit over the view and take the finger whole.
+  if (auto* c = TopmostAt<eng::ControlButton>(ws, x, y)) {
+    f.grab = Grab::Control;
+    f.control = c;
+    c->Press();
+  } else if (auto* s = TopmostAt<eng::SteeringWheel>(ws, x, y)) {
+    f.grab = Grab::Wheel;
+    f.wheel = s;
+    f.rect = rectOf(s->object());
+    f.lastAngle = AngleAt(f.rect, x, y);
+    s->BeginDrag();
+  } else if (auto* j = TopmostAt<eng::Joystick>(ws, x, y)) {
+    f.grab = Grab::Joystick;
+    f.stick = j;
+    f.rect = rectOf(j->object());
+    StickTo(*j, f.rect, x, y);
+  } else if (auto* g = TopmostAt<eng::GearSelector>(ws, x, y)) {
+    f.grab = Grab::Gear;
+    f.gear = g;
+    f.rect = rectOf(g->object());
+  } else if (auto* b = ButtonAt(ws, x, y)) {
+    f.grab = Grab::Button;
+    f.button = b;
+    // Drawn pressed while held; Press() itself runs on release over it.
+    b->pressedUntil = static_cast<float>(w.time().realtime) + 1e6f;
+  } else if (auto* a = TopmostAt<eng::TouchArea>(ws, x, y)) {
+    f.grab = Grab::Area;
+    f.area = a;
+    a->BeginDrag();
+  } else {
+    f.grab = Grab::Orbit;
+  }
+  fingers_.push_back(f);
+}
+
+void Input::FingerMove(eng::World& w, const std::vector<Widget>&, int64_t id, float x, float y) {
+  Finger* f = Find(id);
+  if (!f) return;
+  float dx = x - f->x, dy = y - f->y;
+  f->x = x;
+  f->y = y;
+  switch (f->grab) {
+    case Grab::Wheel:
+      if (auto* s = f->wheel.get()) {
+        float a = AngleAt(f->rect, x, y), d = a - f->lastAngle;
+        if (d > 180) d -= 360;
+        if (d < -180) d += 360;
+        f->lastAngle = a;
+        s->DragBy(d);  // screen y runs down, so clockwise on screen is positive: right
+      }
+      break;
+    case Grab::Joystick:
+      if (auto* s = f->stick.get()) StickTo(*s, f->rect, x, y);
+      break;
+    case Grab::Gear:
+      if (auto* g = f->gear.get()) g->SetValue(GearValueAt(f->rect, y));
+      break;
+    case Grab::Area:
+      if (auto* a = f->area.get(); a && (dx != 0 || dy != 0)) a->Drag(dx, -dy);  // areas take +y up
+      break;
+    case Grab::Orbit: {
+      const eng::TypeInfo* t = w.registry().Find<eng::ChaseCamera>();
+      auto* c = t ? static_cast<eng::ChaseCamera*>(w.LiveInstance(*t)) : nullptr;
+      if (c && c->isActiveAndEnabled() && (dx != 0 || dy != 0)) c->Orbit(dx, dy);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Input::Release(Finger& f) {
+  switch (f.grab) {
+    case Grab::Control:
+      if (auto* c = f.control.get()) c->Release();
+      break;
+    case Grab::Wheel:
+      if (auto* s = f.wheel.get()) s->EndDrag();
+      break;
+    case Grab::Joystick:
+      if (auto* s = f.stick.get()) s->x = s->y = 0;
+      break;
+    case Grab::Area:
+      if (auto* a = f.area.get()) a->EndDrag();
+      break;
+    case Grab::Button:
+      if (auto* b = f.button.get()) b->pressedUntil = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void Input::FingerUp(eng::World& w, const std::vector<Widget>& ws, int64_t id, float x, float y) {
+  Finger* f = Find(id);
+  if (!f) return;
+  FingerMove(w, ws, id, x, y);
+  Finger held = *f;
+  std::erase_if(fingers_, [id](const Finger& g) { return g.id == id; });
+  Release(held);
+  if (held.grab == Grab::Gear)
+    if (auto* g = held.gear.get()) g->SetValue(GearValueAt(held.rect, y));
+  // A tap: released over the same button, which is still the one there.
+  if (held.grab == Grab::Button)
+    if (auto* b = held.button.get(); b && ButtonAt(ws, x, y) == b) b->Press();
+}
+
+void Input::FingersCancelled() {
+  auto held = std::move(fingers_);
+  fingers_.clear();
+  for (auto& f : held) Release(f);
+}
+
+void Input::SetKey(Key k, bool down) { keys_[static_cast<int>(k)] = down; }
+
+void Input::SetPad(float steer, float throttle, float brake, bool handbrake) {
+  pad_ = {std::clamp(throttle, 0.0f, 1.0f), std::clamp(brake, 0.0f, 1.0f), std::clamp(steer, -1.0f, 1.0f), handbrake};
+}
+
+void Input::Apply(eng::World& w) {
+  auto key = [&](Key k) { return keys_[static_cast<int>(k)]; };
+  eng::InputSlot(w, eng::InputSource::Keyboard) = {
+      key(Key::Up) ? 1.0f : 0.0f, key(Key::Down) ? 1.0f : 0.0f,
+      (key(Key::Right) ? 1.0f : 0.0f) - (key(Key::Left) ? 1.0f : 0.0f), key(Key::Handbrake)};
+  eng::InputSlot(w, eng::InputSource::Gamepad) = pad_;
+  if (hasTilt_) {
+    const eng::TypeInfo* t = w.registry().Find<eng::MobileControls>();
+    for (eng::Component* c : t ? w.InstancesOf(*t) : std::vector<eng::Component*>{})
+      static_cast<eng::MobileControls*>(c)->tiltSteer = tilt_;
+  }
+}
+
+}  // namespace front

@@ -1,0 +1,60 @@
+#pragma once
+// Where widgets sit on the screen: pure functions from Rect trees to pixels,
+// shared by drawing, taps and tests. No SDL or GL here.
+//
+// A Rect's own point (anchorX, anchorY) sits on the same point of its parent's
+// rect, moved by (x, y): anchor 0,0 puts it flush in the parent's top-left
+// corner, 0.5,0.5 centres it, 1,1 puts it flush bottom-right. Sizes are in
+// reference pixels of a 1280 x 720 canvas scaled to the screen's height, so a
+// wider screen (19.5:9) gains room at the sides instead of squashing widgets.
+#include <vector>
+
+#include "platform/engine/components.h"
+#include "platform/engine/world.h"
+
+namespace front {
+
+struct PixelRect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool Contains(float px, float py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+  float cx() const { return x + w * 0.5f; }
+  float cy() const { return y + h * 0.5f; }
+  bool operator==(const PixelRect&) const = default;
+};
+
+constexpr float kReferenceHeight = 720;
+inline float CanvasScale(int /*screenW*/, int screenH) { return screenH / kReferenceHeight; }
+
+// A child's pixels inside its parent's.
+PixelRect Place(const PixelRect& parent, const eng::Rect& r, float scale);
+
+// The object's rect: its Rect chain up to the screen (objects without a Rect
+// take their parent's).
+PixelRect WidgetRect(const eng::Object& o, int screenW, int screenH);
+
+struct Widget {
+  eng::Object* object = nullptr;
+  PixelRect rect;
+  int depth = 0;  // nesting under its canvas
+};
+
+// Every widget object of every active canvas, in drawing order: canvases by
+// `order` (ties in scene order), each tree parents before children.
+std::vector<Widget> CollectWidgets(eng::World& w, int screenW, int screenH);
+
+// The topmost widget under a point whose object has a component of type T
+// (visible, i.e. collected, and enabled). Nullptr when none.
+template <class T>
+T* TopmostAt(const std::vector<Widget>& ws, float px, float py) {
+  for (auto it = ws.rbegin(); it != ws.rend(); ++it) {
+    if (!it->rect.Contains(px, py)) continue;
+    if (auto* c = it->object->Get<T>(); c && c->enabled()) return c;
+  }
+  return nullptr;
+}
+
+// The button a tap at a point presses: the topmost pressable button there.
+// A widget drawn over a button (an opaque image, a panel) blocks the tap.
+eng::Button* ButtonAt(const std::vector<Widget>& ws, float px, float py);
+
+}  // namespace front

@@ -1,0 +1,373 @@
+#include "platform/front/pictures.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <functional>
+
+namespace front {
+
+namespace {
+
+constexpr int kSize = 128;
+
+struct Canvas {
+  Picture p;
+  Canvas(int w = kSize, int h = kSize) {
+    p.width = w;
+    p.height = h;
+    p.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+  }
+  void Put(int x, int y, uint32_t c, float cover = 1) {
+    if (x < 0 || y < 0 || x >= p.width || y >= p.height || cover <= 0) return;
+    uint8_t* d = &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
+    float a = ((c & 0xff) / 255.0f) * std::min(cover, 1.0f);
+    float da = d[3] / 255.0f, oa = a + da * (1 - a);
+    for (int k = 0; k < 3; ++k) {
+      float s = ((c >> (24 - 8 * k)) & 0xff) / 255.0f, t = d[k] / 255.0f;
+      float o = oa > 0 ? (s * a + t * da * (1 - a)) / oa : 0;
+      d[k] = static_cast<uint8_t>(std::lround(o * 255));
+    }
+    d[3] = static_cast<uint8_t>(std::lround(oa * 255));
+  }
+  // Fills where the signed distance (in pixels, negative inside) says, antialiased.
+  void Shape(uint32_t c, const std::function<float(float, float)>& sd) {
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) Put(x, y, c, 0.5f - sd(x + 0.5f, y + 0.5f));
+  }
+  void Each(const std::function<uint32_t(int, int)>& f) {
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) Put(x, y, f(x, y));
+  }
+};
+
+float Circle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
+float Box(float x, float y, float cx, float cy, float hw, float hh, float round = 0) {
+  float dx = std::fabs(x - cx) - hw + round, dy = std::fabs(y - cy) - hh + round;
+  return std::hypot(std::max(dx, 0.f), std::max(dy, 0.f)) + std::min(std::max(dx, dy), 0.f) - round;
+}
+// Inside the triangle abc (any winding): negative distance to its nearest edge.
+float Triangle(float x, float y, float ax, float ay, float bx, float by, float cx, float cy) {
+  auto edge = [&](float px, float py, float qx, float qy) {
+    float ex = qx - px, ey = qy - py, l = std::hypot(ex, ey);
+    return ((x - px) * ey - (y - py) * ex) / l;
+  };
+  float s = ((bx - ax) * (cy - ay) - (by - ay) * (cx - ax)) > 0 ? -1.f : 1.f;
+  return std::max({edge(ax, ay, bx, by) * s, edge(bx, by, cx, cy) * s, edge(cx, cy, ax, ay) * s});
+}
+float Ring(float x, float y, float r, float t) { return std::fabs(Circle(x, y, 64, 64, r)) - t; }
+
+uint32_t Hash(std::string_view s) {
+  uint32_t h = 2166136261u;
+  for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return h;
+}
+uint32_t HueColor(uint32_t h, uint8_t a = 255) {
+  // Bright, saturated colours only: one channel high, one low.
+  static const uint32_t kPalette[] = {0xe53935, 0xfb8c00, 0xfdd835, 0x43a047, 0x00acc1, 0x1e88e5, 0x8e24aa, 0xd81b60};
+  return (kPalette[h % 8] << 8) | a;
+}
+
+using Draw = std::function<void(Canvas&)>;
+
+void Arrow(Canvas& c, float angleDeg) {
+  float a = angleDeg * 3.14159265f / 180, ca = std::cos(a), sa = std::sin(a);
+  c.Shape(0xffffffff, [&](float x, float y) {
+    float u = (x - 64) * ca + (y - 64) * sa, v = -(x - 64) * sa + (y - 64) * ca;  // u along the arrow
+    float head = Triangle(u, v, 50, 0, 5, -40, 5, 40);
+    float shaft = Box(u, v, -20, 0, 26, 13);
+    return std::min(head, shaft);
+  });
+}
+
+void Sign(Canvas& c, std::string_view kind) {
+  bool warning = kind == "yield" || kind == "give_way" || kind == "danger" || kind == "school" || kind == "curve" ||
+                 kind == "road_works" || kind == "children" || kind == "pedestrian_crossing";
+  bool info = kind == "parking" || kind == "hospital" || kind == "one_way";
+  if (kind == "stop") {
+    c.Shape(0xc62828ff, [](float x, float y) {
+      float dx = std::fabs(x - 64), dy = std::fabs(y - 64);
+      return std::max({dx, dy, (dx + dy) * 0.7071f}) - 60;
+    });
+    c.Shape(0xffffffff, [](float x, float y) { return Box(x, y, 64, 64, 42, 10, 3); });
+    return;
+  }
+  if (warning) {
+    c.Shape(0xd32f2fff, [](float x, float y) { return Triangle(x, y, 64, 6, 4, 118, 124, 118); });
+    c.Shape(0xffffffff, [](float x, float y) { return Triangle(x, y, 64, 30, 22, 106, 106, 106); });
+    c.Shape(0x212121ff, [](float x, float y) { return std::min(Box(x, y, 64, 72, 5, 18), Circle(x, y, 64, 98, 5)); });
+    return;
+  }
+  if (info) {
+    c.Shape(0x1565c0ff, [](float x, float y) { return Box(x, y, 64, 64, 60, 60, 10); });
+    c.Shape(0xffffffff, [](float x, float y) {
+      return std::max(std::min(Box(x, y, 50, 64, 10, 40), Ring(x, y, 22, 10) - 0.f), -Box(x, y, 56, 90, 40, 14));
+    });
+    return;
+  }
+  // Round prohibition and order signs: red ring, white inside, a symbol.
+  bool order = kind == "left" || kind == "right" || kind == "straight" || kind == "roundabout";
+  if (order) {
+    c.Shape(0x1565c0ff, [](float x, float y) { return Circle(x, y, 64, 64, 60); });
+    Arrow(c, kind == "left" ? 180 : kind == "right" ? 0 : -90);
+    return;
+  }
+  c.Shape(0xd32f2fff, [](float x, float y) { return Circle(x, y, 64, 64, 60); });
+  c.Shape(kind == "no_entry" ? 0xd32f2fff : 0xffffffff, [](float x, float y) { return Circle(x, y, 64, 64, 46); });
+  if (kind == "no_entry") {
+    c.Shape(0xffffffff, [](float x, float y) { return Box(x, y, 64, 64, 38, 10); });
+  } else if (kind == "no_parking") {
+    c.Shape(0x1565c0ff, [](float x, float y) { return Circle(x, y, 64, 64, 44); });
+    c.Shape(0xd32f2fff, [](float x, float y) {
+      return Box((x - y) * 0.7071f + 64, (x + y) * 0.7071f - 26.5f, 64, 64, 6, 48);
+    });
+  } else if (kind == "no_left_turn") {
+    c.Shape(0x212121ff, [](float x, float y) {
+      return std::min(Triangle(x, y, 30, 64, 56, 40, 56, 88), Box(x, y, 72, 64, 20, 8));
+    });
+    c.Shape(0xd32f2fff, [](float x, float y) { return Box((x - y) * 0.7071f + 64, (x + y) * 0.7071f - 26.5f, 64, 64, 6, 46); });
+  } else if (kind == "no_overtaking") {
+    c.Shape(0xd32f2fff, [](float x, float y) { return Box(x, y, 46, 64, 14, 24, 5); });
+    c.Shape(0x212121ff, [](float x, float y) { return Box(x, y, 82, 64, 14, 24, 5); });
+  } else if (kind.starts_with("speed")) {
+    c.Shape(0x212121ff, [](float x, float y) { return std::min(Ring(x - 16, y, 16, 5), Ring(x + 16, y, 16, 5)); });
+  } else {
+    uint32_t col = HueColor(Hash(kind));
+    c.Shape(col, [](float x, float y) { return Box(x, y, 64, 64, 22, 22, 6); });
+  }
+}
+
+void Rim(Canvas& c, int design) {
+  // Seen from the side: tyre, rim, spokes, hub. The design picks spokes and colour.
+  static const uint32_t kRim[] = {0xc0c0c0ff, 0x202020ff, 0xd4af37ff, 0xe53935ff, 0x1e88e5ff, 0xf5f5f5ff};
+  int spokes = 3 + design % 4 * 2;
+  uint32_t col = kRim[(design - 1 + 6) % 6];
+  c.Shape(0x1b1b1bff, [](float x, float y) { return Circle(x, y, 64, 64, 62); });
+  c.Shape(col, [](float x, float y) { return Ring(x, y, 42, 5); });
+  c.Shape(col, [spokes](float x, float y) {
+    float a = std::atan2(y - 64, x - 64), r = std::hypot(x - 64, y - 64);
+    float sector = 6.2831853f / spokes, d = std::fmod(a + 7 * sector + sector / 2, sector) - sector / 2;
+    float spoke = std::fabs(d) * r - 5;
+    return r > 44 ? 1.f : std::min(spoke, r - 12);
+  });
+  c.Shape(0x555555ff, [](float x, float y) { return Circle(x, y, 64, 64, 8); });
+}
+
+void HouseAd(Canvas& c, std::string_view name) {
+  uint32_t h = Hash(name);
+  uint32_t a = HueColor(h), b = HueColor(h / 8 + 3);
+  c.Each([&](int x, int y) {
+    float t = static_cast<float>(x + y) / (2 * c.p.width);
+    auto mix = [&](int sh) {
+      float u = ((a >> sh) & 0xff) * (1 - t) + ((b >> sh) & 0xff) * t;
+      return static_cast<uint32_t>(u) << sh;
+    };
+    return mix(24) | mix(16) | mix(8) | 0xff;
+  });
+  // A car silhouette and a big "play" badge.
+  float w = static_cast<float>(c.p.width), hh = static_cast<float>(c.p.height);
+  c.Shape(0xffffffe0, [&](float x, float y) {
+    return std::min(Box(x, y, w * 0.5f, hh * 0.62f, w * 0.32f, hh * 0.09f, 8), Box(x, y, w * 0.46f, hh * 0.5f, w * 0.17f, hh * 0.08f, 10));
+  });
+  c.Shape(0x212121ff, [&](float x, float y) {
+    return std::min(Circle(x, y, w * 0.32f, hh * 0.72f, hh * 0.07f), Circle(x, y, w * 0.68f, hh * 0.72f, hh * 0.07f));
+  });
+  c.Shape(0x43a047ff, [&](float x, float y) { return Box(x, y, w * 0.5f, hh * 0.88f, w * 0.3f, hh * 0.07f, 12); });
+}
+
+const std::vector<std::pair<std::string_view, Draw>>& Table() {
+  static const std::vector<std::pair<std::string_view, Draw>> t = {
+      {"circle", [](Canvas& c) { c.Shape(0xffffffff, [](float x, float y) { return Circle(x, y, 64, 64, 62); }); }},
+      {"ring", [](Canvas& c) { c.Shape(0xffffffff, [](float x, float y) { return Ring(x, y, 56, 6); }); }},
+      {"rounded", [](Canvas& c) { c.Shape(0xffffffff, [](float x, float y) { return Box(x, y, 64, 64, 63, 63, 22); }); }},
+      {"arrow_right", [](Canvas& c) { Arrow(c, 0); }},
+      {"arrow_down", [](Canvas& c) { Arrow(c, 90); }},
+      {"arrow_left", [](Canvas& c) { Arrow(c, 180); }},
+      {"arrow_up", [](Canvas& c) { Arrow(c, 270); }},
+      {"pedal", [](Canvas& c) {
+         c.Shape(0x424242ff, [](float x, float y) { return Box(x, y, 64, 64, 40, 60, 12); });
+         c.Shape(0x9e9e9eff, [](float x, float y) {
+           float d = 1e9f;
+           for (int k = 0; k < 5; ++k) d = std::min(d, Box(x, y, 64, 20.f + k * 22, 30, 5, 3));
+           return d;
+         });
+       }},
+      {"brake", [](Canvas& c) {
+         c.Shape(0x424242ff, [](float x, float y) { return Box(x, y, 64, 64, 60, 44, 12); });
+         c.Shape(0x9e9e9eff, [](float x, float y) { return Box(x, y, 64, 64, 48, 30, 8); });
+       }},
+      {"handbrake", [](Canvas& c) {
+         c.Shape(0xc62828ff, [](float x, float y) { return Circle(x, y, 64, 64, 60); });
+         c.Shape(0xffffffff, [](float x, float y) {
+           return std::min(Ring(x, y, 40, 6), std::max(Box(x, y, 58, 64, 7, 26), -Circle(x, y, 70, 54, 0)));
+         });
+         c.Shape(0xffffffff, [](float x, float y) { return std::max(Ring(x - 6, y + 10, 12, 6), -Box(x, y, 50, 54, 8, 12)); });
+       }},
+      {"steering_wheel", [](Canvas& c) {
+         c.Shape(0x263238ff, [](float x, float y) { return Ring(x, y, 54, 9); });
+         c.Shape(0x263238ff, [](float x, float y) {
+           return std::min({Box(x, y, 64, 64, 52, 7), Box(x, y, 64, 86, 7, 26), Circle(x, y, 64, 64, 16)});
+         });
+         c.Shape(0xe53935ff, [](float x, float y) { return Box(x, y, 64, 12, 5, 7); });
+       }},
+      {"joystick", [](Canvas& c) {
+         c.Shape(0x00000060, [](float x, float y) { return Circle(x, y, 64, 64, 62); });
+         c.Shape(0xffffffc0, [](float x, float y) { return Ring(x, y, 60, 3); });
+       }},
+      {"gear", [](Canvas& c) {
+         c.Shape(0x37474fff, [](float x, float y) { return Box(x, y, 64, 64, 36, 62, 18); });
+         c.Shape(0xeceff1ff, [](float x, float y) { return Box(x, y, 64, 64, 5, 50, 3); });
+       }},
+      {"lock", [](Canvas& c) {
+         c.Shape(0x000000a0, [](float x, float y) { return Box(x, y, 64, 64, 63, 63, 12); });
+         c.Shape(0xffc107ff, [](float x, float y) {
+           return std::min(Box(x, y, 64, 78, 30, 24, 5), std::max(Ring(x, y + 18, 20, 6), y - 52));
+         });
+       }},
+      {"star", [](Canvas& c) {
+         c.Shape(0xffc107ff, [](float x, float y) {
+           float a = std::atan2(y - 68, x - 64) + 1.5707963f, r = std::hypot(x - 64, y - 68);
+           float k = std::fmod(a + 12.566f, 1.2566371f) / 1.2566371f;
+           float edge = 26 + 34 * std::fabs(k * 2 - 1);
+           return r - edge;
+         });
+       }},
+      {"coin", [](Canvas& c) {
+         c.Shape(0xf9a825ff, [](float x, float y) { return Circle(x, y, 64, 64, 60); });
+         c.Shape(0xffd54fff, [](float x, float y) { return Circle(x, y, 64, 64, 46); });
+         c.Shape(0xf9a825ff, [](float x, float y) { return Box(x, y, 64, 64, 8, 30, 3); });
+       }},
+      {"home", [](Canvas& c) {
+         c.Shape(0xffffffff, [](float x, float y) {
+           return std::min(Triangle(x, y, 64, 12, 10, 62, 118, 62), Box(x, y, 64, 86, 38, 30));
+         });
+         c.Shape(0x1e88e5ff, [](float x, float y) { return Box(x, y, 64, 98, 12, 18); });
+       }},
+      {"pause", [](Canvas& c) {
+         c.Shape(0xffffffff, [](float x, float y) { return std::min(Box(x, y, 42, 64, 14, 48, 4), Box(x, y, 86, 64, 14, 48, 4)); });
+       }},
+      {"play", [](Canvas& c) { c.Shape(0xffffffff, [](float x, float y) { return Triangle(x, y, 30, 14, 30, 114, 112, 64); }); }},
+      {"next", [](Canvas& c) {
+         c.Shape(0xffffffff, [](float x, float y) {
+           return std::min(Triangle(x, y, 16, 18, 16, 110, 72, 64), Triangle(x, y, 62, 18, 62, 110, 118, 64));
+         });
+       }},
+      {"restart", [](Canvas& c) {
+         c.Shape(0xffffffff, [](float x, float y) { return std::max(Ring(x, y, 42, 9), -Box(x, y, 96, 40, 20, 22)); });
+         c.Shape(0xffffffff, [](float x, float y) { return Triangle(x, y, 86, 6, 86, 54, 118, 30); });
+       }},
+      {"sound_on", [](Canvas& c) {
+         c.Shape(0xffffffff, [](float x, float y) { return std::min(Box(x, y, 30, 64, 14, 18), Triangle(x, y, 20, 64, 66, 18, 66, 110)); });
+         c.Shape(0xffffffff, [](float x, float y) { return std::max(std::min(Ring(x - 12, y, 28, 5), Ring(x - 12, y, 46, 5)), 78 - x); });
+       }},
+      {"sound_off", [](Canvas& c) {
+         c.Shape(0xffffffff, [](float x, float y) { return std::min(Box(x, y, 30, 64, 14, 18), Triangle(x, y, 20, 64, 66, 18, 66, 110)); });
+         c.Shape(0xe53935ff, [](float x, float y) {
+           float u = (x - 96) * 0.7071f, v = (y - 64) * 0.7071f;
+           return std::min(Box(u - v, u + v, 0, 0, 22, 5), Box(u + v, v - u, 0, 0, 22, 5));
+         });
+       }},
+      {"close", [](Canvas& c) {
+         c.Shape(0xe53935ff, [](float x, float y) { return Circle(x, y, 64, 64, 60); });
+         c.Shape(0xffffffff, [](float x, float y) {
+           float u = (x - 64) * 0.7071f, v = (y - 64) * 0.7071f;
+           return std::min(Box(u - v, u + v, 0, 0, 34, 7), Box(u + v, v - u, 0, 0, 34, 7));
+         });
+       }},
+      {"check", [](Canvas& c) {
+         c.Shape(0x43a047ff, [](float x, float y) { return Circle(x, y, 64, 64, 60); });
+         c.Shape(0xffffffff, [](float x, float y) {
+           return std::min(Box((x - y) * 0.7071f + 64, (x + y) * 0.7071f - 26, 44, 64, 7, 22),
+                           Box((x + y) * 0.7071f - 26, (y - x) * 0.7071f + 64, 70, 60, 8, 34));
+         });
+       }},
+      {"asphalt", [](Canvas& c) {
+         uint32_t s = 12345;
+         c.Each([&](int, int) {
+           s = s * 1103515245u + 12345u;
+           uint32_t g = 70 + (s >> 16) % 18;
+           return (g << 24) | (g << 16) | ((g + 4) << 8) | 0xff;
+         });
+       }},
+      {"grass", [](Canvas& c) {
+         uint32_t s = 777;
+         c.Each([&](int, int) {
+           s = s * 1103515245u + 12345u;
+           uint32_t g = 110 + (s >> 16) % 40;
+           return ((g / 3) << 24) | (g << 16) | ((g / 4) << 8) | 0xff;
+         });
+       }},
+      {"checker", [](Canvas& c) { c.Each([](int x, int y) { return ((x / 16 + y / 16) % 2) ? 0xffffffffu : 0x212121ffu; }); }},
+      {"stripes", [](Canvas& c) { c.Each([](int x, int y) { return ((x + y) / 16 % 2) ? 0xfdd835ffu : 0x212121ffu; }); }},
+  };
+  return t;
+}
+
+void CarCard(Canvas& c, uint32_t h) {
+  c.Shape(0xffffffff, [](float x, float y) { return Box(x, y, 64, 64, 62, 62, 14); });
+  uint32_t body = HueColor(h);
+  c.Shape(body, [](float x, float y) { return std::min(Box(x, y, 64, 74, 52, 14, 8), Box(x, y, 60, 56, 30, 12, 10)); });
+  c.Shape(0x90caf9ff, [](float x, float y) { return Box(x, y, 60, 56, 22, 7, 4); });
+  c.Shape(0x212121ff, [](float x, float y) { return std::min(Circle(x, y, 36, 90, 11), Circle(x, y, 92, 90, 11)); });
+  c.Shape(0xbdbdbdff, [](float x, float y) { return std::min(Circle(x, y, 36, 90, 5), Circle(x, y, 92, 90, 5)); });
+}
+
+void Flag(Canvas& c) {
+  c.Shape(0x5d4037ff, [](float x, float y) { return Box(x, y, 20, 64, 4, 60); });
+  c.Each([](int x, int y) -> uint32_t {
+    if (x < 26 || x > 120 || y < 10 || y > 70) return 0;
+    return ((x - 26) / 16 + (y - 10) / 15) % 2 ? 0xffffffffu : 0x212121ffu;
+  });
+}
+
+// Names in families: "sign/stop" or "sign_stop", "rim_sport", "car_3", ...
+bool Family(std::string_view name, std::string_view family, std::string_view& rest) {
+  if (name.size() <= family.size() + 1 || name.substr(0, family.size()) != family) return false;
+  char sep = name[family.size()];
+  if (sep != '/' && sep != '_') return false;
+  rest = name.substr(family.size() + 1);
+  return true;
+}
+
+uint32_t TrailingNumber(std::string_view s) {
+  uint32_t n = 0, mul = 1;
+  for (size_t i = s.size(); i > 0 && s[i - 1] >= '0' && s[i - 1] <= '9'; --i, mul *= 10) n += (s[i - 1] - '0') * mul;
+  return n;
+}
+
+}  // namespace
+
+Picture DrawPicture(std::string_view name) {
+  for (auto& [n, draw] : Table())
+    if (n == name) {
+      Canvas c;
+      draw(c);
+      return std::move(c.p);
+    }
+  std::string_view rest;
+  Canvas c;
+  if (Family(name, "sign", rest)) {
+    Sign(c, rest);
+  } else if (Family(name, "rim", rest)) {
+    Rim(c, static_cast<int>(std::isdigit(static_cast<unsigned char>(rest[0])) ? TrailingNumber(rest) : Hash(rest) % 6 + 1));
+  } else if (Family(name, "car", rest) || Family(name, "rival", rest)) {
+    CarCard(c, TrailingNumber(rest) * 3 + (name[0] == 'r' ? 1 : 0));
+  } else if (Family(name, "race", rest)) {
+    if (rest.starts_with("checkpoint")) Flag(c);
+    else CarCard(c, TrailingNumber(rest) * 3 + 1);
+  } else if (Family(name, "icon", rest) || (Family(name, "promo", rest) && rest.starts_with("icon"))) {
+    uint32_t h = Hash(name);
+    c.Shape(HueColor(h), [](float x, float y) { return Box(x, y, 64, 64, 62, 62, 24); });
+    c.Shape(0xffffffff, [](float x, float y) { return std::min(Box(x, y, 64, 70, 40, 14, 6), Box(x, y, 60, 52, 20, 12, 6)); });
+    c.Shape(0x212121ff, [](float x, float y) { return std::min(Circle(x, y, 38, 86, 9), Circle(x, y, 90, 86, 9)); });
+  } else if (Family(name, "ad", rest) || Family(name, "promo", rest) || name == "splash") {
+    Canvas wide(256, 144);
+    HouseAd(wide, name);
+    return std::move(wide.p);
+  } else {
+    return {};
+  }
+  return std::move(c.p);
+}
+
+}  // namespace front

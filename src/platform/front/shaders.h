@@ -1,0 +1,111 @@
+#pragma once
+// Shader bodies without a version line: the desktop build puts
+// "#version 330 core" in front, the phone build "#version 300 es" with a
+// default precision. Nothing in them is outside what both accept.
+#include <string>
+
+namespace front {
+
+enum class GlslTarget { Desktop330, Es300 };
+std::string WithVersion(const char* body, GlslTarget t, bool fragment);
+
+inline constexpr const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat4 uLight;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vLightPos;
+out vec3 vWorld;
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vNormal = mat3(uModel) * aNormal;
+  vUv = aUv;
+  vLightPos = uLight * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vLightPos;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform sampler2D uShadow;
+uniform float uHasTex;
+uniform vec2 uUvScale;
+uniform vec3 uSunDir;
+uniform vec3 uCamPos;
+out vec4 fragColor;
+float shadowAt(vec4 lp, float bias) {
+  vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
+  float lit = 0.0;
+  for (int y = -1; y <= 1; y++)
+    for (int x = -1; x <= 1; x++)
+      lit += (p.z - bias > texture(uShadow, p.xy + vec2(float(x), float(y)) * texel).r) ? 0.0 : 1.0;
+  return lit / 9.0;
+}
+void main() {
+  vec3 n = normalize(vNormal);
+  vec4 base = uColor;
+  if (uHasTex > 0.5) base *= texture(uTex, vUv * uUvScale);
+  float ndl = max(dot(n, -uSunDir), 0.0);
+  float sh = shadowAt(vLightPos, 0.0015 + 0.003 * (1.0 - ndl));
+  vec3 v = normalize(uCamPos - vWorld);
+  float spec = pow(max(dot(reflect(uSunDir, n), v), 0.0), 24.0) * 0.25 * sh;
+  vec3 light = vec3(0.42, 0.45, 0.5) + vec3(1.0, 0.96, 0.88) * ndl * 0.75 * sh;
+  float fog = clamp((length(uCamPos - vWorld) - 120.0) / 300.0, 0.0, 1.0);
+  vec3 c = base.rgb * light + vec3(spec);
+  fragColor = vec4(mix(c, vec3(0.72, 0.82, 0.92), fog), base.a);
+}
+)";
+
+inline constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLight;
+void main() { gl_Position = uLight * uModel * vec4(aPos, 1.0); }
+)";
+
+inline constexpr const char* kDepthFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// The sky: a full-screen triangle shaded from the view direction.
+inline constexpr const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 0.9999, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uSunDir;
+out vec4 fragColor;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec4 near = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec3 d = normalize(far.xyz / far.w - near.xyz / near.w);
+  float up = clamp(d.y, -1.0, 1.0);
+  vec3 horizon = vec3(0.78, 0.86, 0.95), zenith = vec3(0.26, 0.5, 0.86);
+  vec3 c = mix(horizon, zenith, pow(max(up, 0.0), 0.6));
+  if (up < 0.0) c = mix(horizon, vec3(0.45, 0.5, 0.45), min(-up * 4.0, 1.0));
+  float sun = pow(max(dot(d, -uSunDir), 0.0), 400.0);
+  fragColor = vec4(c + vec3(1.0, 0.95, 0.8) * sun, 1.0);
+}
+)";
+
+}  // namespace front
