@@ -2,6 +2,12 @@
 
 namespace eng {
 
+namespace {
+PhysicsSystem* SystemOf(const Component& c) { return c.world().FindSystem<PhysicsSystem>(); }
+}  // namespace
+
+PhysicsWorld* Physics(World& w) { return w.FindSystem<PhysicsSystem>(); }
+
 void RigidBody::SetVelocity(Vec3 v) {
   velocity = v;
   velocityDirty = true;
@@ -9,10 +15,30 @@ void RigidBody::SetVelocity(Vec3 v) {
 
 void RigidBody::AddForce(Vec3 f) { pendingForce += f; }
 
+void RigidBody::OnEnable() {
+  if (auto* s = SystemOf(*this)) s->BodyChanged(*this);
+}
+void RigidBody::OnDisable() {
+  if (auto* s = SystemOf(*this)) s->BodyChanged(*this);
+}
+
 void RigidBody::Describe(TypeBuilder<RigidBody>& t) {
   t.Field("mass", &RigidBody::mass).Field("drag", &RigidBody::drag).Field("angularDrag", &RigidBody::angularDrag)
       .Field("useGravity", &RigidBody::useGravity).Field("kinematic", &RigidBody::kinematic)
-      .Field("constraints", &RigidBody::constraints).Field("velocity", &RigidBody::velocity);
+      .Field("constraints", &RigidBody::constraints).Field("centerOfMass", &RigidBody::centerOfMass)
+      .Field("velocity", &RigidBody::velocity).Field("angularVelocity", &RigidBody::angularVelocity);
+}
+
+void Collider::MarkDirty() {
+  dirty = true;
+  if (object().activeInHierarchy())
+    if (auto* s = SystemOf(*this)) s->ColliderChanged(*this);
+}
+void Collider::OnEnable() {
+  if (auto* s = SystemOf(*this)) s->ColliderChanged(*this);
+}
+void Collider::OnDisable() {
+  if (auto* s = SystemOf(*this)) s->ColliderChanged(*this);
 }
 
 void Collider::Describe(TypeBuilder<Collider>& t) {
