@@ -59,7 +59,7 @@ class ContactHandler final : public eng::Behaviour {
   void OnCollisionStay(eng::Object& other) override;
   void OnCollisionExit(eng::Object& other) override;
   eng::Task hitsound();
-  eng::Task FAIL();
+  eng::Task(FAIL)();  // parenthesised: test frameworks define a FAIL() macro
 
   static void Describe(eng::TypeBuilder<ContactHandler>& t);
 
