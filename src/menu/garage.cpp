@@ -191,6 +191,20 @@ void MainMenu::SelectCar() {
   // Leaving the garage: without this the garage would stay drawn over the menu.
   Show(customizationPanel, false);
   Show(carSelection, false);
+  if (CarOwned(counter)) {
+    // The levels drive the car the player picked (the menu resets it to 1 on each start).
+    lastOwned_ = counter;
+    prefs().SetInt(progress::kCarSelect, counter + 1);
+  }
+  ReturnToOwnedCar();
+}
+
+void MainMenu::ReturnToOwnedCar() {
+  // Leaving on a car not yet bought brings back the last one picked, so PLAY always has a car.
+  if (CarOwned(counter)) return;
+  counter = CarOwned(lastOwned_) ? lastOwned_ : 0;
+  ShowCurrentCar();
+  SetAllLocks();
 }
 
 void MainMenu::CarSelectionBack() {
@@ -199,6 +213,7 @@ void MainMenu::CarSelectionBack() {
   Show(customizationPanel, false);
   Show(carSelection, false);
   Show(MenuPnl, true);
+  ReturnToOwnedCar();
 }
 
 void MainMenu::CustomizationPanelBack() {

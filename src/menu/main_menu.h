@@ -123,6 +123,8 @@ class MainMenu : public eng::Behaviour {
   void StepCar(int by);
   void ShowCurrentCar();
   void LoadChosenFinishes();
+  void ReturnToOwnedCar();
+  int32_t lastOwned_ = 0;  // the car last picked with SELECT
   void Preview(const Finish& f, int32_t index);
   void Unlock(const Finish& f, int32_t index);
   void RestoreFinish(const Finish& f);

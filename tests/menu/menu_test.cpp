@@ -1,0 +1,212 @@
+// The main menu on the real scene: buying the level lists, the lock covers,
+// the sound switch, the level grid and the progress markers.
+#include <gtest/gtest.h>
+
+#include "menu/main_menu.h"
+#include "menu/markers.h"
+#include "platform/engine/components.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using testing_support::WorldHarness;
+
+MainMenu& Menu(WorldHarness& h) {
+  auto* m = h.world().LiveInstance(*h.world().registry().Find<MainMenu>());
+  EXPECT_NE(m, nullptr);
+  return *static_cast<MainMenu*>(m);
+}
+
+std::string Pressable(MainMenu& m) {
+  std::string s;
+  for (auto& b : m.levels) s += b->pressable ? '1' : '0';
+  return s;
+}
+
+struct BuyCase {
+  const char* op;
+  int cash;
+  bool bought;
+  const char* lock;
+  const char* key;
+  const char* popup;
+};
+
+class MenuBuy : public testing::TestWithParam<BuyCase> {};
+
+TEST_P(MenuBuy, PriceIsEnoughAndOneShortIsNot) {
+  const BuyCase& c = GetParam();
+  WorldHarness h;
+  h.prefs.SetInt("Cash", c.cash);
+  h.Run("scene 1\npress MainMenu.Drive_btn\npress MainMenu." + std::string(c.op));
+  int price = std::string(c.op) == "MultiLvlModebtn_lock" ? 25000 : 40000;
+  EXPECT_EQ(h.prefs.GetInt("Cash"), c.bought ? c.cash - price : c.cash);
+  EXPECT_EQ(h.prefs.GetInt(c.key), c.bought ? 1 : 0);
+  h.Run(std::string("expect active ") + c.lock + " == " + (c.bought ? "0" : "1"));
+  h.Run(std::string("expect active ") + c.popup + " == " + (c.bought ? "0" : "1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, MenuBuy,
+    testing::Values(BuyCase{"MultiLvlModebtn_lock", 25000, true, "Multiplayer Lock", "multimodelock",
+                            "Multiplayer Cash Popup"},
+                    BuyCase{"MultiLvlModebtn_lock", 24999, false, "Multiplayer Lock", "multimodelock",
+                            "Multiplayer Cash Popup"},
+                    BuyCase{"DriftModebtn_lock", 40000, true, "Drift Lock", "Driftmodelock", "Drift Cash Popup"},
+                    BuyCase{"DriftModebtn_lock", 39999, false, "Drift Lock", "Driftmodelock", "Drift Cash Popup"}));
+
+TEST(MenuBuyPopup, HidesBothPopupsThreePointOneSecondsAfterTheFirstFailure) {
+  WorldHarness h;
+  h.Run(R"(scene 1
+press MainMenu.Drive_btn
+press MainMenu.MultiLvlModebtn_lock
+wait 2
+press MainMenu.DriftModebtn_lock
+wait 1
+expect active Multiplayer Cash Popup == 1
+expect active Drift Cash Popup == 1
+wait 0.15
+expect active Multiplayer Cash Popup == 0
+expect active Drift Cash Popup == 0)");
+}
+
+TEST(MenuLocks, CoversStayOffAfterARestartOfTheGame) {
+  testing_support::TempDir dir;
+  auto first = testing_support::RunScript(R"(pref Cash 40000
+scene 1
+press MainMenu.Drive_btn
+press MainMenu.DriftModebtn_lock
+expect pref Cash == 0
+)", dir.path());
+  ASSERT_EQ(first.status, 0) << first.err;
+  auto second = testing_support::RunScript(R"(scene 1
+press MainMenu.Drive_btn
+expect active Drift Lock == 0
+expect active Multiplayer Lock == 1
+press MainMenu.DriftModebtn
+expect active Drift Levels == 1
+)", dir.path());
+  EXPECT_EQ(second.status, 0) << second.err;
+}
+
+TEST(MenuStart, ResetsTimeScaleCarAndKeepsFirstRunDefaultsOnce) {
+  WorldHarness h;
+  h.prefs.SetInt("CarSelect", 4);
+  h.Run("scene 1");
+  h.world().time().timeScale = 0.01f;
+  h.prefs.SetInt("Car0Color3", 0);  // bought since the first run
+  h.Run("scene 1\nexpect timescale == 1\nexpect pref CarSelect == 1\nexpect pref Car0Color3 == 0\n"
+        "expect pref Car1Color3 == 1\nexpect pref Car1Color0 == 0\nexpect get MainMenu.MenuCash.text == 0");
+  EXPECT_EQ(h.prefs.GetInt("FirstTime"), 1);
+}
+
+TEST(MenuSound, TheSwitchSilencesClicksAndSurvivesARestart) {
+  WorldHarness h;
+  h.Run("scene 1\npress MainMenu.Setting_btn");
+  MainMenu* m = &Menu(h);
+  int plays = m->BtnSound->plays;
+  EXPECT_EQ(plays, 1);
+  h.Run("press MainMenu.SoundOn\nexpect pref Sound == 1\nexpect active Menu Music == 0\n"
+        "press MainMenu.SettingBack_btn\npress MainMenu.Setting_btn\npress MainMenu.Quit_btn\npress MainMenu.QuitNo");
+  EXPECT_EQ(m->BtnSound->plays, plays);
+  // A restart keeps the switch where the player left it.
+  h.Run("scene 1\nexpect active Menu Music == 0\nexpect active Sound Off == 0\npress MainMenu.Setting_btn\n"
+        "expect active Sound Off == 1\npress MainMenu.SoundOff\nexpect active Menu Music == 1");
+  m = &Menu(h);
+  plays = m->BtnSound->plays;
+  h.Run("press MainMenu.SettingBack_btn");
+  EXPECT_EQ(m->BtnSound->plays, plays + 1);
+}
+
+TEST(MenuLevelStatus, ButtonsFollowTheCounterOfTheChosenMode) {
+  WorldHarness h;
+  h.Run("scene 1\npress MainMenu.Drive_btn\npress MainMenu.parkingModebtn\npress MainMenu.SelectMode 1");
+  MainMenu& m = Menu(h);
+  EXPECT_EQ(Pressable(m), "10000000000000000000") << "a fresh store opens level 1 only";
+  struct Case {
+    const char* key;
+    int value;
+    int mode;
+    const char* want;
+  } cases[] = {
+      {"EasyComplete", 5, 1, "11111100000000000000"},
+      {"FunComplete", 19, 2, "11111111111111111111"},
+      {"CrismisComplete", 25, 3, "11111111111111111111"},
+      {"ArcadeComplete", 10, 4, "11111111111000000000"},
+      {"multiComplete", 0, 6, "10000000000000000000"},  // from a mode at 10 to one at 0
+      {"EasyComplete", 5, 5, "10000000000000000000"},   // the quiz has no grid: unchanged
+  };
+  for (auto& c : cases) {
+    h.prefs.SetInt(c.key, c.value);
+    // The quiz has no mode button: it is called as SelectMode would be.
+    h.Run("press MainMenu.LvlBackbtn\n" + std::string(c.mode == 5 ? "call" : "press") + " MainMenu.SelectMode " +
+          std::to_string(c.mode));
+    EXPECT_EQ(Pressable(m), c.want) << c.key << " " << c.value << " mode " << c.mode;
+  }
+  EXPECT_EQ(h.prefs.GetInt("mode"), 5);
+}
+
+TEST(MenuMarkers, ListsHideOnlyTheMarkersOfLevelsWhoseKeyIsOne) {
+  WorldHarness h;
+  h.prefs.SetInt("multimodelock", 1);
+  h.prefs.SetInt("Multiplayer_lvl2", 1);
+  h.prefs.SetInt("Multiplayer_lvl3", 2);
+  h.prefs.SetInt("Multiplayer_lvl19", 1);
+  h.prefs.SetInt("Multiplayer_lvl20", 1);
+  h.prefs.SetInt("lvl4", 1);
+  h.Run("scene 1\npress MainMenu.Drive_btn\npress MainMenu.MultilvlModebtn\nstep");
+  std::string shown;
+  for (int i = 0; i < 19; ++i) {
+    std::string out, err;
+    ASSERT_TRUE(h.TryRun("active MultiPlayer_Levels.GreenMultiPlayerMode[" + std::to_string(i) + "]", out, err))
+        << err;
+    shown += out;
+  }
+  EXPECT_EQ(shown, "1011111111111111110");
+  EXPECT_EQ(h.world().FindAny("Multiplayer Levels")->FindChild("Level 20")->children().size(), 1u)
+      << "level 20 carries no marker";
+  // The easy grid acts each time it is shown.
+  h.Run("press MainMenu.LvlBackbtnMulti\npress MainMenu.parkingModebtn\npress MainMenu.SelectMode 1\n"
+        "expect active LevelColors.Green4 == 0\nexpect active LevelColors.Green5 == 1");
+  // The Fun grid looks again every frame.
+  eng::Object* fun = h.world().FindAny("Fun Level Panel");
+  fun->SetActive(true);
+  h.Run("step\nexpect active LevelColors_F.Green7 == 1");
+  h.prefs.SetInt("Fun_lvl7", 1);
+  h.Run("step\nexpect active LevelColors_F.Green7 == 0\nexpect active LevelColors_F.Green30 == 1");
+}
+
+// A level-indexed marker on a small object of its own.
+template <class T>
+std::string IndexedShown(WorldHarness& h, int level, int32_t* var, int preset) {
+  eng::World& w = h.world();
+  eng::Object& root = w.CreateObject("Markers");
+  root.SetActive(false);
+  auto& c = w.AddComponent<T>(root);
+  for (int i = 0; i < 4; ++i) {
+    eng::Object& o = w.CreateObject("L" + std::to_string(i + 1), &root);
+    o.SetActive((preset >> i) & 1);
+    c.levels.push_back(&o);
+  }
+  *var = level;
+  root.SetActive(true);
+  w.Frame(1.0f / 60);
+  std::string s;
+  for (auto& l : c.levels) s += l->activeSelf() ? '1' : '0';
+  w.Destroy(root);
+  w.Frame(1.0f / 60);
+  return s;
+}
+
+TEST(MenuMarkers, LevelIndexedMarkersShowTheLevelBeingPlayed) {
+  WorldHarness h;
+  EXPECT_EQ(IndexedShown<EasyPArkingAnalytics>(h, 0, &MainMenu::LevelNo, 0b1111), "0000");
+  EXPECT_EQ(IndexedShown<EasyPArkingAnalytics>(h, 3, &MainMenu::LevelNo, 0b1111), "0010");
+  EXPECT_EQ(IndexedShown<ArcadeCompAnalytics>(h, 2, &MainMenu::LevelNo, 0b1000), "0101");
+  EXPECT_EQ(IndexedShown<Crimismodelevelcomp>(h, 9, &MainMenu::LevelNo, 0b0001), "1000");
+  EXPECT_EQ(IndexedShown<completeanalyticsmulti>(h, 4, &MainMenu::Multi_levelno, 0), "0001");
+  MainMenu::LevelNo = 0;
+  MainMenu::Multi_levelno = 0;
+}
+
+}  // namespace
