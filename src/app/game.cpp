@@ -52,6 +52,12 @@ Game::~Game() {
 }
 
 bool Game::Init(std::string& err) {
+  initFailure_ = 2;
+  if (opts_.exec && *opts_.exec != "-" && !std::ifstream(*opts_.exec)) {
+    err = "--exec: cannot open '" + *opts_.exec + "'";
+    return false;
+  }
+  initFailure_ = 1;
   std::string data = DataDir();
   if (!LoadSettings(data, settings_, err)) return false;
   if (!scenes_.Open(data, err)) return false;
@@ -74,11 +80,13 @@ bool Game::Init(std::string& err) {
   world_ = std::make_unique<eng::World>(GameRegistry(), s);
   world_->SetSceneSource(&scenes_);
   console_ = std::make_unique<eng::Console>(*world_, log_);
+  console_->SetQuitCheck([this] { return quit_.requested; });
   parts_ = std::make_unique<Parts>();
   PartContext ctx{*world_, *console_, log_, settings_, opts_};
   parts_->installed = InstallParts(ctx);
 
   int32_t first;
+  initFailure_ = 2;
   if (!eng::ParseInt(opts_.scene, first)) {
     first = scenes_.IndexOf(opts_.scene);
     if (first < 0) { err = "--scene: no scene named '" + opts_.scene + "'"; return false; }
@@ -87,6 +95,7 @@ bool Game::Init(std::string& err) {
     err = "--scene: no scene with build index " + opts_.scene;
     return false;
   }
+  initFailure_ = 1;
   if (!world_->LoadSceneNow(first, err)) return false;
   return true;
 }
@@ -104,7 +113,7 @@ int Game::RunScript() {
   std::ifstream in(f);
   if (!in) {
     err_ << "parking: --exec: cannot open '" << f << "'\n";
-    return 1;
+    return 2;
   }
   return console_->RunScript(in, f, out_, err_);
 }

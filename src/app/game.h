@@ -23,8 +23,10 @@ class Game {
   Game& operator=(const Game&) = delete;
 
   // Opens the store, reads the scene list and settings and loads the first
-  // scene. False with a one-line message.
+  // scene. False with a one-line message; then initFailureStatus() is the exit
+  // status: 2 for a bad flag value (--scene, --exec), 1 for broken data.
   bool Init(std::string& err);
+  int initFailureStatus() const { return initFailure_; }
   // Runs the --exec script, or the game until it quits. Returns the exit status.
   int Run();
 
@@ -39,6 +41,7 @@ class Game {
   int RunHeadlessLoop();
 
   Options opts_;
+  int initFailure_ = 1;
   std::ostream& out_;
   std::ostream& err_;
   eng::DebugLog log_;

@@ -12,10 +12,14 @@ int main(int argc, char** argv) {
     std::cerr << "parking: " << err << "\n";
     return 2;
   }
+  if (opts.help) {
+    std::cout << app::kUsage << "\n";
+    return 0;
+  }
   app::Game game(opts, std::cout, std::cerr);
   if (!game.Init(err)) {
     std::cerr << "parking: " << err << "\n";
-    return 2;
+    return game.initFailureStatus();
   }
   return game.Run();
 }

@@ -59,8 +59,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         return false;
       }
       o.seedGiven = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a.rfind("-", 0) == 0) {
+      err = "unknown flag '" + a + "' (see --help)";
+      return false;
     } else {
-      err = "unknown flag '" + a + "'";
+      err = "unexpected argument '" + a + "' (see --help)";
       return false;
     }
   }

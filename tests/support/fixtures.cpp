@@ -1,14 +1,18 @@
 #include "support/fixtures.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/engine/components.h"
+#include "support/test_types.h"
 
 namespace testing_support {
 
@@ -77,6 +81,148 @@ std::string WorldHarness::Run(const std::string& lines) {
     if (!out.empty()) all += out + "\n";
   }
   return all;
+}
+
+SceneData::SceneData(const std::vector<std::string>& names) {
+  std::string list = "{ \"scenes\": [\n";
+  for (size_t i = 0; i < names.size(); ++i) {
+    list += std::string(i ? ",\n" : "") + "  { \"name\": \"" + names[i] + "\", \"file\": \"" + std::to_string(i) + ".json\" }";
+    Scene(static_cast<int>(i), "{ \"objects\": [] }\n");
+  }
+  Write("scenes/build.json", list + "\n] }\n");
+}
+
+void SceneData::Scene(int index, const std::string& json) const {
+  Write("scenes/" + std::to_string(index) + ".json", json);
+}
+
+MiniWorld::MiniWorld(const std::string& dataDir) {
+  TestRegistry().ResetStatics();
+  ProbeEvents().clear();
+  std::string err;
+  if (!dataDir.empty() && !scenes.Open(dataDir, err)) ADD_FAILURE() << err;
+  eng::Services s;
+  s.prefs = &prefs;
+  s.log = &log;
+  s.random = &random;
+  s.url = &url;
+  s.reachability = &reach;
+  s.quit = &quit;
+  s.settings = &settings;
+  world_ = std::make_unique<eng::World>(TestRegistry(), s);
+  if (!dataDir.empty()) world_->SetSceneSource(&scenes);
+  console_ = std::make_unique<eng::Console>(*world_, log);
+  console_->SetQuitCheck([this] { return quit.requested; });
+}
+
+MiniWorld::~MiniWorld() {
+  world_.reset();
+  console_.reset();
+  TestRegistry().ResetStatics();
+}
+
+bool MiniWorld::TryRun(const std::string& line, std::string& out, std::string& err) {
+  return console_->Run(line, out, err);
+}
+
+std::string MiniWorld::Run(const std::string& lines) {
+  std::istringstream in(lines);
+  std::string line, all;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    std::string out, err;
+    if (!console_->Run(line, out, err)) {
+      ADD_FAILURE() << "line " << n << ": " << line << ": " << err;
+      return all;
+    }
+    if (!out.empty()) all += out + "\n";
+  }
+  return all;
+}
+
+void MiniWorld::Frames(int n, float dt) {
+  for (int i = 0; i < n; ++i) world_->Frame(dt);
+}
+
+namespace {
+std::map<std::string, ChildEntry::Fn>& ChildEntries() {
+  static std::map<std::string, ChildEntry::Fn> m;
+  return m;
+}
+}  // namespace
+
+ChildEntry::ChildEntry(const char* name, Fn fn) { ChildEntries()[name] = fn; }
+
+int RunChildEntry(int argc, char** argv) {
+  if (argc < 3 || std::string(argv[1]) != "--child") return -1;
+  auto it = ChildEntries().find(argv[2]);
+  if (it == ChildEntries().end()) {
+    fprintf(stderr, "no child entry '%s'\n", argv[2]);
+    return 127;
+  }
+  std::vector<std::string> args(argv + 3, argv + argc);
+  return it->second(args);
+}
+
+Child::Child(const std::string& name, const std::vector<std::string>& args) {
+  int p[2];
+  if (pipe(p) != 0) throw std::runtime_error("pipe failed");
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(p[1], 1);
+    close(p[0]);
+    close(p[1]);
+    std::vector<std::string> all{self, "--child", name};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(self.c_str(), argv.data());
+    _exit(127);
+  }
+  close(p[1]);
+  fd_ = p[0];
+}
+
+Child::~Child() {
+  if (!reaped_ && pid_ > 0) Kill();
+  if (fd_ >= 0) close(fd_);
+}
+
+bool Child::ReadSome(std::string& into, int timeoutMs) {
+  pollfd pfd{fd_, POLLIN, 0};
+  if (poll(&pfd, 1, timeoutMs) <= 0) return true;
+  char buf[4096];
+  ssize_t n = read(fd_, buf, sizeof buf);
+  if (n <= 0) return false;
+  into.append(buf, static_cast<size_t>(n));
+  return true;
+}
+
+std::string Child::ReadRest() {
+  std::string s;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd_, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+  return s;
+}
+
+void Child::Kill() {
+  if (reaped_) return;
+  kill(pid_, SIGKILL);
+  Wait();
+}
+
+int Child::Wait() {
+  if (!reaped_) {
+    int st = 0;
+    waitpid(pid_, &st, 0);
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    reaped_ = true;
+  }
+  return status_;
 }
 
 namespace {

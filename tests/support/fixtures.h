@@ -28,6 +28,14 @@ class TempDir {
   std::string path_;
 };
 
+// A data folder of the test's own: scenes/build.json names scene i of `names`
+// and keeps it in scenes/<i>.json, which Scene() writes.
+class SceneData : public TempDir {
+ public:
+  explicit SceneData(const std::vector<std::string>& names);
+  void Scene(int index, const std::string& json) const;
+};
+
 // A world on data/ with in-memory doubles; process-wide fields are reset.
 class WorldHarness {
  public:
@@ -53,6 +61,64 @@ class WorldHarness {
   std::vector<std::unique_ptr<app::Part>> parts_;
   app::Options options_;
 };
+
+// A world on the test types (support/test_types.h) and a data folder of the
+// test's own, with in-memory doubles; process-wide fields are reset.
+class MiniWorld {
+ public:
+  // `dataDir` holds scenes/build.json; empty: no scenes.
+  explicit MiniWorld(const std::string& dataDir = "");
+  ~MiniWorld();
+  eng::World& world() { return *world_; }
+  eng::Console& console() { return *console_; }
+  eng::MemoryPrefs prefs;
+  eng::DebugLog log;
+  eng::SeededRandom random{1};
+  eng::RecordingUrlOpener url;
+  eng::FixedReachability reach{true};
+  eng::FlagQuitter quit;
+  eng::MapSettings settings;
+  eng::SceneFiles scenes;
+  // Runs console lines; fails the test on the first line that does not hold.
+  std::string Run(const std::string& lines);
+  // One line: true when it held, with what it printed or why it failed.
+  bool TryRun(const std::string& line, std::string& out, std::string& err);
+  void Frames(int n, float dt = 1.0f / 60.0f);
+
+ private:
+  std::unique_ptr<eng::World> world_;
+  std::unique_ptr<eng::Console> console_;
+};
+
+// A child process running this test program's `--child NAME ARGS...` entry
+// (see ChildEntry), its standard output readable through a pipe.
+class Child {
+ public:
+  Child(const std::string& name, const std::vector<std::string>& args);
+  ~Child();  // kills it if it still runs
+  int pid() const { return pid_; }
+  // Reads what is there (waiting up to `timeoutMs` for something); false at end of output.
+  bool ReadSome(std::string& into, int timeoutMs);
+  void Kill();      // SIGKILL, then waits for it
+  int Wait();       // exit status, or 128 + signal
+  std::string ReadRest();
+
+ private:
+  int pid_ = -1;
+  int fd_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+};
+
+// Registers a child entry point: `name` runs `fn(args)` in a child of this
+// test program and exits with what it returns. Use at namespace scope:
+//   static testing_support::ChildEntry writer("store-writer", [](auto& args) { ...; return 0; });
+struct ChildEntry {
+  using Fn = int (*)(const std::vector<std::string>& args);
+  ChildEntry(const char* name, Fn fn);
+};
+// Runs the entry named by argv when it is `--child NAME ...`; returns -1 otherwise.
+int RunChildEntry(int argc, char** argv);
 
 struct ProcessResult {
   int status = -1;

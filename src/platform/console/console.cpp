@@ -139,13 +139,19 @@ std::vector<std::string> SplitWords(std::string_view line) {
   return out;
 }
 
+std::string_view StripComment(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i)
+    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+  return line;
+}
+
 Console::Console(World& w, DebugLog& log) : w_(w), log_(log), capture_(std::make_unique<LogCapture>(log)) {}
 Console::~Console() = default;
 
 void Console::AddCommand(const std::string& name, Handler h) { extra_[name] = std::move(h); }
 
 void Console::Step(int frames) {
-  for (int i = 0; i < frames && !quit_; ++i) w_.Frame(dt_);
+  for (int i = 0; i < frames && !quitRequested(); ++i) w_.Frame(dt_);
 }
 
 bool Console::RunFor(double seconds, bool real, std::string& err) {
@@ -159,7 +165,7 @@ bool Console::RunFor(double seconds, bool real, std::string& err) {
   // A bound, so a script can never hang: a day of frames.
   const uint64_t maxFrames = static_cast<uint64_t>(86400.0 / dt_) + 1;
   uint64_t n = 0;
-  while ((real ? t.realtime : t.time) - start + 1e-6 < seconds) {
+  while ((real ? t.realtime : t.time) - start + 1e-6 < seconds && !quitRequested()) {
     if (++n > maxFrames) { err = "the wait did not end within a day of frames"; return false; }
     if (!real)
       if (std::string why = w_.pausedBecause(); !why.empty()) {
@@ -174,8 +180,8 @@ bool Console::RunFor(double seconds, bool real, std::string& err) {
 bool Console::Run(std::string_view rawLine, std::string& out, std::string& err) {
   out.clear();
   err.clear();
-  std::string line = Trim(rawLine);
-  if (line.empty() || line[0] == '#') return true;
+  std::string line = Trim(StripComment(rawLine));
+  if (line.empty()) return true;
   auto words = SplitWords(line);
   return Dispatch(words, line, out, err);
 }
@@ -207,7 +213,11 @@ bool Console::Dispatch(const std::vector<std::string>& w, std::string_view line,
   if (cmd == "dt") {
     if (!need(1, 1)) return false;
     float s;
-    if (!ParseFloat(w[1], s) || s <= 0 || s > 1) { err = "dt takes seconds between 0 and 1, not '" + w[1] + "'"; return false; }
+    float most = w_.time().maximumDeltaTime;
+    if (!ParseFloat(w[1], s) || s <= 0 || s > most) {
+      err = "dt takes seconds above 0 and at most " + FormatFloat(most) + " (the longest frame), not '" + w[1] + "'";
+      return false;
+    }
     dt_ = s;
     return true;
   }
@@ -293,13 +303,16 @@ bool Console::CmdScene(const std::vector<std::string>& w, std::string& out, std:
   if (idx < 0 || idx >= src->Count()) { err = "no scene with build index " + w[1]; return false; }
   // As the game does: asked for during a frame, loaded at its end, started in the next.
   w_.LoadScene(idx);
-  std::string before = w_.lastLoadError();
+  uint64_t loads = w_.loadsAttempted();
   w_.Frame(dt_);
-  if (w_.activeScene() != idx || w_.lastLoadError() != before) {
+  if (w_.loadsAttempted() == loads) {
     std::string why = w_.pausedBecause();
-    err = !why.empty()                  ? "scene " + w[1] + " cannot load while " + why
-          : w_.lastLoadError().empty() ? "scene " + w[1] + " did not load"
-                                       : w_.lastLoadError();
+    err = "scene " + w[1] + (why.empty() ? " did not load" : " cannot load while " + why);
+    return false;
+  }
+  if (!w_.lastLoadError().empty()) { err = w_.lastLoadError(); return false; }
+  if (w_.activeScene() != idx) {
+    err = "scene " + w[1] + " was replaced by scene " + std::to_string(w_.activeScene()) + " as it loaded";
     return false;
   }
   w_.Frame(dt_);
@@ -340,7 +353,7 @@ bool Console::CmdGet(std::string_view path, std::string& out, std::string& err) 
 bool Console::CmdSet(std::string_view path, std::string_view value, std::string& err) {
   Path p;
   if (!ParsePath(w_.registry(), path, p, err)) return false;
-  if (p.index >= 0 || !p.part.empty()) { err = "set writes a whole field: Type.field"; return false; }
+  if (!p.part.empty()) { err = "set writes a field or an element of one: Type.field or Type.field[i]"; return false; }
   Component* inst = nullptr;
   if (!p.field->isStatic) {
     inst = w_.LiveInstance(*p.type);
@@ -348,6 +361,19 @@ bool Console::CmdSet(std::string_view path, std::string_view value, std::string&
   }
   NameResolver res(w_);
   std::string e;
+  if (p.index >= 0) {
+    int len = p.field->length(inst);
+    if (len < 0 || !p.field->parseAt) { err = p.type->name + "." + p.field->name + " is not an array"; return false; }
+    if (p.index >= len) {
+      err = p.type->name + "." + p.field->name + " has " + std::to_string(len) + " elements";
+      return false;
+    }
+    if (!p.field->parseAt(inst, p.index, value, res, e)) {
+      err = p.type->name + "." + p.field->name + "[" + std::to_string(p.index) + "]: " + e;
+      return false;
+    }
+    return true;
+  }
   if (!p.field->parse(inst, value, res, e)) {
     err = p.type->name + "." + p.field->name + ": " + e;
     return false;
@@ -475,14 +501,21 @@ bool Console::CmdContact(const std::vector<std::string>& w, std::string& err) {
     self = w_.FindWithTag("Player");
     if (!self) { err = "no active object tagged \"Player\""; return false; }
   }
-  // The other side is a bare object with that tag, kept so callbacks may hold it.
-  std::shared_ptr<Object> other;
-  for (auto& o : contactOthers_)
-    if (o->tag() == w[2]) other = o;
+  // The other side: an active object of the scene with that tag, so that a
+  // callback reading its position or components sees the real one; else a bare
+  // stand-in with that tag, kept so callbacks may hold on to it.
+  Object* other = w_.FindWithTag(w[2]);
+  if (other == self) other = nullptr;
   if (!other) {
-    other = std::make_shared<Object>(w_, w[2]);
-    other->SetTag(w[2]);
-    contactOthers_.push_back(other);
+    std::erase_if(contactOthers_, [](const std::shared_ptr<Object>& o) { return o->destroyed(); });
+    for (auto& o : contactOthers_)
+      if (o->tag() == w[2]) other = o.get();
+  }
+  if (!other) {
+    auto made = std::make_shared<Object>(w_, w[2]);
+    made->SetTag(w[2]);
+    contactOthers_.push_back(made);
+    other = made.get();
   }
   using C = World::Contact;
   if (kind == "enter") w_.SendContact(C::TriggerEnter, *self, *other);
@@ -537,7 +570,7 @@ bool Console::CmdExpect(const std::vector<std::string>& w, std::string& err) {
 int Console::RunScript(std::istream& in, const std::string& name, std::ostream& out, std::ostream& errOut) {
   std::string line;
   int lineNo = 0;
-  while (!quit_ && std::getline(in, line)) {
+  while (!quitRequested() && std::getline(in, line)) {
     ++lineNo;
     std::string printed, err;
     bool ok;

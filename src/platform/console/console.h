@@ -31,7 +31,10 @@ class Console {
   int RunScript(std::istream& in, const std::string& name, std::ostream& out, std::ostream& errOut);
 
   float frameTime() const { return dt_; }
-  bool quitRequested() const { return quit_; }
+  // True after `quit`, or once the game itself asked to quit (see SetQuitCheck).
+  bool quitRequested() const { return quit_ || (quitCheck_ && quitCheck_()); }
+  // How the console learns that the game asked to quit: frames and scripts stop.
+  void SetQuitCheck(std::function<bool()> check) { quitCheck_ = std::move(check); }
   // Runs frames until `seconds` of game (or real) time have passed.
   bool RunFor(double seconds, bool real, std::string& err);
   void Step(int frames);
@@ -52,11 +55,14 @@ class Console {
   std::unique_ptr<LogCapture> capture_;
   std::map<std::string, Handler> extra_;
   std::vector<std::shared_ptr<Object>> contactOthers_;
+  std::function<bool()> quitCheck_;
   float dt_ = 1.0f / 60.0f;
   bool quit_ = false;
 };
 
 // Splits on spaces; no quoting (texts run to the end of the line where a command takes one).
 std::vector<std::string> SplitWords(std::string_view line);
+// The line without its comment: `#` at the start of the line or of a word.
+std::string_view StripComment(std::string_view line);
 
 }  // namespace eng

@@ -106,6 +106,8 @@ bool LoadCall(Call& c, const json::Node& n, RefResolver& res, std::string& e) {
   auto dot = call->text.find('.');
   if (dot == std::string::npos) { e = "a call names Type.op, not '" + call->text + "'"; return false; }
   std::string typeName = call->text.substr(0, dot), opName = call->text.substr(dot + 1);
+  c.target = ObjRef();
+  c.bindToken.reset();
   c.type = res.registry().Find(typeName);
   if (!c.type) { e = "unknown type '" + typeName + "'"; return false; }
   c.op = c.type->FindOp(opName);
@@ -134,7 +136,12 @@ bool LoadCall(Call& c, const json::Node& n, RefResolver& res, std::string& e) {
     if (!w) { e = call->text + " needs a \"target\" here"; return false; }
     Call* self = &c;
     const TypeInfo* type = c.type;
-    res.DeferBinding([self, type, w, name = call->text](std::string& err) {
+    c.bindToken = std::make_shared<int>(0);
+    std::weak_ptr<const void> token = c.bindToken;
+    res.DeferBinding([self, token, type, w, name = call->text](std::string& err) {
+      // A later value for the same field (an include's "set") replaced this one.
+      if (token.expired()) return true;
+      self->bindToken.reset();
       Component* inst = w->LiveInstance(*type);
       if (!inst) {
         err = name + ": no " + type->name + " in the scene to call";

@@ -54,6 +54,9 @@ struct Call {
   const TypeInfo* type = nullptr;
   const OpInfo* op = nullptr;
   OpArg arg;
+  // Alive while this value waits to be bound to the live instance of its type
+  // (a scene's call without a target); a value that replaces it drops it.
+  std::shared_ptr<const void> bindToken;
   bool Invoke() const;  // false when the target is gone
   bool Matches(std::string_view typeName, std::string_view opName, const OpArg& a) const;
 };
@@ -80,6 +83,8 @@ struct FieldInfo {
   std::function<Object*(const Component*, int index, bool& isRef)> refAt;
   std::function<int(const Component*)> length;  // -1 when not an array
   std::function<std::string(const Component*, int index)> printAt;
+  // Writes element `index` of an array field from console text.
+  std::function<bool(Component*, int index, std::string_view, RefResolver&, std::string&)> parseAt;
   std::function<void(Component*, const Component*)> copy;
   std::function<void(Component*, const std::function<Object*(Object*)>&)> remap;
   std::function<void()> reset;  // process-wide fields: back to the start value
@@ -116,6 +121,32 @@ class TypeBuilder {
   explicit TypeBuilder(TypeInfo& t, Registry& r) : t_(t), r_(r) {}
 
   template <class F> TypeBuilder& Field(std::string name, F T::*member);
+  // Members declared in a base class of T.
+  template <class F, class B>
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
+  TypeBuilder& Field(std::string name, F B::*member) {
+    return Field<F>(std::move(name), static_cast<F T::*>(member));
+  }
+  template <class B>
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
+  TypeBuilder& Op(std::string name, void (B::*fn)()) {
+    return Op(std::move(name), static_cast<void (T::*)()>(fn));
+  }
+  template <class B>
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
+  TypeBuilder& Op(std::string name, void (B::*fn)(int32_t)) {
+    return Op(std::move(name), static_cast<void (T::*)(int32_t)>(fn));
+  }
+  template <class B>
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
+  TypeBuilder& Op(std::string name, void (B::*fn)(std::string)) {
+    return Op(std::move(name), static_cast<void (T::*)(std::string)>(fn));
+  }
+  template <class B>
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
+  TypeBuilder& Sequence(std::string name, Task (B::*fn)()) {
+    return Sequence(std::move(name), static_cast<Task (T::*)()>(fn));
+  }
   template <class F> TypeBuilder& Static(std::string name, F* var);
   TypeBuilder& Op(std::string name, void (T::*fn)());
   TypeBuilder& Op(std::string name, void (T::*fn)(int32_t));
@@ -389,6 +420,13 @@ void FillValueOps(FieldInfo& fi, std::function<F*(Component*)> at) {
     fi.printAt = [at](const Component* c, int i) {
       auto& v = *at(const_cast<Component*>(c));
       return FieldTraits<E>::Print(v[static_cast<size_t>(i)]);
+    };
+    fi.parseAt = [at](Component* c, int i, std::string_view s, RefResolver& r, std::string& e) {
+      auto& v = *at(c);
+      E value = v[static_cast<size_t>(i)];
+      if (!FieldTraits<E>::Parse(value, s, r, e)) return false;
+      v[static_cast<size_t>(i)] = std::move(value);
+      return true;
     };
   }
   fi.remap = [at](Component* c, const std::function<Object*(Object*)>& m) {

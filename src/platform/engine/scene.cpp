@@ -19,7 +19,7 @@ class SceneBuilder : public RefResolver {
       : w_(w), dataDir_(dataDir), out_(out), bindings_(bindings) {}
 
   bool BuildScene(const std::string& rel, std::string& err) {
-    auto doc = Load(rel, err);
+    const json::Node* doc = Load(rel, err);
     if (!doc) return false;
     const json::Node& root = *doc;
     if (!root.isObject()) return Fail(rel, root.line, "a scene file holds an object with \"objects\"", err);
@@ -34,7 +34,7 @@ class SceneBuilder : public RefResolver {
   }
 
   bool BuildPrefab(const std::string& rel, std::string& err) {
-    auto doc = Load(rel, err);
+    const json::Node* doc = Load(rel, err);
     if (!doc) return false;
     Scope* scope = NewScope(nullptr, rel);
     if (!BuildObject(*doc, nullptr, scope, 0, err)) return false;
@@ -92,21 +92,20 @@ class SceneBuilder : public RefResolver {
     Scope* scope;
   };
 
-  std::optional<json::Node> Load(const std::string& rel, std::string& err) {
+  // The parsed file, kept until the build ends: the pending fields point into it.
+  const json::Node* Load(const std::string& rel, std::string& err) {
     if (rel.empty() || rel[0] == '/' || rel.find("..") != std::string::npos) {
       err = rel + ":0: a file is named by a path inside data/";
-      return std::nullopt;
+      return nullptr;
     }
     auto r = json::ParseFile(dataDir_ + "/" + rel, "data/" + rel);
     if (!r.root) {
       err = r.error;
-      return std::nullopt;
+      return nullptr;
     }
     docs_.push_back(std::make_unique<json::Node>(std::move(*r.root)));
-    return *docs_.back();  // a copy for the caller; the stored one backs the pending fields
+    return docs_.back().get();
   }
-
-  const json::Node& Stored() const { return *docs_.back(); }
 
   Scope* NewScope(Scope* parent, std::string file) {
     scopes_.push_back(std::make_unique<Scope>(Scope{parent, std::move(file), {}}));
@@ -137,13 +136,14 @@ class SceneBuilder : public RefResolver {
       if (!inc->isString()) return Fail(file, inc->line, "\"include\" names a file", err);
       if (depth >= kMaxIncludeDepth) return Fail(file, inc->line, "includes nest too deep (a cycle?)", err);
       std::string e;
-      if (!Load(inc->text, e)) {
+      const json::Node* incDoc = Load(inc->text, e);
+      if (!incDoc) {
         // A missing include is reported where it is named.
         if (e.find(":0: ") != std::string::npos) return Fail(file, inc->line, "cannot open '" + inc->text + "'", err);
         err = e;
         return false;
       }
-      const json::Node& doc = Stored();
+      const json::Node& doc = *incDoc;
       inner = NewScope(scope, inc->text);
       if (!BuildObject(doc, parent, inner, depth + 1, err)) return false;
       o = lastBuilt_;
@@ -151,6 +151,7 @@ class SceneBuilder : public RefResolver {
       o = NewObject(parent);
     }
     lastBuilt_ = o;
+    const json::Node* sets = nullptr;
     for (auto& [k, v] : n.members) {
       if (k == "include" || k == "components" || k == "children") continue;
       if (k == "name") {
@@ -175,16 +176,7 @@ class SceneBuilder : public RefResolver {
       } else if (k == "set") {
         if (!inc) return Fail(file, v.line, "\"set\" goes with \"include\"", err);
         if (!v.isObject()) return Fail(file, v.line, "\"set\" maps \"Type.field\" to values", err);
-        for (auto& [path, val] : v.members) {
-          auto dot = path.find('.');
-          const TypeInfo* t = dot == std::string::npos ? nullptr : w_.registry().Find(path.substr(0, dot));
-          if (!t) return Fail(file, val.line, "\"set\" names Type.field, not '" + path + "'", err);
-          Component* c = o->GetByType(*t);
-          if (!c) return Fail(file, val.line, "'" + o->name_ + "' has no " + t->name + " component", err);
-          const FieldInfo* f = t->FindField(path.substr(dot + 1));
-          if (!f) return Fail(file, val.line, "unknown field '" + path.substr(dot + 1) + "' of " + t->name, err);
-          pending_.push_back({c, &val, f, scope});
-        }
+        sets = &v;  // after "components", which may add what it sets
       } else {
         return Fail(file, v.line, "unknown key '" + k + "'", err);
       }
@@ -203,6 +195,19 @@ class SceneBuilder : public RefResolver {
         Component* raw = c.get();
         o->components_.push_back(std::move(c));
         pending_.push_back({raw, &cn, nullptr, scope});
+      }
+    }
+    if (sets) {
+      for (auto& [path, val] : sets->members) {
+        auto dot = path.find('.');
+        const TypeInfo* t = dot == std::string::npos ? nullptr : w_.registry().Find(path.substr(0, dot));
+        if (!t) return Fail(file, val.line, "\"set\" names Type.field, not '" + path + "'", err);
+        Component* c = o->GetByType(*t);
+        if (!c) return Fail(file, val.line, "'" + o->name_ + "' has no " + t->name + " component", err);
+        const FieldInfo* f = t->FindField(path.substr(dot + 1));
+        if (!f) return Fail(file, val.line, "unknown field '" + path.substr(dot + 1) + "' of " + t->name, err);
+        if (f->isStatic) return Fail(file, val.line, path + " is process-wide, not set by scenes", err);
+        pending_.push_back({c, &val, f, scope});
       }
     }
     if (const json::Node* kids = n.find("children")) {

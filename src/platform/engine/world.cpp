@@ -367,6 +367,8 @@ void World::Frame(float realDt) {
   if (pendingLoad_) {
     int idx = *pendingLoad_;
     pendingLoad_.reset();
+    ++loadsAttempted_;
+    loadError_.clear();
     std::string err;
     if (!LoadSceneNow(idx, err)) {
       loadError_ = err;

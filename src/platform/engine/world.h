@@ -111,7 +111,10 @@ class World {
   bool loadPending() const { return pendingLoad_.has_value(); }
   // Loads now, outside a frame (start-up, console). False with `err` on failure.
   bool LoadSceneNow(int buildIndex, std::string& err);
+  // The error of the last load a frame carried out (empty when it worked), and
+  // how many such loads there have been.
   const std::string& lastLoadError() const { return loadError_; }
+  uint64_t loadsAttempted() const { return loadsAttempted_; }
 
   // ---- frames
   void Frame(float realDt);
@@ -164,6 +167,7 @@ class World {
   int active_ = -1;
   std::optional<int> pendingLoad_;
   std::string loadError_;
+  uint64_t loadsAttempted_ = 0;
   std::vector<System*> systems_;
 
   std::vector<std::shared_ptr<Object>> objects_;  // creation order

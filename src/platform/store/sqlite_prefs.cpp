@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,9 +13,20 @@ namespace eng {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kCheckpointEvery = 256;  // writes between background checkpoints
+constexpr int kCheckpointEvery = 256;               // writes between checkpoints during a long burst
+constexpr auto kQuiet = std::chrono::milliseconds(50);  // no write for this long ends a burst
+constexpr int kRestartAfterFrames = 64;             // log length worth restarting from its start
+constexpr int kLogSizeLimit = 1 << 20;              // bytes the log is cut back to when restarted
 
-bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+// Waits for a lock the background connection holds (at most one short write)
+// in steps of tens of microseconds, up to two seconds.
+int ShortBusy(void*, int tries) {
+  if (tries >= 100000) return 0;
+  if (tries < 50) std::this_thread::yield();
+  else std::this_thread::sleep_for(std::chrono::microseconds(20));
+  return 1;
+}
+
 }  // namespace
 
 std::string DefaultDataDir() {
@@ -27,13 +39,18 @@ SqlitePrefs::SqlitePrefs(const std::string& dir, Report report) : dir_(dir), rep
   path_ = dir_ + "/prefs.db";
   std::error_code ec;
   fs::create_directories(dir_, ec);
+  if (ec || !fs::is_directory(dir_, ec)) {
+    if (report_)
+      report_("cannot make the save-data folder " + dir_ + " (" + (ec ? ec.message() : "not a folder") +
+              "); progress is kept in memory only and lost when the game ends");
+    return;
+  }
   std::string why;
-  if (!OpenDb(why)) {
-    bool exists = fs::exists(path_, ec);
-    bool notADb = why.find("not a database") != std::string::npos || why.find("malformed") != std::string::npos ||
-                  why.find("not a valid store") != std::string::npos;
-    if (exists && notADb) {
-      // Keep the broken file for inspection, under a name no later start reuses.
+  bool invalid = false;
+  if (!OpenDb(why, invalid)) {
+    if (invalid && fs::exists(path_, ec)) {
+      // Keep the broken file (and its log) for inspection, under a name no
+      // later start reuses.
       std::string aside;
       for (int n = 1;; ++n) {
         aside = path_ + ".broken-" + std::to_string(n);
@@ -41,14 +58,24 @@ SqlitePrefs::SqlitePrefs(const std::string& dir, Report report) : dir_(dir), rep
       }
       Close();
       fs::rename(path_, aside, ec);
-      fs::remove(path_ + "-wal", ec);
-      fs::remove(path_ + "-shm", ec);
-      if (report_)
-        report_(path_ + ": not a valid preference store (" + why + "); moved aside to " + aside +
-                ", starting with a fresh store");
-      if (!OpenDb(why) && report_) report_(path_ + ": " + why + "; progress is kept in memory only");
+      std::error_code ignored;
+      if (fs::exists(path_ + "-wal", ignored)) fs::rename(path_ + "-wal", aside + "-wal", ignored);
+      fs::remove(path_ + "-shm", ignored);
+      if (ec) {
+        if (report_)
+          report_(path_ + ": not a valid preference store (" + why + ") and it cannot be moved aside (" +
+                  ec.message() + "); progress is kept in memory only and lost when the game ends");
+      } else {
+        if (report_)
+          report_(path_ + ": not a valid preference store (" + why + "); moved aside to " + aside +
+                  ", starting with a fresh store");
+        if (!OpenDb(why, invalid) && report_)
+          report_(path_ + ": cannot open the preference store (" + why +
+                  "); progress is kept in memory only and lost when the game ends");
+      }
     } else if (report_) {
-      report_(path_ + ": " + why + "; progress is kept in memory only");
+      report_(path_ + ": cannot open the preference store (" + why +
+              "); progress is kept in memory only and lost when the game ends");
     }
   }
   if (db_) checkpointer_ = std::thread([this] { CheckpointLoop(); });
@@ -71,57 +98,66 @@ void SqlitePrefs::Close() {
   db_ = nullptr;
 }
 
-bool SqlitePrefs::OpenDb(std::string& why) {
+namespace {
+// Errors that say the file holds something other than a store, as opposed to
+// a folder that cannot be written or a file that is in use.
+bool MeansInvalid(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
+         primary == SQLITE_MISMATCH || primary == SQLITE_FORMAT || primary == SQLITE_SCHEMA;
+}
+}  // namespace
+
+bool SqlitePrefs::OpenDb(std::string& why, bool& invalid) {
   Close();
   values_.clear();
+  invalid = false;
+  auto fail = [&](int rc) {
+    why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    invalid = MeansInvalid(rc);
+    Close();
+    return false;
+  };
   int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
-  if (rc != SQLITE_OK) {
-    why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    Close();
-    return false;
-  }
-  sqlite3_busy_timeout(db_, 2000);
-  if (!Exec(db_, "PRAGMA journal_mode=WAL") || !Exec(db_, "PRAGMA synchronous=NORMAL") ||
-      !Exec(db_, "PRAGMA wal_autocheckpoint=0") ||
-      !Exec(db_, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID")) {
-    why = sqlite3_errmsg(db_);
-    Close();
-    return false;
-  }
+  if (rc != SQLITE_OK) return fail(rc);
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_handler(db_, ShortBusy, nullptr);
+  const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kLogSizeLimit);
+  const char* setup[] = {
+      "PRAGMA journal_mode=WAL",
+      "PRAGMA synchronous=NORMAL",
+      "PRAGMA wal_autocheckpoint=0",
+      limit.c_str(),
+      "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID",
+  };
+  for (const char* sql : setup)
+    if ((rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
   sqlite3_stmt* q = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &q, nullptr) != SQLITE_OK) {
-    why = sqlite3_errmsg(db_);
-    Close();
-    return false;
-  }
-  int step;
-  while ((step = sqlite3_step(q)) == SQLITE_ROW) {
+  if ((rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &q, nullptr)) != SQLITE_OK) return fail(rc);
+  while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
     const char* k = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
     int bytes = sqlite3_column_bytes(q, 0);
     sqlite3_int64 v = sqlite3_column_int64(q, 1);
     if (!k || v < INT32_MIN || v > INT32_MAX || sqlite3_column_type(q, 1) != SQLITE_INTEGER) {
-      why = "not a valid store: a value that is not a 32-bit integer";
       sqlite3_finalize(q);
       Close();
+      why = "a value that is not a 32-bit integer";
+      invalid = true;
       return false;
     }
     values_[std::string(k, static_cast<size_t>(bytes))] = static_cast<int32_t>(v);
   }
   sqlite3_finalize(q);
-  if (step != SQLITE_DONE) {
-    why = sqlite3_errmsg(db_);
-    Close();
-    return false;
-  }
-  if (sqlite3_prepare_v2(db_,
-                         "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                         -1, &put_, nullptr) != SQLITE_OK) {
-    why = sqlite3_errmsg(db_);
-    Close();
-    return false;
-  }
+  if (rc != SQLITE_DONE) return fail(rc);
+  if ((rc = sqlite3_prepare_v2(db_,
+                               "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                               -1, &put_, nullptr)) != SQLITE_OK)
+    return fail(rc);
+  // Start the log now, while nothing waits on it: the write that starts a log
+  // syncs its header, and that should not be one of the game's.
+  if ((rc = sqlite3_exec(db_, "PRAGMA user_version=1", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
   return true;
 }
 
@@ -149,7 +185,9 @@ void SqlitePrefs::SetInt(std::string_view key, int32_t value) {
     failedWrite_ = false;
     if (report_) report_(path_ + ": saving works again");
   }
-  if (writesSinceCheckpoint_.fetch_add(1) + 1 >= kCheckpointEvery) cv_.notify_one();
+  writes_.fetch_add(1, std::memory_order_relaxed);
+  int n = writesSinceCheckpoint_.fetch_add(1) + 1;
+  if (n == 1 || n == kCheckpointEvery) cv_.notify_one();
 }
 
 void SqlitePrefs::Checkpoint() {
@@ -164,15 +202,51 @@ void SqlitePrefs::CheckpointLoop() {
     if (db) sqlite3_close(db);
     return;
   }
-  sqlite3_busy_timeout(db, 50);
+  sqlite3_busy_timeout(db, 20);
+  const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kLogSizeLimit);
+  sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr);
+  uint64_t restarts = 1;
+  bool owed = false;   // the log still wants a complete checkpoint and a restart
+  bool backOff = false;  // the last try could not complete: wait longer
   std::unique_lock<std::mutex> l(m_);
   while (!stop_) {
-    cv_.wait_for(l, std::chrono::seconds(5), [&] { return stop_ || writesSinceCheckpoint_ >= kCheckpointEvery; });
+    // Sleep until something was written (the timeout covers a missed wake-up),
+    // or, while a restart is owed after a failed try, a while before the next.
+    if (!owed || backOff) {
+      cv_.wait_for(l, std::chrono::seconds(1), [&] { return stop_ || writesSinceCheckpoint_ > 0; });
+      if (stop_) break;
+      if (!owed && writesSinceCheckpoint_ == 0) continue;
+    }
+    // Let the burst end, unless it is a long one.
+    bool quiet = false;
+    while (!stop_) {
+      uint64_t seen = writes_.load(std::memory_order_relaxed);
+      if (cv_.wait_for(l, kQuiet, [&] { return stop_ || writesSinceCheckpoint_ >= kCheckpointEvery; })) break;
+      if (writes_.load(std::memory_order_relaxed) == seen) {
+        quiet = true;
+        break;
+      }
+    }
     if (stop_) break;
-    if (writesSinceCheckpoint_ == 0) continue;
+    // Every write counted so far is in the log the checkpoint starts from.
     writesSinceCheckpoint_ = 0;
     l.unlock();
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    int logFrames = 0, done = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
+    owed = true;
+    backOff = false;
+    if (quiet) {
+      if (rc == SQLITE_OK && done == logFrames && logFrames < kRestartAfterFrames) {
+        owed = false;
+      } else if (rc == SQLITE_OK && done == logFrames) {
+        // The whole log is in the database: this write starts it over (and
+        // cuts the file back), so the game's next write will not have to.
+        std::string bump = "PRAGMA user_version=" + std::to_string(++restarts % 1000000 + 1);
+        owed = sqlite3_exec(db, bump.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK;
+      }
+      backOff = owed;
+    }
     l.lock();
   }
   l.unlock();

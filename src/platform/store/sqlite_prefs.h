@@ -3,10 +3,22 @@
 //
 // Every SetInt is its own committed transaction before it returns. The
 // database runs in WAL mode with synchronous=NORMAL: a commit reaches the
-// operating system before the call returns, so killing the game never loses
-// it, without an fsync on every write. The automatic checkpoint is off (it
-// would stall the write that crosses the threshold); a background thread
-// checkpoints with its own connection instead.
+// operating system before the call returns, so a crash or kill -9 of the game
+// never loses it, and no commit waits for the disk.
+//
+// Saving must never make a frame stutter, so the two things that do wait for
+// the disk are kept off the game's thread:
+//  - Checkpoints (folding the log back into the database, two fsyncs). The
+//    automatic checkpoint is off (it ran inside the write that crossed 1000
+//    pages, 5-10 ms here); a background thread checkpoints with its own
+//    connection once a burst of writes has quieted down, or every
+//    kCheckpointEvery writes during a long one.
+//  - Restarting the log from its start, which syncs the log's header. Left to
+//    the game's next write it would cost that write an fsync; the background
+//    thread restarts it itself right after a complete checkpoint, with a tiny
+//    write of its own, and the log is cut back to kLogSizeLimit.
+// The game's connection waits for the background one (rarely, for at most
+// the one restart) with short sleeps rather than SQLite's 1 ms and up.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -44,7 +56,8 @@ class SqlitePrefs final : public PrefStore {
   void Checkpoint();
 
  private:
-  bool OpenDb(std::string& why);
+  // False with the reason; `invalid` when the file is not a store at all.
+  bool OpenDb(std::string& why, bool& invalid);
   void Close();
   void CheckpointLoop();
 
@@ -59,6 +72,7 @@ class SqlitePrefs final : public PrefStore {
   std::condition_variable cv_;
   bool stop_ = false;
   std::atomic<int> writesSinceCheckpoint_{0};
+  std::atomic<uint64_t> writes_{0};  // all writes, so the background thread can tell a quiet spell
   std::thread checkpointer_;
 };
 

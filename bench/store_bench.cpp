@@ -1,0 +1,94 @@
+// One committed preference-store write, beside a bare write+fsync of a small
+// record in the same folder, in the same run. Each reports its median and worst
+// of 10,000 (the counters "median_us" and "worst_us"); the store's worst must
+// stay under 2 ms so that saving never makes a frame stutter.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/store/sqlite_prefs.h"
+
+namespace {
+
+constexpr int kWrites = 10000;
+
+std::string BenchDir() {
+  // The save-data folder's file system: the one the game writes to.
+  std::string base = std::getenv("PARKING_BENCH_DIR") ? std::getenv("PARKING_BENCH_DIR")
+                                                      : std::filesystem::temp_directory_path().string();
+  std::string tmpl = base + "/parking-bench-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back(0);
+  if (!mkdtemp(buf.data())) std::abort();
+  return buf.data();
+}
+
+void Report(benchmark::State& state, std::vector<double>& us) {
+  std::sort(us.begin(), us.end());
+  state.counters["median_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[us.size() * 99 / 100];
+  state.counters["worst_us"] = us.back();
+}
+
+template <class F>
+std::vector<double> Time(F&& one) {
+  std::vector<double> us;
+  us.reserve(kWrites);
+  for (int i = 0; i < kWrites; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    one(i);
+    auto t1 = std::chrono::steady_clock::now();
+    us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+  }
+  return us;
+}
+
+void BM_StoreCommittedWrite(benchmark::State& state) {
+  std::string dir = BenchDir();
+  std::vector<double> us;
+  {
+    eng::SqlitePrefs store(dir, [](const std::string& m) { fprintf(stderr, "%s\n", m.c_str()); });
+    // The game's key mix: a few hot keys (Cash, adscount) and families.
+    for (auto _ : state) {
+      us = Time([&](int i) {
+        switch (i % 4) {
+          case 0: store.SetInt("Cash", i); break;
+          case 1: store.SetInt("adscount", i % 6); break;
+          case 2: store.SetInt("Car" + std::to_string(i % 7) + "Color" + std::to_string(i % 7), i & 1); break;
+          default: store.SetInt("Multiplayer_lvl" + std::to_string(i % 20 + 1), 1); break;
+        }
+      });
+    }
+  }
+  Report(state, us);
+  std::filesystem::remove_all(dir);
+}
+
+void BM_BareWriteFsync(benchmark::State& state) {
+  std::string dir = BenchDir();
+  int fd = open((dir + "/record").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<double> us;
+  for (auto _ : state) {
+    us = Time([&](int i) {
+      char rec[32];
+      int n = snprintf(rec, sizeof rec, "Cash=%d\n", i);
+      if (pwrite(fd, rec, static_cast<size_t>(n), 0) != n || fsync(fd) != 0) std::abort();
+    });
+  }
+  close(fd);
+  Report(state, us);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+BENCHMARK(BM_StoreCommittedWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWriteFsync)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
