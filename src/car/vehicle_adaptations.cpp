@@ -1,3 +1,97 @@
-#include "platform/engine/registry.h"
+#include "car/vehicle_adaptations.h"
 
-void RegisterCarVehicle(eng::Registry& r) { (void)r; }
+#include <cmath>
+
+#include "platform/engine/registry.h"
+#include "progress/keys.h"
+
+namespace car {
+
+namespace {
+
+constexpr float kShiftRpm = 6800;
+constexpr int32_t kLastShiftFrom = 4;
+
+bool DriftChosen(eng::Behaviour& b) { return b.prefs().GetInt(progress::kModesel) == progress::kModeselDrift; }
+
+// The game's side of the package.
+class GameVehicleHooks final : public eng::VehicleHooks {
+ public:
+  // Every car start switches the automatic box back on, unless the drift list is chosen.
+  void CarStarted(eng::CarController& c) override {
+    if (!DriftChosen(c)) eng::VehicleSettings::automaticGear = true;
+  }
+  // Drift levels drive with manual gears.
+  void CarUpdated(eng::CarController& c) override {
+    if (DriftChosen(c)) eng::VehicleSettings::automaticGear = false;
+  }
+  void ChaseCameraUpdated(eng::ChaseCamera& cam, eng::CarController* c) override {
+    if (!DriftChosen(cam) || !c) return;
+    cam.orbitX = kDriftOrbitOther;
+    for (const DriftView& v : kDriftViews)
+      if (v.gear == c->gear) cam.orbitX = v.orbitX;
+    cam.orbitY = kDriftOrbitY;
+    if (c->gear == 2) cam.TPSRotationDamping = 0.3f;
+  }
+  void GearSelectorChanged(eng::GearSelector& s) override {
+    eng::Object* player = s.world().FindWithTag("Player");
+    eng::CarController* c = player ? player->GetInParent<eng::CarController>() : nullptr;
+    if (!c) return;
+    s.gearDirection = GearDirectionOf(s.value);
+    c->semiAutomaticGear = true;
+    if (auto* click = s.GearShifSound.get()) click->Play();
+    if (s.gearDirection == 0) {
+      if (auto* beep = s.ReverseSound.get()) beep->SetEnabled(false);
+      eng::GearSelector::reverse = false;
+      c->ChangeGear(0);
+    } else if (s.gearDirection == 2) {
+      eng::GearSelector::reverse = true;
+      if (auto* beep = s.ReverseSound.get()) beep->SetEnabled(true);
+      c->ChangeGear(-1);
+    }
+    c->neutralGear = false;
+  }
+};
+
+}  // namespace
+
+int32_t GearDirectionOf(float value) { return static_cast<int32_t>(std::ceil(value * 2.0f)); }
+
+void GearSetting::Start() { Invoke([this] { StartRace(); }, 1.2, "StartRace"); }
+
+void GearSetting::Update() {
+  auto* c = object().Get<eng::CarController>();
+  if (!c || !(c->rpm > kShiftRpm) || c->gear > kLastShiftFrom || Check) return;
+  c->gear += 1;
+  Check = true;
+  Invoke([this] { Nextgear(); }, 0.4, "Nextgear");
+}
+
+void GearSetting::StartRace() {
+  if (auto* c = object().Get<eng::CarController>()) c->SetEnabled(true);
+}
+
+void GearSetting::Nextgear() { Check = false; }
+
+void GearSetting::Describe(eng::TypeBuilder<GearSetting>& t) {
+  t.Op("StartRace", &GearSetting::StartRace).Op("Nextgear", &GearSetting::Nextgear);
+}
+
+void BtnPressed::Start() { Invoke([this] { statRace(); }, 1.0, "statRace"); }
+
+void BtnPressed::statRace() {
+  if (auto* b = racebtn.get()) b->pressed = true;
+}
+
+void BtnPressed::Describe(eng::TypeBuilder<BtnPressed>& t) {
+  t.Field("racebtn", &BtnPressed::racebtn).Op("statRace", &BtnPressed::statRace);
+}
+
+}  // namespace car
+
+void RegisterCarVehicle(eng::Registry& r) {
+  static car::GameVehicleHooks hooks;
+  eng::SetVehicleHooks(&hooks);
+  r.Register<car::GearSetting>("GearSetting");
+  r.Register<car::BtnPressed>("BtnPressed");
+}

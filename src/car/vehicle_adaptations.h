@@ -1,0 +1,43 @@
+#pragma once
+// The race start, the automatic upshift, and the game's changes to the
+// vehicle package: the drift gearbox and camera, and the gear selector.
+#include "platform/vehicle/vehicle.h"
+
+namespace car {
+
+// On a car: starts its controller 1.2 s into the scene and shifts up
+// whenever the engine races, at most once every 0.4 s.
+class GearSetting : public eng::Behaviour {
+ public:
+  void Start() override;
+  void Update() override;
+  void StartRace();
+  void Nextgear();
+  static void Describe(eng::TypeBuilder<GearSetting>& t);
+
+ private:
+  bool Check = false;  // the shift lock
+};
+
+// Holds one on-screen driving control pressed from 1 s into the scene.
+class BtnPressed : public eng::Behaviour {
+ public:
+  eng::Ref<eng::ControlButton> racebtn;
+  void Start() override;
+  void statRace();
+  static void Describe(eng::TypeBuilder<BtnPressed>& t);
+};
+
+// The chase camera's drift angles by gear: {gear, orbitX}; other gears -130.
+struct DriftView {
+  int32_t gear;
+  float orbitX;
+};
+inline constexpr DriftView kDriftViews[] = {{2, -120}, {3, -110}, {4, -90}, {5, -70}};
+inline constexpr float kDriftOrbitOther = -130;
+inline constexpr float kDriftOrbitY = -5;
+
+// The selector's position from its value: 0 drive, 1 neutral, 2 reverse.
+int32_t GearDirectionOf(float value);
+
+}  // namespace car
