@@ -210,3 +210,28 @@ TEST(MenuMarkers, LevelIndexedMarkersShowTheLevelBeingPlayed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuLinks, StorePagesOpenThroughTheOpenerAndTheBikePageNeedsANetwork) {
+  WorldHarness h;
+  h.settings.Set("store.pageA", "https://example.com/a");
+  h.settings.Set("store.pageC", "https://example.com/c");
+  h.reach.Set(false);
+  h.Run("scene 1\npress MainMenu.Shop_btn\npress MainMenu.BikeURL");
+  EXPECT_TRUE(h.url.opened.empty());
+  h.reach.Set(true);
+  h.Run("press MainMenu.BikeURL\npress MainMenu.OPenLInk store.pageA");
+  EXPECT_EQ(h.url.opened, (std::vector<std::string>{"https://example.com/c", "https://example.com/a"}));
+}
+
+TEST(MenuLinks, ReloadAdsGoesBackThroughTheSplashToTheMenu) {
+  WorldHarness h;
+  h.Run("scene 1\npress MainMenu.Setting_btn\npress MenuManager_1.ReloadAds\nstep\nexpect scene == 0\n"
+        "wait 2.1\nexpect scene == 1\npress MainMenu.Quit_btn\npress MainMenu.QuitNo");
+  EXPECT_FALSE(h.quit.requested);
+  h.Run("press MainMenu.Quit_btn\npress MainMenu.QuitYes");
+  EXPECT_TRUE(h.quit.requested);
+}
+
+}  // namespace
