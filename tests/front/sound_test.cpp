@@ -1,0 +1,130 @@
+// Sounds the game makes itself and the mixer that follows the audio sources.
+#include <gtest/gtest.h>
+
+#if PARKING_HAS_FRONT
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "platform/front/pictures.h"
+#include "platform/front/sound.h"
+#include "support/fixtures.h"
+
+namespace {
+
+// Every value of a field named `field` in the shipped data files.
+std::set<std::string> NamesInData(const std::string& field) {
+  std::set<std::string> out;
+  std::regex re("\"" + field + "\"\\s*:\\s*\"([^\"]+)\"");
+  for (auto& e : std::filesystem::recursive_directory_iterator(app::DataDir())) {
+    if (e.path().extension() != ".json") continue;
+    std::ifstream f(e.path());
+    std::string text((std::istreambuf_iterator<char>(f)), {});
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+      out.insert((*it)[1]);
+  }
+  return out;
+}
+
+TEST(WindowSound, EveryClipTheScenesNameHasASound) {
+  auto clips = NamesInData("clip");
+  EXPECT_FALSE(clips.empty());
+  for (const std::string& c : clips) {
+    auto s = front::SynthesizeClip(c);
+    ASSERT_TRUE(s) << c;
+    float peak = 0;
+    for (float v : *s) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.05f) << c << " is silent";
+    EXPECT_LE(peak, 1.5f) << c;
+  }
+  EXPECT_FALSE(front::SynthesizeClip("no such thing"));
+}
+
+TEST(WindowPictures, EveryPictureTheScenesNameIsDrawn) {
+  std::set<std::string> names = NamesInData("picture");
+  for (auto& n : NamesInData("mainTexture")) names.insert(n);
+  for (auto& t : NamesInData("target")) names.erase(t);  // drawn by cameras
+  EXPECT_FALSE(names.empty());
+  for (const std::string& n : names) {
+    front::Picture p = front::DrawPicture(n);
+    ASSERT_FALSE(p.empty()) << n;
+    ASSERT_EQ(p.rgba.size(), size_t(p.width) * p.height * 4) << n;
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < p.rgba.size(); i += 4 * 7)
+      colours.insert(uint32_t(p.rgba[i]) << 24 | p.rgba[i + 1] << 16 | p.rgba[i + 2] << 8 | p.rgba[i + 3]);
+    EXPECT_GE(colours.size(), 2u) << n << " is one flat colour";
+  }
+  EXPECT_TRUE(front::DrawPicture("nobody draws this").empty());
+  // Different rim designs look different.
+  EXPECT_NE(front::DrawPicture("rim_classic").rgba, front::DrawPicture("rim_star").rgba);
+}
+
+class WindowMixer : public ::testing::Test {
+ protected:
+  testing_support::WorldHarness h;
+  eng::World& w = h.world();
+  front::Mixer mixer;
+  eng::AudioSource& Source(const char* clip, bool loop) {
+    eng::Object& o = w.CreateObject(clip);
+    o.SetActive(false);
+    auto& a = w.AddComponent<eng::AudioSource>(o);
+    a.clip = clip;
+    a.loop = loop;
+    return a;
+  }
+  float Energy(int frames) {
+    std::vector<float> buf(frames);
+    mixer.Mix(buf.data(), frames);
+    float e = 0;
+    for (float v : buf) e += v * v;
+    return e;
+  }
+};
+
+TEST_F(WindowMixer, PlaysOnStartLoopsWhilePlayingAndStopsWhenSwitchedOff) {
+  auto& chime = Source("chime", false);
+  auto& music = Source("music", true);
+  mixer.Sync(w);
+  EXPECT_EQ(mixer.voices(), 0u) << "nothing plays before it is switched on";
+
+  chime.object().SetActive(true);  // plays on enable
+  music.object().SetActive(true);
+  mixer.Sync(w);
+  EXPECT_EQ(mixer.voices(), 2u);
+  EXPECT_GT(Energy(4096), 0.1f);
+
+  // Past the chime's end: it drops out; the music wraps around and goes on.
+  for (int i = 0; i < 40; ++i) Energy(4096);
+  mixer.Sync(w);
+  EXPECT_EQ(mixer.voices(), 1u);
+  for (int i = 0; i < 200; ++i) Energy(4096);
+  EXPECT_GT(Energy(4096), 0.1f) << "the loop goes on after its length";
+
+  // Play() again restarts a one-shot even while the previous one is still marked playing.
+  chime.Play();
+  mixer.Sync(w);
+  EXPECT_EQ(mixer.voices(), 2u);
+  music.Stop();
+  chime.object().SetActive(false);
+  mixer.Sync(w);
+  EXPECT_EQ(mixer.voices(), 0u);
+  EXPECT_EQ(Energy(1024), 0.0f);
+}
+
+TEST_F(WindowMixer, MuteSilencesAndADestroyedSourceStops) {
+  auto& music = Source("menu_music", true);
+  music.object().SetActive(true);
+  mixer.SetMuted(true);
+  mixer.Sync(w);
+  EXPECT_EQ(Energy(2048), 0.0f);
+  mixer.SetMuted(false);
+  EXPECT_GT(Energy(2048), 0.0f);
+  w.Destroy(music.object());
+  h.Run("step");
+  mixer.Sync(w);
+  EXPECT_EQ(mixer.voices(), 0u);
+}
+
+}  // namespace
+#endif
