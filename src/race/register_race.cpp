@@ -7,5 +7,6 @@ void Register_race(eng::Registry& r) {
   r.Register<GameManager_for2>("GameManager_for2");
   r.Register<colorChanger>("colorChanger");
   r.Register<CheckpointWheels>("CheckpointWheels");
+  r.Register<RaceCourse>("RaceCourse");
   r.Register<RivalPath>("RivalPath");
 }

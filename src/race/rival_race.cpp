@@ -180,6 +180,24 @@ void CheckpointWheels::Describe(eng::TypeBuilder<CheckpointWheels>& t) {
       .Field("height", &CheckpointWheels::height).Field("wheelsInside", &CheckpointWheels::wheelsInside);
 }
 
+// ---- RaceCourse -----------------------------------------------------------------
+
+void RaceCourse::Update() {
+  if (anchored) return;
+  auto* tagged = world().FindWithTag("Player");
+  auto* cc = tagged ? tagged->GetInParent<eng::CarController>() : nullptr;
+  if (!cc) return;
+  const eng::Object& car = cc->object();
+  eng::Vec3 f = car.forward();
+  float yaw = std::atan2(f.x, f.z) * eng::kRad2Deg;
+  eng::Vec3 at = car.position();
+  object().SetPosition({at.x, object().position().y, at.z});
+  object().SetRotation(eng::Quat::AxisAngle({0, 1, 0}, yaw));
+  anchored = true;
+}
+
+void RaceCourse::Describe(eng::TypeBuilder<RaceCourse>& t) { t.Field("anchored", &RaceCourse::anchored); }
+
 // ---- RivalPath ------------------------------------------------------------------
 
 void RivalPath::OnEnable() { based_ = false; }

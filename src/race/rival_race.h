@@ -76,6 +76,17 @@ class CheckpointWheels : public eng::Behaviour {
   static void Describe(eng::TypeBuilder<CheckpointWheels>& t);
 };
 
+// Lays the race out from where the player's car stands when the level begins:
+// once per scene, the first frame a car tagged "Player" is there, the course
+// (this object and everything under it) takes the car's ground position and heading.
+// So one course serves every level of the scene, each from its own start point.
+class RaceCourse : public eng::Behaviour {
+ public:
+  bool anchored = false;
+  void Update() override;
+  static void Describe(eng::TypeBuilder<RaceCourse>& t);
+};
+
 // Drives a kinematic rival along a path: corners given as offsets from its
 // start pose, at `speed` m/s of game time after `delay` s. Whenever something
 // else puts the car somewhere new (the start point again), it starts over from there.

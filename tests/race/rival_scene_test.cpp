@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/vehicle/vehicle.h"
+#include "support/fixtures.h"
+
+namespace {
+
+// The race in the real rival parking scene: one course, laid out from the
+// start point of whichever level is played.
+TEST(RivalScene, EachLevelRunsItsOwnChainToTheWin) {
+  for (int level : {1, 3}) {
+    SCOPED_TRACE(level);
+    testing_support::WorldHarness h;
+    h.prefs.SetInt("CarSelect", 1);
+    h.prefs.SetInt("RivalSelection", 4);
+    h.Run("set MainMenu.LevelNo " + std::to_string(level) + "\nscene 6\ndt 0.05\nstep 2");
+    eng::World& w = h.world();
+    eng::Object* tagged = w.FindWithTag("Player");
+    ASSERT_NE(tagged, nullptr);
+    ASSERT_NE(tagged->GetInParent<eng::CarController>(), nullptr);
+    eng::Object* car = &tagged->GetInParent<eng::CarController>()->object();
+    eng::Object* start = w.Find("RivalStart");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(h.Run("active Rival4"), "1\n");
+    EXPECT_NEAR(w.Find("Rival4")->position().x, start->position().x, 1e-3f);
+    // The chain sits in front of this level's player start.
+    EXPECT_NEAR(start->position().x - car->position().x, -7.0f, 0.1f);
+    for (int bay = 1; bay <= 5; ++bay) {
+      eng::Object* b = w.Find("Checkpoint" + std::to_string(bay));
+      ASSERT_NE(b, nullptr) << bay;
+      car->SetPosition(b->position() + eng::Vec3{0, 0.05f, 0});
+      car->SetRotation(b->rotation());
+      h.Run("step");
+      EXPECT_EQ(h.Run("get CheckpointWheels.wheelsInside"), "4\n") << bay;
+      h.Run(bay < 5 ? "wait 2.2" : "wait 3.2");
+    }
+    EXPECT_NE(h.Run("log").find("WINNER"), std::string::npos);
+    int cash = std::stoi(h.Run("pref Cash"));
+    h.Run("press WinButton\nwait 6");
+    EXPECT_EQ(std::stoi(h.Run("pref Cash")), cash + 500);
+    EXPECT_EQ(h.Run("pref multiComplete"), "1\n");
+  }
+}
+
+}  // namespace
