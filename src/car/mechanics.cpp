@@ -1,3 +1,4 @@
+#include "car/mechanics_cameras.h"
 #include "car/mechanics_parking.h"
 #include "car/mechanics_platforms.h"
 #include "car/mechanics_props.h"
@@ -14,6 +15,11 @@ void RegisterCarMechanics(eng::Registry& r) {
   r.Register<car::HurdleUnlock>("HurdleUnlock");
   r.Register<car::SpikeSound>("SpikeSound");
   r.Register<car::PointtoDestny>("PointtoDestny");
+  r.Register<car::CameraChange>("CameraChange");
+  r.Register<car::CameraChangeCrismis>("CameraChangeCrismis");
+  r.Register<car::CameraChangeEasyPark>("CameraChangeEasyPark");
+  r.Register<car::CameraChangeFunPark>("CameraChangeFunPark");
+  r.Register<car::CamerachangeBack>("CamerachangeBack");
   r.Register<car::CarMoveWithAnim>("CarMoveWithAnim");
   r.Register<car::CarMoveWithAnim15>("CarMoveWithAnim15");
 }
