@@ -172,7 +172,8 @@ class Registry {
   const TypeInfo* Find(std::type_index t) const;
   template <class T> const TypeInfo* Find() const { return Find(std::type_index(typeid(T))); }
   const std::vector<std::unique_ptr<TypeInfo>>& types() const { return types_; }
-  // Puts every process-wide field back to its value at registration.
+  // Puts every process-wide field back to its value at registration, so build
+  // the registry before anything writes one (the game builds it first thing).
   void ResetStatics() const;
 
  private:

@@ -1,0 +1,207 @@
+// The real binary: the command line of design.md and --exec scripts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "app/options.h"
+#include "support/fixtures.h"
+
+using testing_support::RunParking;
+using testing_support::RunScript;
+using testing_support::TempDir;
+
+namespace {
+
+int Lines(const std::string& s) {
+  int n = 0;
+  for (char c : s) n += c == '\n';
+  return n;
+}
+
+// Points the binary at a data folder of the test's own while it lives.
+struct DataOverride {
+  explicit DataOverride(const std::string& dir) { setenv("PARKING_DATA", dir.c_str(), 1); }
+  ~DataOverride() { unsetenv("PARKING_DATA"); }
+};
+
+}  // namespace
+
+TEST(CommandLine, AGoodScriptExitsZero) {
+  TempDir save;
+  auto r = RunScript(
+      "# start-up shows scene 0\n"
+      "expect scene == 0\n"
+      "scene MainMenu\n"
+      "scene\n"
+      "expect pref FirstTime == 1\n"
+      "get MainMenu.LevelNo\n"
+      "set MainMenu.LevelNo 3\n"
+      "expect get MainMenu.LevelNo == 3\n"
+      "pref Cash 700\n"
+      "step 5\n"
+      "wait 0.5\n"
+      "wait-real 0.1\n"
+      "timescale\n"
+      "log\n"
+      "echo done\n",
+      save.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1\n0\n1\ndone\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(CommandLine, AFailingExpectExitsOneNamingTheLine) {
+  TempDir save;
+  auto r = RunScript("scene 1\necho before\nexpect scene == 2\necho after\n", save.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "before\n");
+  EXPECT_EQ(r.err, "<stdin>:3: expect scene == 2: expected scene == 2, got '1'\n");
+}
+
+TEST(CommandLine, ABadConsoleLineExitsOneWithItsReason) {
+  TempDir save;
+  auto r = RunScript("step\nget MainMenu.Nope\n", save.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "<stdin>:2: get MainMenu.Nope: unknown field 'Nope' of MainMenu\n");
+}
+
+TEST(CommandLine, ScriptsRunFromAFileAndQuitEndsThem) {
+  TempDir save;
+  save.Write("s.txt", "echo one\nquit\nexpect scene == 5\n");
+  auto r = RunParking({"--headless", "--data-dir", save.path(), "--exec", save.File("s.txt")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "one\n");
+}
+
+TEST(CommandLine, BadFlagsExitTwoWithOneLine) {
+  TempDir save;
+  const std::vector<std::vector<std::string>> bad = {
+      {"--bogus"},
+      {"--size", "10"},
+      {"--size", "800x"},
+      {"--seed", "x"},
+      {"--seed"},
+      {"--data-dir"},
+      {"--windowed", "--fullscreen"},
+      {"stray"},
+      {"--headless", "--scene", "99"},
+      {"--headless", "--scene", "Nowhere"},
+      {"--headless", "--exec", save.File("missing.txt")},
+  };
+  for (auto& args : bad) {
+    std::vector<std::string> a{"--data-dir", save.path()};
+    a.insert(a.end(), args.begin(), args.end());
+    auto r = RunParking(a);
+    std::string shown;
+    for (auto& s : args) shown += s + " ";
+    EXPECT_EQ(r.status, 2) << shown << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << shown << r.err;
+    EXPECT_EQ(r.err.rfind("parking: ", 0), 0u) << shown << r.err;
+    EXPECT_EQ(r.out, "") << shown;
+  }
+  EXPECT_EQ(RunParking({"--bogus"}).err, "parking: unknown flag '--bogus' (see --help)\n");
+  EXPECT_EQ(RunParking({"--headless", "--data-dir", save.path(), "--scene", "9"}).err,
+            "parking: --scene: no scene with build index 9\n");
+}
+
+TEST(CommandLine, HelpPrintsTheUsage) {
+  auto r = RunParking({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(app::kUsage) + "\n");
+}
+
+TEST(CommandLine, OptionsParse) {
+  app::Options o;
+  std::string err;
+  ASSERT_TRUE(app::ParseOptions({"--data-dir", "/d", "--windowed", "--size", "800x600", "--mute", "--scene", "MainMenu",
+                                 "--headless", "--exec", "-", "--seed", "42"},
+                                o, err))
+      << err;
+  EXPECT_EQ(*o.dataDir, "/d");
+  EXPECT_FALSE(o.fullscreen);
+  EXPECT_EQ(o.width, 800);
+  EXPECT_EQ(o.height, 600);
+  EXPECT_TRUE(o.mute);
+  EXPECT_EQ(o.scene, "MainMenu");
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(*o.exec, "-");
+  EXPECT_EQ(o.seed, 42u);
+  app::Options d;
+  ASSERT_TRUE(app::ParseOptions({}, d, err));
+  EXPECT_EQ(d.scene, "0");
+  EXPECT_FALSE(d.headless);
+  EXPECT_FALSE(d.dataDir);
+}
+
+TEST(CommandLine, StartsAtTheNamedScene) {
+  TempDir save;
+  EXPECT_EQ(RunParking({"--headless", "--data-dir", save.path(), "--scene", "MainMenu", "--exec", "-"}, "scene\n").out,
+            "1\n");
+  EXPECT_EQ(RunParking({"--headless", "--data-dir", save.path(), "--scene", "7", "--exec", "-"}, "scene\n").out, "7\n");
+}
+
+TEST(CommandLine, EveryBuildIndexLoads) {
+  TempDir save;
+  std::string script;
+  for (int i = 0; i < 8; ++i) script += "scene " + std::to_string(i) + "\nstep 3\nexpect scene == " + std::to_string(i) + "\n";
+  auto r = RunScript(script, save.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(CommandLine, ProgressSurvivesARestart) {
+  TempDir save;
+  EXPECT_EQ(RunScript("pref Cash 700\npref Car2 1\n", save.path()).status, 0);
+  auto r = RunScript("expect pref Cash == 700\nexpect pref Car2 == 1\npref Sound\n", save.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "0\n");
+}
+
+TEST(CommandLine, AGarbageStoreIsMovedAsideWithOneLine) {
+  TempDir save;
+  save.Write("prefs.db", std::string(3000, '#'));
+  auto r = RunScript("expect pref Cash == 0\npref Cash 5\n", save.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("moved aside to " + save.File("prefs.db.broken-1")), std::string::npos) << r.err;
+  EXPECT_EQ(RunScript("expect pref Cash == 5\n", save.path()).status, 0);
+}
+
+TEST(CommandLine, AnUnwritableSaveFolderIsToldAndPlayGoesOn) {
+  TempDir save;
+  save.Write("file", "x");
+  auto r = RunScript("pref Cash 5\nexpect pref Cash == 5\necho ok\n", save.File("file") + "/parking");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "ok\n");
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("kept in memory only"), std::string::npos) << r.err;
+}
+
+TEST(CommandLine, TheSaveFolderDefaultsToXdgDataHome) {
+  TempDir home;
+  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  auto r = RunParking({"--headless", "--exec", "-"}, "pref Cash 9\n");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(home.File("parking/prefs.db")));
+}
+
+TEST(CommandLine, PressAndBrokenScenesInADataFolderOfItsOwn) {
+  testing_support::SceneData data({"Start", "Broken"});
+  data.Write("settings.json", "{}\n");
+  data.Scene(0, R"({ "objects": [
+    { "name": "Music", "id": "music", "components": [ { "type": "AudioSource", "playOnEnable": false } ] },
+    { "name": "Play", "components": [ { "type": "Button", "onClick": { "call": "AudioSource.Play", "target": "#music" } } ] }
+  ] })");
+  data.Scene(1, "{ \"objects\": [\n  { \"name\": \"A\",\n    \"components\": [ { \"type\": \"Nope\" } ] }\n] }\n");
+  DataOverride use(data.path());
+  TempDir save;
+  auto r = RunScript("expect get AudioSource.plays == 0\npress Play\nexpect get AudioSource.plays == 1\n"
+                     "expect get AudioSource.playing == true\nscene 1\n",
+                     save.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "<stdin>:5: scene 1: data/scenes/1.json:3: unknown component type 'Nope'\n");
+  auto start = RunParking({"--headless", "--data-dir", save.path(), "--scene", "1", "--exec", "-"}, "echo x\n");
+  EXPECT_EQ(start.status, 1);
+  EXPECT_EQ(start.err, "parking: data/scenes/1.json:3: unknown component type 'Nope'\n");
+}
