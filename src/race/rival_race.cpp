@@ -158,11 +158,14 @@ void CheckpointWheels::Update() {
   wheelsInside = 0;
   if (bay && cc) {
     const eng::Object& body = cc->object();
+    // Where the vehicle puts the wheels: its wheel objects, else the wheelBase × track rectangle.
     const float hx = cc->track * 0.5f, hz = cc->wheelBase * 0.5f;
-    const std::array<eng::Vec3, 4> wheels{{{-hx, 0, hz}, {hx, 0, hz}, {-hx, 0, -hz}, {hx, 0, -hz}}};
+    const std::array<eng::Vec3, 4> rect{{{-hx, 0, hz}, {hx, 0, hz}, {-hx, 0, -hz}, {hx, 0, -hz}}};
     const eng::Quat toBay = object().rotation().Inverse();
-    for (const eng::Vec3& w : wheels) {
-      eng::Vec3 p = toBay * (body.TransformPoint(w) - object().position());
+    for (size_t i = 0; i < rect.size(); ++i) {
+      const eng::Object* wheel = i < cc->wheels.size() ? cc->wheels[i].get() : nullptr;
+      eng::Vec3 at = wheel ? wheel->position() : body.TransformPoint(rect[i]);
+      eng::Vec3 p = toBay * (at - object().position());
       if (std::fabs(p.x) <= bay->width * 0.5f && std::fabs(p.z) <= bay->depth * 0.5f && std::fabs(p.y) <= height)
         ++wheelsInside;
     }

@@ -45,3 +45,38 @@ TEST(RivalScene, EachLevelRunsItsOwnChainToTheWin) {
 }
 
 }  // namespace
+
+namespace {
+
+// Driven with the car's own controls: creep up to each bay, stop in it, hold.
+TEST(RivalScene, DrivingIntoEachBayWinsTheRace) {
+  testing_support::WorldHarness h;
+  h.prefs.SetInt("CarSelect", 1);
+  h.Run("set MainMenu.LevelNo 1\nscene 6\ndt 0.02\nstep 5");
+  eng::World& w = h.world();
+  auto* cc = w.FindWithTag("Player")->GetInParent<eng::CarController>();
+  ASSERT_NE(cc, nullptr);
+  eng::Object& car = cc->object();
+  for (int bay = 1; bay <= 5; ++bay) {
+    SCOPED_TRACE(bay);
+    eng::ObjRef b = w.Find("Checkpoint" + std::to_string(bay));
+    ASSERT_TRUE(b);
+    float target = b->position().z;
+    // Creep forward, brake short of the middle of the bay, then let it stand.
+    for (int frame = 0; frame < 1500 && car.position().z < target - 0.5f; ++frame)
+      h.Run(cc->speedKmh < 7 ? "drive 0.35 0 0\nstep" : "drive 0 0 0\nstep");
+    for (int frame = 0; frame < 300 && cc->speedKmh > 0.3f; ++frame) h.Run("drive 0 1 0\nstep");
+    h.Run("drive 0 0 0\nstep 10");
+    EXPECT_EQ(h.Run("get CheckpointWheels.wheelsInside"), "4\n") << "car at " << car.position().z << ", bay at " << target;
+    h.Run(bay < 5 ? "wait 2.1" : "wait 3.1");
+    if (bay < 5) {
+      EXPECT_FALSE(b) << "a passed bay goes";
+    }
+  }
+  EXPECT_NEAR(car.position().z, 22.0f, 2.2f);  // driven there, 22 m up the lane
+  EXPECT_NE(h.Run("log").find("WINNER"), std::string::npos);
+  h.Run("press WinButton\nwait 6");
+  EXPECT_EQ(h.Run("pref multiComplete"), "1\n");
+}
+
+}  // namespace
