@@ -15,8 +15,10 @@ using namespace physics_internal;
 namespace {
 
 // A pair touches from this distance on, and keeps touching while Bullet keeps
-// any point of it: the gap stops begin/end flicker at rest.
+// any point of it, or lost them only for a few steps: a car pressed against a
+// wall is pushed out and back in, and must not begin again each time.
 constexpr float kTouchDistance = 0.01f;
+constexpr uint64_t kTouchGraceSteps = 4;
 
 enum class Kind { Dynamic, Kinematic, Static, Trigger };
 
@@ -112,6 +114,7 @@ struct PhysicsSystem::Impl {
     Vec3 com;
     bool rebuild = false;     // the parts must be laid out anew
     btTransform frozen;       // pose when the constraints were set
+    Vec3 frozenAt;            // the object's position then
     btTransform kinFrom, kinTo;
     bool kinMoving = false;
     bool wanted = false;      // reconcile bookkeeping
@@ -132,6 +135,7 @@ struct PhysicsSystem::Impl {
     RigidBody* oa;  // their bodies, if any
     RigidBody* ob;
     bool trigger;
+    uint64_t lastStep = 0;  // the last step Bullet had a point of it
   };
   // One delivered relation: `self` hears about `other`.
   struct Contact {
@@ -512,6 +516,7 @@ struct PhysicsSystem::Impl {
       b->setLinearVelocity(b->getLinearVelocity() * b->getLinearFactor());
       b->setAngularVelocity(b->getAngularVelocity() * b->getAngularFactor());
       r.frozen = b->getWorldTransform();
+      r.frozenAt = r.obj->position();
       r.constraints = m;
     }
     if (rb.velocityDirty) {
@@ -567,6 +572,7 @@ struct PhysicsSystem::Impl {
         b->setWorldTransform(pose);
         b->setInterpolationWorldTransform(pose);
         r.frozen = pose;
+        r.frozenAt = r.obj->position();
         r.seen = r.obj->poseVersion();
       }
       // Child colliders that moved against their body.
@@ -597,24 +603,22 @@ struct PhysicsSystem::Impl {
         continue;
       }
       btRigidBody* b = r.body();
-      int32_t m = r.constraints;
-      if (m) {
-        // Frozen axes hold their values exactly.
-        btTransform t = b->getWorldTransform();
-        btVector3 o = t.getOrigin();
-        const btVector3& f = r.frozen.getOrigin();
-        if (m & kFreezePositionX) o.setX(f.x());
-        if (m & kFreezePositionY) o.setY(f.y());
-        if (m & kFreezePositionZ) o.setZ(f.z());
-        t.setOrigin(o);
-        if ((m & kFreezeRotation) == kFreezeRotation) t.setBasis(r.frozen.getBasis());
-        b->setWorldTransform(t);
-        b->setLinearVelocity(b->getLinearVelocity() * b->getLinearFactor());
-        b->setAngularVelocity(b->getAngularVelocity() * b->getAngularFactor());
-      }
       const btTransform& t = b->getWorldTransform();
       Quat q = Normalized(FromBt(t.getRotation()));
       Vec3 p = FromBt(t.getOrigin()) - q * r.com;
+      if (int32_t m = r.constraints) {
+        // Frozen axes hold the object's values exactly (its origin, not the
+        // centre of mass, which swings round it when the body turns).
+        if ((m & kFreezeRotation) == kFreezeRotation) q = FromBt(r.frozen.getRotation());
+        if (m & kFreezePositionX) p.x = r.frozenAt.x;
+        if (m & kFreezePositionY) p.y = r.frozenAt.y;
+        if (m & kFreezePositionZ) p.z = r.frozenAt.z;
+        btTransform fixed = ToBt(p + q * r.com, q);
+        if ((m & kFreezeRotation) == kFreezeRotation) fixed.setBasis(r.frozen.getBasis());
+        b->setWorldTransform(fixed);
+        b->setLinearVelocity(b->getLinearVelocity() * b->getLinearFactor());
+        b->setAngularVelocity(b->getAngularVelocity() * b->getAngularFactor());
+      }
       r.obj->SetPosition(p);
       r.obj->SetRotation(q);
       r.seen = r.obj->poseVersion();
@@ -674,8 +678,15 @@ struct PhysicsSystem::Impl {
         PairKey key = ida < idb ? PairKey{ida, idb} : PairKey{idb, ida};
         if (!touching.count(key) && !(pt.getDistance() < limit)) continue;
         if (std::any_of(out.begin(), out.end(), [&](const auto& e) { return e.first == key; })) continue;
-        out.push_back({key, Touch{a.c, b.c, a.owner, b.owner, trigger}});
+        out.push_back({key, Touch{a.c, b.c, a.owner, b.owner, trigger, steps}});
       }
+    }
+    // Pairs that lost their points a moment ago still touch.
+    for (auto& [key, t] : touching) {
+      if (t.lastStep + kTouchGraceSteps < steps || IdOf(t.ca) == 0 || IdOf(t.cb) == 0) continue;
+      if (std::any_of(out.begin(), out.end(), [&](const auto& e) { return e.first == key; })) continue;
+      uint64_t ida = IdOf(t.ca), idb = IdOf(t.cb);
+      if ((ida < idb ? PairKey{ida, idb} : PairKey{idb, ida}) == key) out.push_back({key, t});
     }
   }
 
