@@ -2,8 +2,14 @@
 //  - a non-zero engine force makes Bullet ignore the brake on that wheel, so
 //    a braked wheel never gets engine force;
 //  - Bullet's brake is an impulse per step, so it is scaled by the step;
-//  - below holdSpeedKmh with no throttle every wheel holds, so the car stops
-//    dead instead of creeping or sliding, and nothing is left to shake;
+//  - off the throttle the engine brakes firmly at parking speed, and below
+//    holdSpeedKmh every wheel holds;
+//  - a car held for a moment while standing on its four wheels is locked to
+//    the ground under it: it moves with the ground, weightless, and its
+//    wheels only look for the ground. Bullet's wheel friction acts a step
+//    behind gravity, so a braked car would otherwise creep downhill, and its
+//    four wheels each correcting the whole body make it shake. A knock (or
+//    the ground going away) unlocks it;
 //  - well-damped suspension and a low roll influence keep it from rocking.
 #include "platform/vehicle/vehicle_system.h"
 
@@ -23,6 +29,12 @@ namespace {
 constexpr float kRadPerSecToRpm = 60.0f / (2.0f * kPi);
 constexpr float kGravity = 9.81f;
 constexpr float kRollingResistance = 0.015f;  // share of the load, when coasting
+constexpr float kEngineBrakeSlow = 1.5f;      // m/s² off the throttle below kEngineBrakeKmh
+constexpr float kEngineBrakeFast = 0.5f;
+constexpr float kEngineBrakeKmh = 20;
+constexpr float kLockSpeed = 0.5f;            // m/s: faster than this against the ground, a held car is not locked
+constexpr float kLockSpin = 0.5f;             // rad/s
+constexpr float kLockAfter = 0.3f;            // seconds of holding before the lock
 constexpr float kDriveEfficiency = 0.85f;
 constexpr float kLaunchRpm = 1800;            // clutch slip above idle when pulling away
 
@@ -88,7 +100,7 @@ struct VehicleSystem::Impl final : StepListener {
     std::unique_ptr<btRaycastVehicle> v;
     btRaycastVehicle::btVehicleTuning tuning;
     Vec3 wheelRest[4];  // wheel centres in the car's object frame, suspension at rest
-    Vec3 groundVel;
+    float held = 0;     // seconds the brakes have held the car
   };
 
   World& world;
@@ -167,12 +179,12 @@ struct VehicleSystem::Impl final : StepListener {
         continue;
       }
       if (!s.v || s.chassis != BulletBody(*rb) || s.bodyVersion != rb->bodyVersion) Build(s, *rb);
-      Drive(s, *rb, h);
-      s.v->updateVehicle(h);
+      if (!Drive(s, *rb, h)) s.v->updateVehicle(h);
     }
   }
 
-  void Drive(Car& s, RigidBody& rb, float h) {
+  // Sets the wheels from the input; true when the car is locked at rest.
+  bool Drive(Car& s, RigidBody& rb, float h) {
     CarController& c = *s.car;
     btRaycastVehicle& v = *s.v;
     const ControlState* in = InputOf(c);
@@ -212,7 +224,13 @@ struct VehicleSystem::Impl final : StepListener {
     float rearBrake = u.handbrake ? c.handbrakeTorque / std::max(c.wheelRadius, 0.05f) : 0;
     bool hold = accel < 0.02f && speed < c.holdSpeedKmh;
     float holdForce = hold ? mass * kGravity : 0;  // more than the tyres can pass: a full stop
-    float coast = accel < 0.02f ? kRollingResistance * mass * kGravity * 0.25f : 0;
+    float engineBrake = c.neutralGear ? 0 : (speed < kEngineBrakeKmh ? kEngineBrakeSlow : kEngineBrakeFast);
+    float coast = accel < 0.02f ? (kRollingResistance * kGravity + engineBrake) * mass * 0.25f : 0;
+    s.held = hold ? s.held + h : 0;
+    if (s.held >= kLockAfter && Lock(s, mass)) {
+      c.steerAngle = Approach(c.steerAngle, std::clamp(u.steer, -1.0f, 1.0f) * lock, c.steerSpeed * h);
+      return true;
+    }
 
     bool driftNow = c.drift && u.handbrake && accel > 0;
     for (int i = 0; i < 4; ++i) {
@@ -227,6 +245,33 @@ struct VehicleSystem::Impl final : StepListener {
       v.setBrake(engine != 0 ? 0 : f * h, i);
       w.m_frictionSlip = c.frictionSlip * (driftNow && !front ? c.driftRearGrip : 1.0f);
     }
+    return false;
+  }
+
+  // Locks a car that stands on its four wheels to the ground under it.
+  bool Lock(Car& s, float mass) {
+    btRaycastVehicle& v = *s.v;
+    btVector3 groundVel(0, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+      btWheelInfo& w = v.getWheelInfo(i);
+      v.updateWheelTransformsWS(w, false);
+      v.rayCast(w);
+      if (!w.m_raycastInfo.m_isInContact) return false;
+      if (auto* g = static_cast<btRigidBody*>(w.m_raycastInfo.m_groundObject))
+        groundVel += g->getVelocityInLocalPoint(w.m_raycastInfo.m_contactPointWS - g->getCenterOfMassPosition());
+    }
+    groundVel *= 0.25f;
+    btRigidBody& b = *s.chassis;
+    if ((b.getLinearVelocity() - groundVel).length() > kLockSpeed || b.getAngularVelocity().length() > kLockSpin)
+      return false;
+    b.setLinearVelocity(groundVel * b.getLinearFactor());
+    b.setAngularVelocity(btVector3(0, 0, 0));
+    b.applyCentralForce(-b.getGravity() * mass);
+    for (int i = 0; i < 4; ++i) {
+      v.applyEngineForce(0, i);
+      v.setBrake(0, i);
+    }
+    return true;
   }
 
   void PostStep(World&, float h) override {
