@@ -140,11 +140,11 @@ TEST(PhysicsContacts, CarIntoAWallBeginsOnceStaysWhilePressedAndEndsOnceWhenBack
   SceneHarness h;
   h.Run("scene 0");
   auto& car = h.Obj("Car");
-  car.SetPosition({0, 0.05f, 32});
+  car.SetPosition({0, 0.05f, 62});
   auto& rec = h.Record(car);
   h.Frames(30);
   h.Drive(0.35f, 0, 0);
-  h.Frames(360);  // reaches the wall at z 40 and keeps pushing
+  h.Frames(360);  // reaches the wall at z 70 and keeps pushing
   EXPECT_EQ(rec.Count("begin:Wall"), 1);
   EXPECT_GT(rec.Count("stay:Wall"), 60);
   EXPECT_EQ(rec.Count("end:Wall"), 0);

@@ -157,7 +157,7 @@ void CarController::Describe(TypeBuilder<CarController>& t) {
       .Field("suspensionCompression", &CarController::suspensionCompression)
       .Field("suspensionRelaxation", &CarController::suspensionRelaxation)
       .Field("frictionSlip", &CarController::frictionSlip).Field("rollInfluence", &CarController::rollInfluence)
-      .Field("holdSpeedKmh", &CarController::holdSpeedKmh).Field("rearWheelDrive", &CarController::rearWheelDrive)
+      .Field("holdSpeedKmh", &CarController::holdSpeedKmh).Field("maxReverseKmh", &CarController::maxReverseKmh).Field("rearWheelDrive", &CarController::rearWheelDrive)
       .Field("drift", &CarController::drift).Field("driftRearGrip", &CarController::driftRearGrip)
       .Field("gearRatios", &CarController::gearRatios).Field("reverseRatio", &CarController::reverseRatio)
       .Field("finalDrive", &CarController::finalDrive).Field("wheels", &CarController::wheels)

@@ -96,6 +96,7 @@ class CarController : public Behaviour {
   float frictionSlip = 2.2f;        // tyre grip
   float rollInfluence = 0.05f;
   float holdSpeedKmh = 2.5f;        // below this, with no throttle, the brakes hold the car
+  float maxReverseKmh = 30;         // the engine stops pushing backwards beyond this
   bool rearWheelDrive = true;
   bool drift = false;               // rear grip breaks away under handbrake and throttle
   float driftRearGrip = 0.3f;       // the rear grip left then, as a share

@@ -216,7 +216,8 @@ struct VehicleSystem::Impl final : StepListener {
     float wheelRpm = std::fabs(c.speedKmh / 3.6f) / std::max(c.wheelRadius, 0.05f) * kRadPerSecToRpm * ratio * c.finalDrive;
     bool connected = !c.neutralGear && !c.changingGear;
     float drive = 0;
-    if (connected && accel > 0 && brake < 0.05f && wheelRpm < c.maxEngineRPM)
+    bool limited = wheelRpm >= c.maxEngineRPM || (c.gear < 0 && -c.speedKmh >= c.maxReverseKmh);
+    if (connected && accel > 0 && brake < 0.05f && !limited)
       drive = c.TorqueAt(c.rpm) * accel * ratio * c.finalDrive * kDriveEfficiency / std::max(c.wheelRadius, 0.05f);
 
     float mass = std::max(rb.mass, 1.0f);
