@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/store/sqlite_prefs.h"
@@ -71,6 +72,40 @@ void BM_StoreCommittedWrite(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
+// The game's pattern: bursts (a level's end writes a handful of keys, the
+// first-run defaults 113) with quiet spells of 0.1 to 0.3 s between, so that
+// the background checkpoints and restarts of the log run between the bursts
+// and, now and then, beside a write.
+void BM_StoreWritesInBursts(benchmark::State& state) {
+  std::string dir = BenchDir();
+  std::vector<double> us;
+  {
+    eng::SqlitePrefs store(dir, [](const std::string& m) { fprintf(stderr, "%s\n", m.c_str()); });
+    for (auto _ : state) {
+      us.clear();
+      const int kBurstWrites = 3000;
+      us.reserve(kBurstWrites);
+      int inBurst = 0, burst = 0;
+      for (int i = 0; i < kBurstWrites; ++i) {
+        if (inBurst == 0) {
+          if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100 + (burst * 37) % 200));
+          inBurst = burst % 3 == 0 ? 113 : 4 + burst % 7;
+          ++burst;
+        }
+        --inBurst;
+        std::string key = "Car" + std::to_string(i % 7) + (i & 1 ? "Rim" : "Color") + std::to_string(i / 7 % 7);
+        auto t0 = std::chrono::steady_clock::now();
+        store.SetInt(key, i & 1);
+        auto t1 = std::chrono::steady_clock::now();
+        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+      }
+      state.counters["bursts"] = burst;
+    }
+  }
+  Report(state, us);
+  std::filesystem::remove_all(dir);
+}
+
 void BM_BareWriteFsync(benchmark::State& state) {
   std::string dir = BenchDir();
   int fd = open((dir + "/record").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -90,5 +125,6 @@ void BM_BareWriteFsync(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_StoreCommittedWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreWritesInBursts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWriteFsync)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -155,9 +155,6 @@ bool SqlitePrefs::OpenDb(std::string& why, bool& invalid) {
                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                                -1, &put_, nullptr)) != SQLITE_OK)
     return fail(rc);
-  // Start the log now, while nothing waits on it: the write that starts a log
-  // syncs its header, and that should not be one of the game's.
-  if ((rc = sqlite3_exec(db_, "PRAGMA user_version=1", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
   return true;
 }
 
@@ -202,11 +199,17 @@ void SqlitePrefs::CheckpointLoop() {
     if (db) sqlite3_close(db);
     return;
   }
-  sqlite3_busy_timeout(db, 20);
+  // Short sleeps here too: a long one would leave the game's next write the
+  // window in which it starts the log itself.
+  sqlite3_busy_handler(db, ShortBusy, nullptr);
   const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kLogSizeLimit);
   sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr);
+  // Start the log now, while the game is still loading: the write that starts
+  // a log syncs its header, and that should not be one of the game's.
   uint64_t restarts = 1;
+  std::string prime = "PRAGMA user_version=" + std::to_string(restarts);
+  sqlite3_exec(db, prime.c_str(), nullptr, nullptr, nullptr);
   bool owed = false;   // the log still wants a complete checkpoint and a restart
   bool backOff = false;  // the last try could not complete: wait longer
   std::unique_lock<std::mutex> l(m_);
