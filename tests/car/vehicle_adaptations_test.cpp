@@ -170,7 +170,7 @@ struct Selector : Garage {
     sel.ReverseSound = &beep;
     ctl.gear = 3;
     ctl.neutralGear = true;
-    eng::VehicleSettings::automaticGear = false;  // the box would shift down from gear 3 at idle
+    prefs.SetInt(progress::kModesel, 6);  // manual gears: the box would shift down from gear 3 at idle
     Frames(1);
     clicks0 = click.plays;
     beeps0 = beep.plays;
