@@ -117,8 +117,9 @@ MeshData BuildShape(Shape s) {
     }
     case Shape::CarBody:
       // In the unit box the wheels share: a lower body over the wheels and a cabin set back.
-      b.Box({-0.5f, -0.36f, -0.5f}, {0.5f, 0.06f, 0.5f});
-      b.Box({-0.44f, 0.06f, -0.3f}, {0.44f, 0.5f, 0.2f});
+      // The lower body sits high and a little narrow so the wheels show below and beside it.
+      b.Box({-0.41f, -0.2f, -0.5f}, {0.41f, 0.1f, 0.5f});
+      b.Box({-0.37f, 0.1f, -0.3f}, {0.37f, 0.5f, 0.2f});
       break;
   }
   return b.m;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -46,10 +47,10 @@ GLuint Compile(GLenum kind, const std::string& src, std::string& err) {
   return s;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string& err) {
-  GLuint v = Compile(GL_VERTEX_SHADER, WithVersion(vs, GlslTarget::Desktop330, false), err);
+GLuint Link(const char* vs, const char* fs, std::string& err, GlslTarget t = GlslTarget::Desktop330) {
+  GLuint v = Compile(GL_VERTEX_SHADER, WithVersion(vs, t, false), err);
   if (!v) return 0;
-  GLuint f = Compile(GL_FRAGMENT_SHADER, WithVersion(fs, GlslTarget::Desktop330, true), err);
+  GLuint f = Compile(GL_FRAGMENT_SHADER, WithVersion(fs, t, true), err);
   if (!f) { glDeleteShader(v); return 0; }
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
@@ -155,7 +156,7 @@ struct Renderer::Impl {
       glBindTexture(GL_TEXTURE_2D, id);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.width, pic.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.rgba.data());
       glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -194,7 +195,7 @@ void Renderer::Impl::AddCar(const eng::Object& o, const eng::MeshRenderer& mr, g
   glm::mat4 body = glm::scale(pose, size);
   items.push_back({&M(Shape::CarBody), body, color, tex});
   // Windows: a dark band around the cabin.
-  items.push_back({&M(Shape::Box), glm::scale(glm::translate(body, {0, 0.3f, -0.05f}), {0.9f, 0.3f, 0.44f}),
+  items.push_back({&M(Shape::Box), glm::scale(glm::translate(body, {0, 0.31f, -0.05f}), {0.76f, 0.3f, 0.52f}),
                    {0.12f, 0.15f, 0.2f, 1}, 0});
   // A car model with wheels of its own (the garage's) draws only the body here.
   for (const eng::Object* c : o.children())
@@ -214,10 +215,16 @@ void Renderer::Impl::AddCar(const eng::Object& o, const eng::MeshRenderer& mr, g
                      {1, 1}, false});
   };
   // Wheel objects the package moves: draw a wheel on each that draws nothing itself.
+  std::function<bool(const eng::Object&)> drawsItself = [&](const eng::Object& x) {
+    if (x.Get<eng::MeshRenderer>()) return true;
+    for (const eng::Object* c : x.children())
+      if (drawsItself(*c)) return true;
+    return false;
+  };
   if (cc && !cc->wheels.empty()) {
     for (size_t k = 0; k < cc->wheels.size(); ++k) {
       const eng::Object* wo = cc->wheels[k].get();
-      if (!wo || !wo->activeInHierarchy() || wo->Get<eng::MeshRenderer>()) continue;
+      if (!wo || !wo->activeInHierarchy() || drawsItself(*wo)) continue;
       float side = Dot(wo->position() - o.position(), o.rotation() * eng::Vec3{1, 0, 0}) >= 0 ? 1.f : -1.f;
       wheelAt(Pose(*wo), side);
     }
@@ -259,7 +266,9 @@ void Renderer::Impl::Gather(eng::World& w, float dt) {
         if (!ShapeByName(mr->mesh, s)) s = Shape::Box;
         glm::vec2 uv(1, 1);
         if (tex && s == Shape::Plane) uv = {std::max(1.0f, mr->size.x / 4), std::max(1.0f, mr->size.z / 4)};
-        items.push_back({&M(s), glm::scale(pose, {mr->size.x, mr->size.y, mr->size.z}), color, tex, uv});
+        // Flat floors cast no shadow worth a pass over the whole shadow map.
+        bool casts = s != Shape::Plane && !(s == Shape::Box && mr->size.y < 0.3f && mr->size.x * mr->size.z > 100);
+        items.push_back({&M(s), glm::scale(pose, {mr->size.x, mr->size.y, mr->size.z}), color, tex, uv, casts});
       } else if (auto* gm = dynamic_cast<const eng::GroundMarking*>(c.get())) {
         // Three painted lines: both sides and the far end; the near end is the way in.
         glm::mat4 pose = glm::translate(Pose(o), {0, 0.015f, 0});
@@ -302,16 +311,6 @@ glm::mat4 Renderer::Impl::ShadowPass(const glm::vec3& focus) {
 void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const glm::vec3& eye, const glm::mat4& light) {
   glm::mat4 vp = proj * view;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  // Sky behind everything.
-  glDepthMask(GL_FALSE);
-  glUseProgram(sky);
-  glm::mat4 inv = glm::inverse(vp);
-  glUniformMatrix4fv(glGetUniformLocation(sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-  glUniform3fv(glGetUniformLocation(sky, "uSunDir"), 1, glm::value_ptr(sunDir));
-  glBindVertexArray(emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  glDepthMask(GL_TRUE);
-
   glUseProgram(lit);
   glUniformMatrix4fv(glGetUniformLocation(lit, "uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
   glUniformMatrix4fv(glGetUniformLocation(lit, "uLight"), 1, GL_FALSE, glm::value_ptr(light));
@@ -337,10 +336,28 @@ void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const gl
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
   };
-  draw(ground);
-  bool blending = false;
+  // Opaque things first, then the ground and the sky where nothing covered
+  // them (on a software renderer each pixel shaded twice costs), then the
+  // see-through ones.
+  bool blending = false, skyDrawn = false;
+  auto drawSky = [&] {
+    draw(ground);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky);
+    glm::mat4 inv = glm::inverse(vp);
+    glUniformMatrix4fv(glGetUniformLocation(sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(glGetUniformLocation(sky, "uEye"), 1, glm::value_ptr(eye));
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glUseProgram(lit);
+    skyDrawn = true;
+  };
   for (const Item& it : items) {
     if (it.color.a < 0.999f && !blending) {
+      drawSky();
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
@@ -352,6 +369,7 @@ void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const gl
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
+  if (!skyDrawn) drawSky();
 }
 
 Renderer::Renderer() : p_(std::make_unique<Impl>()) {}
@@ -389,8 +407,10 @@ bool Renderer::Init(std::string& err) {
   glGenTextures(1, &p.shadowTex);
   glBindTexture(GL_TEXTURE_2D, p.shadowTex);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glGenFramebuffers(1, &p.shadowFbo);
@@ -413,6 +433,19 @@ eng::Component* Renderer::ScreenCamera(eng::World& w) {
     if (!best || cam->depth >= best->depth) best = cam;  // the later of equals draws last, on top
   }
   return best;
+}
+
+bool Renderer::CompileAll(GlslTarget t, bool& supported, std::string& err) {
+  supported = t == GlslTarget::Desktop330 || epoxy_has_gl_extension("GL_ARB_ES3_compatibility");
+  if (!supported) return false;
+  const std::pair<const char*, const char*> programs[] = {
+      {kLitVertex, kLitFragment}, {kDepthVertex, kDepthFragment}, {kSkyVertex, kSkyFragment}};
+  for (auto& [vs, fs] : programs) {
+    GLuint p = Link(vs, fs, err, t);
+    if (!p) return false;
+    glDeleteProgram(p);
+  }
+  return true;
 }
 
 unsigned Renderer::Texture(const std::string& name) { return p_->Tex(name); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/world.h"
+#include "platform/front/shaders.h"
 
 namespace front {
 
@@ -22,6 +23,9 @@ class Renderer {
   unsigned Texture(const std::string& name);
   // The screen camera this frame, or nullptr (then only sky and ground draw).
   static eng::Component* ScreenCamera(eng::World& w);
+  // Compiles and links every program for `t` in the current context. For the
+  // phone's GLSL ES, `supported` is false when this GL cannot take it.
+  static bool CompileAll(GlslTarget t, bool& supported, std::string& err);
 
  private:
   struct Impl;

@@ -37,21 +37,17 @@ in vec4 vLightPos;
 in vec3 vWorld;
 uniform vec4 uColor;
 uniform sampler2D uTex;
-uniform sampler2D uShadow;
+uniform highp sampler2DShadow uShadow;
 uniform float uHasTex;
 uniform vec2 uUvScale;
 uniform vec3 uSunDir;
 uniform vec3 uCamPos;
 out vec4 fragColor;
+// One comparing lookup: the sampler's linear filter softens the edge (2x2).
 float shadowAt(vec4 lp, float bias) {
   vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
-  float lit = 0.0;
-  for (int y = -1; y <= 1; y++)
-    for (int x = -1; x <= 1; x++)
-      lit += (p.z - bias > texture(uShadow, p.xy + vec2(float(x), float(y)) * texel).r) ? 0.0 : 1.0;
-  return lit / 9.0;
+  return texture(uShadow, vec3(p.xy, p.z - bias));
 }
 void main() {
   vec3 n = normalize(vNormal);
@@ -59,11 +55,9 @@ void main() {
   if (uHasTex > 0.5) base *= texture(uTex, vUv * uUvScale);
   float ndl = max(dot(n, -uSunDir), 0.0);
   float sh = shadowAt(vLightPos, 0.0015 + 0.003 * (1.0 - ndl));
-  vec3 v = normalize(uCamPos - vWorld);
-  float spec = pow(max(dot(reflect(uSunDir, n), v), 0.0), 24.0) * 0.25 * sh;
   vec3 light = vec3(0.42, 0.45, 0.5) + vec3(1.0, 0.96, 0.88) * ndl * 0.75 * sh;
   float fog = clamp((length(uCamPos - vWorld) - 120.0) / 300.0, 0.0, 1.0);
-  vec3 c = base.rgb * light + vec3(spec);
+  vec3 c = base.rgb * light;
   fragColor = vec4(mix(c, vec3(0.72, 0.82, 0.92), fog), base.a);
 }
 )";
@@ -80,31 +74,29 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-// The sky: a full-screen triangle shaded from the view direction.
+// The sky: a full-screen triangle at the far plane. The view direction of a
+// pixel, before normalising, is linear across the screen, so the vertices
+// hand it over and each pixel only normalises and mixes.
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+out vec3 vDir;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 0.9999, 1.0);
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = far.xyz - far.w * uEye;
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uSunDir;
+in vec3 vDir;
 out vec4 fragColor;
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec4 near = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec3 d = normalize(far.xyz / far.w - near.xyz / near.w);
-  float up = clamp(d.y, -1.0, 1.0);
+  float up = vDir.y * inversesqrt(dot(vDir, vDir));
   vec3 horizon = vec3(0.78, 0.86, 0.95), zenith = vec3(0.26, 0.5, 0.86);
-  vec3 c = mix(horizon, zenith, pow(max(up, 0.0), 0.6));
-  if (up < 0.0) c = mix(horizon, vec3(0.45, 0.5, 0.45), min(-up * 4.0, 1.0));
-  float sun = pow(max(dot(d, -uSunDir), 0.0), 400.0);
-  fragColor = vec4(c + vec3(1.0, 0.95, 0.8) * sun, 1.0);
+  vec3 c = up >= 0.0 ? mix(horizon, zenith, sqrt(up)) : mix(horizon, vec3(0.45, 0.5, 0.45), min(-up * 4.0, 1.0));
+  fragColor = vec4(c, 1.0);
 }
 )";
 

@@ -1,0 +1,138 @@
+// On Mesa's software renderer under a private Xvfb at 1280x720: a gameplay
+// frame (input, the world's frame, drawing with shadows and widgets, swap)
+// beside a frame that only clears and swaps, in the same run; the gameplay
+// frame must stay within 3x of it ("ratio" of BM_GameplayOverClear). Also
+// start-up to the menu's first drawn frame ("startup_ms").
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "../tests/front/xvfb.h"
+#include "app/game.h"
+#include "platform/front/front.h"
+
+namespace {
+
+struct Session {
+  std::unique_ptr<testing_support::Xvfb> xvfb;
+  std::string save;
+  std::ostringstream out, err;
+  std::unique_ptr<app::Game> game;
+  std::unique_ptr<front::Window> win;
+  double startupMs = 0;
+  std::string error;
+};
+
+Session& S() {
+  static Session s;
+  return s;
+}
+
+bool Open() {
+  Session& s = S();
+  if (s.win) return true;
+  if (!s.error.empty()) return false;
+  s.xvfb = std::make_unique<testing_support::Xvfb>(1280, 720);
+  if (!s.xvfb->ok()) { s.error = s.xvfb->error(); return false; }
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  char tmpl[] = "/tmp/parking-render-bench-XXXXXX";
+  s.save = mkdtemp(tmpl);
+  auto t0 = std::chrono::steady_clock::now();
+  app::Options o;
+  o.dataDir = s.save;
+  o.mute = true;
+  o.scene = "MainMenu";
+  s.game = std::make_unique<app::Game>(o, s.out, s.err);
+  std::string e;
+  if (!s.game->Init(e)) { s.error = e; return false; }
+  front::WindowOptions wo;
+  wo.vsync = false;
+  wo.audio = false;
+  s.win = front::Window::Open(s.game->world(), s.game->console(), wo, e);
+  if (!s.win) { s.error = e; return false; }
+  s.win->Frame();  // the menu's first drawn frame
+  s.startupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  // Into a level, past its intro, with the car out.
+  std::string out;
+  for (const char* line : {"set MainMenu.LevelNo 1", "pref mode 1", "scene 2"})
+    if (!s.game->console().Run(line, out, e)) { s.error = e; return false; }
+  s.win->SetFixedFrameTime(1.0f / 30);
+  for (int i = 0; i < 30 * 7; ++i) s.win->Frame();
+  s.win->SetFixedFrameTime(0);
+  return true;
+}
+
+void BM_ClearAndSwap(benchmark::State& st) {
+  if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
+  for (auto _ : st) S().win->ClearAndSwap();
+  st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
+  st.counters["startup_ms"] = S().startupMs;
+}
+
+void BM_GameplayFrame(benchmark::State& st) {
+  if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
+  for (auto _ : st) S().win->Frame();
+  st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Drawing alone, without the world's frame: where a slow frame spends its time.
+void BM_DrawOnly(benchmark::State& st) {
+  if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
+  for (auto _ : st) S().win->Draw();
+  st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The two side by side, alternating frame by frame so that a busy machine
+// slows both alike: "ratio" is the gameplay frame over the clear-and-swap one.
+void BM_GameplayOverClear(benchmark::State& st) {
+  if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
+  using clock = std::chrono::steady_clock;
+  double clear = 0, frame = 0;
+  for (auto _ : st) {
+    auto t0 = clock::now();
+    S().win->ClearAndSwap();
+    auto t1 = clock::now();
+    S().win->Frame();
+    auto t2 = clock::now();
+    clear += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    frame += std::chrono::duration<double, std::milli>(t2 - t1).count();
+  }
+  double n = double(st.iterations());
+  st.counters["clear_ms"] = clear / n;
+  st.counters["frame_ms"] = frame / n;
+  st.counters["ratio"] = clear > 0 ? frame / clear : 0;
+  st.counters["fps"] = frame > 0 ? 1000.0 * n / frame : 0;
+}
+
+// The world's frame alone (physics, behaviours), as the console's `step` runs it.
+void BM_WorldFrameOnly(benchmark::State& st) {
+  if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
+  std::string out, err;
+  for (auto _ : st) S().game->console().Run("step", out, err);
+}
+
+BENCHMARK(BM_GameplayOverClear)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_WorldFrameOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_DrawOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // Close the window before the X server goes.
+  S().win.reset();
+  S().game.reset();
+  if (!S().save.empty()) std::filesystem::remove_all(S().save);
+  S().xvfb.reset();
+  return 0;
+}
