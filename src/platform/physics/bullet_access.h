@@ -2,6 +2,9 @@
 // Bullet-side access for the vehicle package, inside src/platform only. Game
 // code never includes this file.
 #include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
+
+#include <memory>
 
 #include "platform/physics/physics.h"
 
@@ -41,5 +44,8 @@ enum : int {
 
 // The rigid body component of a Bullet object, or nullptr (static, trigger).
 RigidBody* BodyComponentOf(const btCollisionObject* co);
+
+// The wheels' rays of the vehicle package (they skip `self` and triggers).
+std::unique_ptr<btVehicleRaycaster> MakeWheelRaycaster(btCollisionWorld& w, const btCollisionObject* self);
 
 }  // namespace eng::physics_internal

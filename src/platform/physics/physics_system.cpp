@@ -137,6 +137,14 @@ struct PhysicsSystem::Impl {
     bool trigger;
     uint64_t lastStep = 0;  // the last step Bullet had a point of it
   };
+  // A relation by raw pointers while it is being found.
+  struct Rel {
+    Object* self;
+    Object* other;
+    bool trigger;
+    bool operator==(const Rel&) const = default;
+  };
+
   // One delivered relation: `self` hears about `other`.
   struct Contact {
     std::shared_ptr<Object> self, other;
@@ -158,12 +166,15 @@ struct PhysicsSystem::Impl {
   std::vector<std::unique_ptr<Rec>> recs;  // creation order
   std::unordered_map<const RigidBody*, Rec*> bodyRecs;
   std::unordered_map<uint64_t, Rec*> soloRecs;  // static and trigger records by collider id
-  std::unordered_map<const btCollisionObject*, Rec*> byObject;
+  // Every Bullet object of ours carries its record in the user pointer.
+  static Rec* RecOf(const btCollisionObject* co) { return static_cast<Rec*>(co->getUserPointer()); }
   bool dirty = false;
 
   std::vector<StepListener*> listeners;
   std::unordered_map<PairKey, Touch, PairHash> touching;  // after the last step
   std::vector<Contact> contacts;                           // delivered relations, last step
+  std::vector<Rel> rels;                                   // scratch
+  std::vector<Contact> delivering;                         // scratch
   double acc = 0;
   uint64_t steps = 0;
   int frameSteps = 0;
@@ -240,7 +251,6 @@ struct PhysicsSystem::Impl {
 
   void DestroyRec(Rec* r) {
     RemoveFromWorld(*r);
-    byObject.erase(r->co.get());
     if (r->rb) {
       if (r->rb->body == r->co.get()) r->rb->body = nullptr;
       bodyRecs.erase(r->rb);
@@ -334,7 +344,6 @@ struct PhysicsSystem::Impl {
     auto body = std::make_unique<btRigidBody>(ci);
     body->setActivationState(DISABLE_DEACTIVATION);
     body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    body->setUserPointer(&rb);
     r->co = std::move(body);
     r->seen = r->obj->poseVersion();
     r->frozen = pose;
@@ -342,7 +351,7 @@ struct PhysicsSystem::Impl {
     rb.body = r->co.get();
     ++rb.bodyVersion;
     Rec* raw = r.get();
-    byObject[raw->co.get()] = raw;
+    raw->co->setUserPointer(raw);
     bodyRecs[&rb] = raw;
     recs.push_back(std::move(r));
     return raw;
@@ -375,7 +384,7 @@ struct PhysicsSystem::Impl {
     r->seen = r->obj->poseVersion();
     r->parts[0].seen = r->seen;
     Rec* raw = r.get();
-    byObject[raw->co.get()] = raw;
+    raw->co->setUserPointer(raw);
     soloRecs[id] = raw;
     AddToWorld(*raw);
     recs.push_back(std::move(r));
@@ -629,16 +638,21 @@ struct PhysicsSystem::Impl {
 
   // ---- contacts -----------------------------------------------------------
 
-  Collider* PartCollider(const Rec& r, int index) const {
+  // The part a contact or hit names by its child index; parts of colliders
+  // that have gone have no collider.
+  static const Part* PartAt(const Rec& r, int index) {
     if (r.parts.empty()) return nullptr;
-    if (r.compound) {
-      if (index < 0 || index >= r.compound->getNumChildShapes()) return r.parts[0].c;
+    if (r.compound && index >= 0 && index < r.compound->getNumChildShapes()) {
       const btCollisionShape* s = r.compound->getChildShape(index);
       for (auto& p : r.parts)
-        if (p.shape.get() == s) return p.c;
+        if (p.shape.get() == s) return &p;
       return nullptr;
     }
-    return r.parts[0].c;
+    return &r.parts[0];
+  }
+  static Collider* PartCollider(const Rec& r, int index) {
+    const Part* p = PartAt(r, index);
+    return p ? p->c : nullptr;
   }
 
   uint64_t IdOf(const Collider* c) const {
@@ -648,10 +662,13 @@ struct PhysicsSystem::Impl {
 
   struct Side {
     Collider* c;
+    uint64_t id;
     RigidBody* owner;
   };
-
-  Side SideOf(const Rec& r, int index) const { return {PartCollider(r, index), r.rb ? r.rb : r.owner}; }
+  static Side SideOf(const Rec& r, int index) {
+    const Part* p = PartAt(r, index);
+    return {p ? p->c : nullptr, p && p->c ? p->id : 0, r.rb ? r.rb : r.owner};
+  }
 
   // Touching collider pairs after a step, in the dispatcher's (stable) order.
   void GatherTouching(std::vector<std::pair<PairKey, Touch>>& out) {
@@ -660,11 +677,8 @@ struct PhysicsSystem::Impl {
       btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
       int np = m->getNumContacts();
       if (!np) continue;
-      auto ia = byObject.find(m->getBody0());
-      auto ib = byObject.find(m->getBody1());
-      if (ia == byObject.end() || ib == byObject.end()) continue;
-      const Rec& ra = *ia->second;
-      const Rec& rb = *ib->second;
+      const Rec& ra = *RecOf(m->getBody0());
+      const Rec& rb = *RecOf(m->getBody1());
       bool trigger = ra.kind == Kind::Trigger || rb.kind == Kind::Trigger;
       // A trigger riding a body does not touch that body.
       if (trigger && (ra.rb ? ra.rb : ra.owner) && (ra.rb ? ra.rb : ra.owner) == (rb.rb ? rb.rb : rb.owner)) continue;
@@ -672,9 +686,8 @@ struct PhysicsSystem::Impl {
       for (int k = 0; k < np; ++k) {
         const btManifoldPoint& pt = m->getContactPoint(k);
         Side a = SideOf(ra, pt.m_index0), b = SideOf(rb, pt.m_index1);
-        if (!a.c || !b.c || a.c == b.c) continue;
-        uint64_t ida = IdOf(a.c), idb = IdOf(b.c);
-        if (!ida || !idb) continue;
+        if (!a.id || !b.id || a.c == b.c) continue;
+        uint64_t ida = a.id, idb = b.id;
         PairKey key = ida < idb ? PairKey{ida, idb} : PairKey{idb, ida};
         if (!touching.count(key) && !(pt.getDistance() < limit)) continue;
         if (std::any_of(out.begin(), out.end(), [&](const auto& e) { return e.first == key; })) continue;
@@ -690,16 +703,15 @@ struct PhysicsSystem::Impl {
     }
   }
 
-  static void AddRelation(Object* self, Object* other, bool trigger, std::vector<Contact>& out) {
-    for (auto& c : out)
-      if (c.self.get() == self && c.other.get() == other && c.trigger == trigger) return;
-    out.push_back({self->shared_from_this(), other->shared_from_this(), trigger});
+  static void AddRelation(Object* self, Object* other, bool trigger, std::vector<Rel>& out) {
+    Rel r{self, other, trigger};
+    if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
   }
 
   // Who hears of a touching pair: each collider's object and, for the
   // collider's body when it sits elsewhere, that body's object; trigger
   // pairs of two triggers only the triggers themselves.
-  static void Relations(const Touch& t, std::vector<Contact>& out) {
+  static void Relations(const Touch& t, std::vector<Rel>& out) {
     bool both = t.ca->isTrigger && t.cb->isTrigger;
     Object* oa = &t.ca->object();
     Object* ob = &t.cb->object();
@@ -712,25 +724,47 @@ struct PhysicsSystem::Impl {
   void Contacts(World& w) {
     std::vector<std::pair<PairKey, Touch>> now;
     GatherTouching(now);
-    std::vector<Contact> rel;
-    for (auto& e : now) Relations(e.second, rel);
+    rels.clear();
+    for (auto& e : now) Relations(e.second, rels);
     touching.clear();
     for (auto& [key, t] : now) touching.emplace(key, t);
 
-    auto same = [](const Contact& a, const Contact& b) {
-      return a.self == b.self && a.other == b.other && a.trigger == b.trigger;
-    };
+    // The relations kept from the last step keep their objects alive (so an
+    // exit can name an object destroyed since); new ones take hold of theirs.
     std::vector<Contact> before = std::move(contacts);
-    contacts = rel;
-    using C = World::Contact;
-    for (auto& c : before)
-      if (std::none_of(rel.begin(), rel.end(), [&](const Contact& x) { return same(x, c); }))
-        w.SendContact(c.trigger ? C::TriggerExit : C::CollisionExit, *c.self, *c.other);
-    for (auto& c : rel) {
-      bool was = std::any_of(before.begin(), before.end(), [&](const Contact& x) { return same(x, c); });
-      if (c.trigger) w.SendContact(was ? C::TriggerStay : C::TriggerEnter, *c.self, *c.other);
-      else w.SendContact(was ? C::CollisionStay : C::CollisionEnter, *c.self, *c.other);
+    std::vector<bool> kept(before.size(), false);
+    contacts.clear();
+    std::vector<bool> was(rels.size(), false);
+    auto matches = [&](size_t j, const Rel& r) {
+      return !kept[j] && before[j].self.get() == r.self && before[j].other.get() == r.other &&
+             before[j].trigger == r.trigger;
+    };
+    for (size_t i = 0, hint = 0; i < rels.size(); ++i) {
+      const Rel& r = rels[i];
+      // Steps mostly repeat the last one's order: look where the last match ended first.
+      for (size_t k = 0; k < before.size(); ++k) {
+        size_t j = (hint + k) % before.size();
+        if (!matches(j, r)) continue;
+        kept[j] = was[i] = true;
+        contacts.push_back(std::move(before[j]));
+        hint = j + 1;
+        break;
+      }
+      if (!was[i]) contacts.push_back({r.self->shared_from_this(), r.other->shared_from_this(), r.trigger});
     }
+    // Delivery may run game code that changes the world; it works on its own copy.
+    using C = World::Contact;
+    for (size_t j = 0; j < before.size(); ++j)
+      if (!kept[j]) w.SendContact(before[j].trigger ? C::TriggerExit : C::CollisionExit, *before[j].self, *before[j].other);
+    std::vector<Contact>& now2 = delivering;
+    now2 = contacts;
+    for (size_t i = 0; i < now2.size(); ++i) {
+      const Contact& c = now2[i];
+      bool stay = was[i];
+      if (c.trigger) w.SendContact(stay ? C::TriggerStay : C::TriggerEnter, *c.self, *c.other);
+      else w.SendContact(stay ? C::CollisionStay : C::CollisionEnter, *c.self, *c.other);
+    }
+    now2.clear();
   }
 
   // ---- frame --------------------------------------------------------------
@@ -778,9 +812,7 @@ struct PhysicsSystem::Impl {
   }
 
   bool Usable(const btCollisionObject* co, const QueryOptions& o) const {
-    auto it = byObject.find(co);
-    if (it == byObject.end()) return false;
-    const Rec& r = *it->second;
+    const Rec& r = *RecOf(co);
     if (r.kind == Kind::Trigger && !o.hitTriggers) return false;
     if (o.ignore && (r.rb == o.ignore || r.owner == o.ignore)) return false;
     return true;
@@ -860,7 +892,7 @@ bool PhysicsSystem::Raycast(Vec3 from, Vec3 dir, float maxDistance, RayHit& hit,
   RayCallback cb(a, b, *impl_, o);
   impl_->world.rayTest(a, b, cb);
   if (!cb.hasHit()) return false;
-  auto& rec = *impl_->byObject.at(cb.m_collisionObject);
+  auto& rec = *Impl::RecOf(cb.m_collisionObject);
   hit.collider = impl_->PartCollider(rec, cb.child);
   hit.object = hit.collider ? &hit.collider->object() : rec.obj;
   hit.body = rec.rb ? rec.rb : rec.owner;
@@ -882,7 +914,7 @@ std::vector<Collider*> PhysicsSystem::OverlapBox(Vec3 center, Vec3 halfExtents, 
   impl_->world.contactTest(&probe, cb);
   std::vector<Collider*> out;
   for (auto& [co, idx] : cb.hits) {
-    Collider* c = impl_->PartCollider(*impl_->byObject.at(co), idx);
+    Collider* c = Impl::PartCollider(*Impl::RecOf(co), idx);
     if (c && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
   }
   std::sort(out.begin(), out.end(),
@@ -898,10 +930,7 @@ btDiscreteDynamicsWorld& BulletWorld(PhysicsSystem& s) { return s.impl().world; 
 void AddStepListener(PhysicsSystem& s, StepListener* l) { s.impl().listeners.push_back(l); }
 void RemoveStepListener(PhysicsSystem& s, StepListener* l) { std::erase(s.impl().listeners, l); }
 
-RigidBody* BodyComponentOf(const btCollisionObject* co) {
-  // Bodies carry their component in the user pointer (set below on creation).
-  return static_cast<RigidBody*>(co->getUserPointer());
-}
+RigidBody* BodyComponentOf(const btCollisionObject* co) { return PhysicsSystem::Impl::RecOf(co)->rb; }
 
 }  // namespace physics_internal
 

@@ -13,6 +13,7 @@
 //  - well-damped suspension and a low roll influence keep it from rocking.
 #include "platform/vehicle/vehicle_system.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <algorithm>
@@ -38,36 +39,112 @@ constexpr float kLockAfter = 0.3f;            // seconds of holding before the l
 constexpr float kDriveEfficiency = 0.85f;
 constexpr float kLaunchRpm = 1800;            // clutch slip above idle when pulling away
 
-// Wheel rays: skip the car itself and volumes without contact response.
+// Where a ray from `from` to `to` first enters a box, as a fraction of the
+// way, with the face's normal; the ray must start outside.
+bool RayBox(const btVector3& from, const btVector3& to, const btTransform& pose, const btVector3& half,
+            btScalar& fraction, btVector3& normal) {
+  btTransform inv = pose.inverse();
+  btVector3 o = inv * from, d = inv.getBasis() * (to - from);
+  btScalar lo = 0, hi = 1;
+  int axis = -1;
+  btScalar sign = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < 1e-9f) {
+      if (std::fabs(o[i]) > half[i]) return false;
+      continue;
+    }
+    btScalar t1 = (-half[i] - o[i]) / d[i], t2 = (half[i] - o[i]) / d[i];
+    btScalar s = -1;
+    if (t1 > t2) {
+      std::swap(t1, t2);
+      s = 1;
+    }
+    if (t1 > lo) {
+      lo = t1;
+      axis = i;
+      sign = s;
+    }
+    hi = std::min(hi, t2);
+    if (lo > hi) return false;
+  }
+  if (axis < 0) return false;  // inside the box
+  btVector3 n(0, 0, 0);
+  n[axis] = sign;
+  normal = pose.getBasis() * n;
+  fraction = lo;
+  return true;
+}
+
+// Wheel rays: skip the car itself and volumes without contact response. Boxes
+// (most of a level) are met in closed form; other shapes go to Bullet.
 class WheelRaycaster final : public btVehicleRaycaster {
  public:
-  WheelRaycaster(btDynamicsWorld& w, const btCollisionObject* self) : world_(w), self_(self) {}
+  WheelRaycaster(btCollisionWorld& w, const btCollisionObject* self) : world_(w), self_(self) {}
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-    struct Cb : btCollisionWorld::ClosestRayResultCallback {
-      Cb(const btVector3& a, const btVector3& b, const btCollisionObject* s) : ClosestRayResultCallback(a, b), self(s) {
-        m_collisionFilterGroup = kGroupQuery;
-        m_collisionFilterMask = kGroupAll;
+    struct Best : btCollisionWorld::ClosestRayResultCallback {
+      Best(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
       }
-      bool needsCollision(btBroadphaseProxy* p) const override {
+    } best(from, to);
+    struct Walk : btBroadphaseRayCallback {
+      Walk(const btVector3& a, const btVector3& b, const btCollisionObject* s, Best& r) : from(a), to(b), self(s), res(r) {
+        btVector3 dir = (b - a).normalized();
+        m_rayDirectionInverse[0] = dir[0] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[0];
+        m_rayDirectionInverse[1] = dir[1] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[1];
+        m_rayDirectionInverse[2] = dir[2] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[2];
+        m_signs[0] = m_rayDirectionInverse[0] < 0;
+        m_signs[1] = m_rayDirectionInverse[1] < 0;
+        m_signs[2] = m_rayDirectionInverse[2] < 0;
+        m_lambda_max = dir.dot(b - a);
+      }
+      bool process(const btBroadphaseProxy* p) override {
         auto* co = static_cast<const btCollisionObject*>(p->m_clientObject);
-        return co != self && co->hasContactResponse() && ClosestRayResultCallback::needsCollision(p);
+        if (co == self || !co->hasContactResponse() || !(p->m_collisionFilterMask & kGroupQuery)) return true;
+        const btCollisionShape* shape = co->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+          auto* box = static_cast<const btBoxShape*>(shape);
+          btScalar f;
+          btVector3 n;
+          if (RayBox(from, to, co->getWorldTransform(), box->getHalfExtentsWithMargin(), f, n) &&
+              f < res.m_closestHitFraction) {
+            res.m_closestHitFraction = f;
+            res.m_collisionObject = co;
+            res.m_hitNormalWorld = n;
+            res.m_hitPointWorld = from.lerp(to, f);
+          }
+          return true;
+        }
+        btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+        btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(co), shape, co->getWorldTransform(), res);
+        return true;
       }
+      btVector3 from, to;
       const btCollisionObject* self;
-    } cb(from, to, self_);
-    world_.rayTest(from, to, cb);
-    if (!cb.hasHit()) return nullptr;
-    const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
+      Best& res;
+    } walk(from, to, self_, best);
+    world_.getBroadphase()->rayTest(from, to, walk);
+    if (!best.hasHit()) return nullptr;
+    const btRigidBody* body = btRigidBody::upcast(best.m_collisionObject);
     if (!body) return nullptr;
-    result.m_hitPointInWorld = cb.m_hitPointWorld;
-    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-    result.m_distFraction = cb.m_closestHitFraction;
+    result.m_hitPointInWorld = best.m_hitPointWorld;
+    result.m_hitNormalInWorld = best.m_hitNormalWorld.normalized();
+    result.m_distFraction = best.m_closestHitFraction;
     return const_cast<btRigidBody*>(body);
   }
 
  private:
-  btDynamicsWorld& world_;
+  btCollisionWorld& world_;
   const btCollisionObject* self_;
 };
+
+}  // namespace
+
+std::unique_ptr<btVehicleRaycaster> physics_internal::MakeWheelRaycaster(btCollisionWorld& w,
+                                                                         const btCollisionObject* self) {
+  return std::make_unique<WheelRaycaster>(w, self);
+}
+
+namespace {
 
 float Approach(float from, float to, float maxStep) {
   if (std::fabs(to - from) <= maxStep) return to;
@@ -96,7 +173,7 @@ struct VehicleSystem::Impl final : StepListener {
     std::shared_ptr<Object> keep;
     btRigidBody* chassis = nullptr;
     uint32_t bodyVersion = 0;
-    std::unique_ptr<WheelRaycaster> ray;
+    std::unique_ptr<btVehicleRaycaster> ray;
     std::unique_ptr<btRaycastVehicle> v;
     btRaycastVehicle::btVehicleTuning tuning;
     Vec3 wheelRest[4];  // wheel centres in the car's object frame, suspension at rest
@@ -141,7 +218,7 @@ struct VehicleSystem::Impl final : StepListener {
     s.v.reset();
     s.chassis = BulletBody(rb);
     s.bodyVersion = rb.bodyVersion;
-    s.ray = std::make_unique<WheelRaycaster>(BulletWorld(physics), s.chassis);
+    s.ray = MakeWheelRaycaster(BulletWorld(physics), s.chassis);
     auto& t = s.tuning;
     t.m_suspensionStiffness = c.suspensionStiffness;
     t.m_suspensionCompression = c.suspensionCompression;
