@@ -266,3 +266,17 @@ TEST(PhysicsDeterminism, ARecordedDriveGivesTheSameBitsTwice) {
   EXPECT_GT(eng::Length(a.car), 5);
   EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
 }
+
+TEST(PhysicsBodies, TheConsoleSetsAVelocityAndReadsItBack) {
+  Scene s;
+  s.Ground();
+  auto& box = s.Box("Crate", {0, 0.5f, 0}, {1, 1, 1}, 10);
+  box.Get<eng::BoxCollider>()->friction = 0;
+  s.Frames(10);
+  s.h.Run("set RigidBody.velocity 3 0 0");
+  s.Frames(30);
+  EXPECT_NEAR(box.position().x, 1.5f, 0.1f);
+  std::string out, err;
+  ASSERT_TRUE(s.h.TryRun("get RigidBody.velocity", out, err)) << err;
+  EXPECT_NEAR(std::stof(out), 3.0f, 0.2f);  // a little drag
+}

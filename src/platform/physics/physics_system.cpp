@@ -115,6 +115,7 @@ struct PhysicsSystem::Impl {
     bool rebuild = false;     // the parts must be laid out anew
     btTransform frozen;       // pose when the constraints were set
     Vec3 frozenAt;            // the object's position then
+    Vec3 readVelocity;        // what the last step wrote into the component
     btTransform kinFrom, kinTo;
     bool kinMoving = false;
     bool wanted = false;      // reconcile bookkeeping
@@ -478,7 +479,7 @@ struct PhysicsSystem::Impl {
       b->setAngularVelocity(btVector3(0, 0, 0));
       r.motion = std::make_unique<btDefaultMotionState>(b->getWorldTransform());
       b->setMotionState(r.motion.get());
-      r.rb->velocity = {};
+      r.rb->velocity = r.readVelocity = {};
       r.rb->angularVelocity = {};
     } else {
       r.kind = Kind::Dynamic;
@@ -528,7 +529,8 @@ struct PhysicsSystem::Impl {
       r.frozenAt = r.obj->position();
       r.constraints = m;
     }
-    if (rb.velocityDirty) {
+    // SetVelocity, or a write to the field itself (the console's `set`).
+    if (rb.velocityDirty || !(rb.velocity == r.readVelocity)) {
       rb.velocityDirty = false;
       if (r.kind == Kind::Dynamic) b->setLinearVelocity(physics_internal::ToBt(rb.velocity) * b->getLinearFactor());
     }
@@ -606,7 +608,7 @@ struct PhysicsSystem::Impl {
       Rec& r = *rp;
       if (r.kind != Kind::Dynamic) {
         if (r.kind == Kind::Kinematic) {
-          r.rb->velocity = FromBt(r.body()->getLinearVelocity());
+          r.rb->velocity = r.readVelocity = FromBt(r.body()->getLinearVelocity());
           r.rb->angularVelocity = FromBt(r.body()->getAngularVelocity());
         }
         continue;
@@ -631,7 +633,7 @@ struct PhysicsSystem::Impl {
       r.obj->SetPosition(p);
       r.obj->SetRotation(q);
       r.seen = r.obj->poseVersion();
-      r.rb->velocity = FromBt(b->getLinearVelocity());
+      r.rb->velocity = r.readVelocity = FromBt(b->getLinearVelocity());
       r.rb->angularVelocity = FromBt(b->getAngularVelocity());
     }
   }
