@@ -27,6 +27,7 @@ class Part {
 // Each returns nothing when its part is not built yet.
 std::unique_ptr<Part> InstallPhysics(PartContext& c);  // app/install_physics.cpp
 std::unique_ptr<Part> InstallAds(PartContext& c);      // app/install_ads.cpp
+std::unique_ptr<Part> InstallBot(PartContext& c);      // app/install_bot.cpp: the autopilot and `bot`
 
 // Opens the window and runs the game in it until it quits; the exit status.
 // Without a display: a message naming --headless, and 2.
@@ -36,6 +37,7 @@ inline std::vector<std::unique_ptr<Part>> InstallParts(PartContext& c) {
   std::vector<std::unique_ptr<Part>> parts;
   if (auto p = InstallPhysics(c)) parts.push_back(std::move(p));
   if (auto p = InstallAds(c)) parts.push_back(std::move(p));
+  if (auto p = InstallBot(c)) parts.push_back(std::move(p));
   return parts;
 }
 

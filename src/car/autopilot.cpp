@@ -1,0 +1,503 @@
+#include "car/autopilot.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <queue>
+#include <unordered_map>
+
+#include "car/mechanics_parking.h"
+#include "platform/engine/components.h"
+#include "platform/physics/physics.h"
+#include "platform/vehicle/vehicle.h"
+
+namespace car {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kCircleOffsets[] = {-1.6f, -0.55f, 0.55f, 1.6f};  // along a 4.3 m car
+constexpr float kCircleRadius = 1.06f;
+constexpr float kMargin = 0.12f;
+constexpr float kStep = 1.0f;        // metres per search arc
+constexpr int kHeadings = 72;        // 5 degree bins
+constexpr float kXYBin = 0.5f;
+constexpr int kMaxExpansions = 60000;
+
+float WrapAngle(float a) {
+  while (a > kPi) a -= 2 * kPi;
+  while (a < -kPi) a += 2 * kPi;
+  return a;
+}
+
+float YawOf(const eng::Object& o) {
+  eng::Vec3 f = o.forward();
+  return std::atan2(f.x, f.z);
+}
+
+// The car's footprint as circles along its axis, scaled to its length.
+bool Collides(const OccupancyGrid& g, const CarShape& s, const Pose& p) {
+  float sx = std::sin(p.yaw), cz = std::cos(p.yaw);
+  for (float off : kCircleOffsets) {
+    float d = off * (s.halfLength / 2.15f);
+    if (g.Blocked(p.x + sx * d, p.z + cz * d)) return true;
+  }
+  return false;
+}
+
+bool AtGoal(const PlanGoal& g, const Pose& p) {
+  float dx = p.x - g.x, dz = p.z - g.z;
+  if (dx * dx + dz * dz > g.tolerance * g.tolerance) return false;
+  if (g.anyHeading) return true;
+  float d = std::fabs(WrapAngle(p.yaw - g.yaw));
+  return d < 0.3f || d > kPi - 0.3f;
+}
+
+// Cost to go from every cell to the goal, around obstacles (8-connected).
+std::vector<float> DistanceField(const OccupancyGrid& g, const PlanGoal& goal) {
+  int w = g.width(), h = g.height();
+  std::vector<float> dist(size_t(w) * size_t(h), 1e9f);
+  auto idx = [w](int i, int j) { return size_t(j) * size_t(w) + size_t(i); };
+  int gi = std::clamp(int((goal.x - g.minX()) / g.cell()), 0, w - 1);
+  int gj = std::clamp(int((goal.z - g.minZ()) / g.cell()), 0, h - 1);
+  using Item = std::pair<float, int>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<>> q;
+  dist[idx(gi, gj)] = 0;
+  q.push({0, gj * w + gi});
+  const int di[] = {1, -1, 0, 0, 1, 1, -1, -1}, dj[] = {0, 0, 1, -1, 1, -1, 1, -1};
+  while (!q.empty()) {
+    auto [d, k] = q.top();
+    q.pop();
+    int i = k % w, j = k / w;
+    if (d > dist[idx(i, j)]) continue;
+    for (int n = 0; n < 8; ++n) {
+      int a = i + di[n], b = j + dj[n];
+      if (a < 0 || b < 0 || a >= w || b >= h) continue;
+      // Blocked cells are dear rather than walls, so a start or goal inside
+      // the inflated margin still has a way out.
+      float step = (n < 4 ? 1.0f : 1.4142f) * g.cell() * (g.BlockedCell(a, b) ? 6.0f : 1.0f);
+      float nd = d + step;
+      if (nd < dist[idx(a, b)]) {
+        dist[idx(a, b)] = nd;
+        q.push({nd, b * w + a});
+      }
+    }
+  }
+  return dist;
+}
+
+}  // namespace
+
+void OccupancyGrid::Reset(float minX, float minZ, float maxX, float maxZ, float cell) {
+  x0_ = minX;
+  z0_ = minZ;
+  cell_ = cell;
+  w_ = std::max(1, int(std::ceil((maxX - minX) / cell)));
+  h_ = std::max(1, int(std::ceil((maxZ - minZ) / cell)));
+  cells_.assign(size_t(w_) * size_t(h_), 0);
+}
+
+void OccupancyGrid::AddBox(float cx, float cz, float hx, float hz, float yaw, float inflate) {
+  float c = std::cos(yaw), s = std::sin(yaw);
+  float ex = std::fabs(c) * hx + std::fabs(s) * hz + inflate;
+  float ez = std::fabs(s) * hx + std::fabs(c) * hz + inflate;
+  int i0 = std::max(0, int((cx - ex - x0_) / cell_)), i1 = std::min(w_ - 1, int((cx + ex - x0_) / cell_));
+  int j0 = std::max(0, int((cz - ez - z0_) / cell_)), j1 = std::min(h_ - 1, int((cz + ez - z0_) / cell_));
+  for (int j = j0; j <= j1; ++j)
+    for (int i = i0; i <= i1; ++i) {
+      float px = x0_ + (float(i) + 0.5f) * cell_ - cx, pz = z0_ + (float(j) + 0.5f) * cell_ - cz;
+      // Into the box's frame: its local +X is (cos, -sin), local +Z (sin, cos).
+      float lx = px * c - pz * s, lz = px * s + pz * c;
+      float dx = std::max(0.0f, std::fabs(lx) - hx), dz = std::max(0.0f, std::fabs(lz) - hz);
+      if (dx * dx + dz * dz <= inflate * inflate) cells_[size_t(j) * size_t(w_) + size_t(i)] = 1;
+    }
+}
+
+bool OccupancyGrid::Blocked(float x, float z) const {
+  int i = int(std::floor((x - x0_) / cell_)), j = int(std::floor((z - z0_) / cell_));
+  return BlockedCell(i, j);
+}
+
+std::vector<PathPoint> PlanPath(const OccupancyGrid& grid, const CarShape& shape, Pose start, const PlanGoal& goal) {
+  struct Node {
+    Pose pose;
+    float g;
+    int parent;
+    int dir;
+    float steer;
+    float travelled;
+  };
+  std::vector<Node> nodes;
+  std::vector<float> field = DistanceField(grid, goal);
+  auto h = [&](const Pose& p) {
+    int i = int((p.x - grid.minX()) / grid.cell()), j = int((p.z - grid.minZ()) / grid.cell());
+    if (i < 0 || j < 0 || i >= grid.width() || j >= grid.height()) return 1e6f;
+    return field[size_t(j) * size_t(grid.width()) + size_t(i)];
+  };
+  auto key = [&](const Pose& p) {
+    int64_t i = int64_t(std::floor((p.x - grid.minX()) / kXYBin));
+    int64_t j = int64_t(std::floor((p.z - grid.minZ()) / kXYBin));
+    int64_t k = int64_t(std::floor((WrapAngle(p.yaw) + kPi) / (2 * kPi) * kHeadings)) % kHeadings;
+    return (i * 100003 + j) * 97 + k;
+  };
+  using Item = std::pair<float, int>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+  std::unordered_map<int64_t, float> best;
+  nodes.push_back({start, 0, -1, 1, 0, 0});
+  open.push({h(start) * 1.2f, 0});
+  const float steers[] = {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f};
+  int found = -1;
+  int expansions = 0;
+  while (!open.empty() && expansions < kMaxExpansions) {
+    int ni = open.top().second;
+    open.pop();
+    Node n = nodes[size_t(ni)];
+    if (AtGoal(goal, n.pose)) { found = ni; break; }
+    int64_t k = key(n.pose);
+    auto it = best.find(k);
+    if (it != best.end() && it->second < n.g - 1e-3f) continue;
+    ++expansions;
+    for (int dir : {1, -1}) {
+      for (float st : steers) {
+        float delta = st * shape.maxSteerRad;
+        Pose p = n.pose;
+        bool hit = false;
+        const int sub = 5;
+        float ds = kStep / sub;
+        for (int s = 0; s < sub && !hit; ++s) {
+          p.yaw = WrapAngle(p.yaw + float(dir) * ds * std::tan(delta) / shape.wheelBase);
+          p.x += float(dir) * ds * std::sin(p.yaw);
+          p.z += float(dir) * ds * std::cos(p.yaw);
+          // Leaving a tight start is allowed: its first metres may graze the margin.
+          if (n.travelled + ds * float(s + 1) > 1.5f && Collides(grid, shape, p)) hit = true;
+        }
+        if (hit) continue;
+        float cost = kStep * (dir < 0 ? 1.8f : 1.0f) + 0.05f * std::fabs(st) + 0.2f * std::fabs(st - n.steer);
+        if (n.parent >= 0 && dir != n.dir) cost += 3.0f;
+        if (n.parent < 0 && dir < 0) cost += 1.0f;
+        float g = n.g + cost;
+        int64_t nk = key(p);
+        auto bi = best.find(nk);
+        if (bi != best.end() && bi->second <= g) continue;
+        best[nk] = g;
+        nodes.push_back({p, g, ni, dir, st, n.travelled + kStep});
+        open.push({g + 1.2f * h(p), int(nodes.size()) - 1});
+      }
+    }
+  }
+  std::vector<PathPoint> path;
+  if (found < 0) return path;
+  for (int i = found; i >= 0; i = nodes[size_t(i)].parent)
+    path.push_back({nodes[size_t(i)].pose, nodes[size_t(i)].dir});
+  std::reverse(path.begin(), path.end());
+  // A node's dir is how it was reached; the start point takes its successor's.
+  if (path.size() > 1) path[0].dir = path[1].dir;
+  return path;
+}
+
+// ---- driving ----------------------------------------------------------------
+
+namespace {
+
+eng::Object* ActiveCar(eng::World& w, eng::CarController*& car) {
+  for (eng::Object* o : w.FindAllWithTag("Player")) {
+    if (auto* c = o->Get<eng::CarController>(); c && c->isActiveAndEnabled()) {
+      car = c;
+      return o;
+    }
+  }
+  car = nullptr;
+  return nullptr;
+}
+
+const char* const kControllers[] = {"EasyParking", "FunParking", "CrismisMode",
+                                    "ArcadeMode", "MultiplayerMode_Parking", "Drift_Mode"};
+
+}  // namespace
+
+bool Autopilot::LevelEnded(eng::World& w, bool& failed) const {
+  for (const char* name : kControllers) {
+    const eng::TypeInfo* t = w.registry().Find(name);
+    if (!t) continue;
+    eng::Component* c = w.LiveInstance(*t);
+    if (!c || !c->object().activeInHierarchy()) continue;
+    const eng::FieldInfo* armed = t->FindField("checkcf");
+    const eng::FieldInfo* fail = t->FindField("failPanel");
+    if (!armed || armed->print(c) != "false") return false;
+    bool isRef = false;
+    eng::Object* panel = fail ? fail->refAt(c, -1, isRef) : nullptr;
+    failed = panel && panel->activeInHierarchy();
+    return true;
+  }
+  return false;
+}
+
+void Autopilot::Engage(eng::World& w) {
+  (void)w;
+  state_ = State::Driving;
+  why_.clear();
+  path_.clear();
+  progress_ = 0;
+  replans_ = 0;
+  stuckFor_ = waitFor_ = 0;
+  reachedVias_.clear();
+  target_ = eng::ObjRef();
+}
+
+void Autopilot::Disengage(eng::World& w) {
+  state_ = State::Idle;
+  eng::InputSlot(w, eng::InputSource::Autopilot) = eng::ControlState{};
+}
+
+void Autopilot::OnSceneUnloaded(eng::World& w) {
+  if (state_ == State::Driving) {
+    state_ = State::Failed;
+    why_ = "the scene changed";
+  }
+  eng::InputSlot(w, eng::InputSource::Autopilot) = eng::ControlState{};
+}
+
+void Autopilot::SetDirection(eng::World& w, eng::CarController& car, int dir) {
+  if (const eng::TypeInfo* t = w.registry().Find<eng::GearSelector>())
+    if (auto* sel = static_cast<eng::GearSelector*>(w.LiveInstance(*t)); sel && sel->isActiveAndEnabled()) {
+      sel->SetValue(dir < 0 ? 1.0f : 0.0f);
+      return;
+    }
+  car.semiAutomaticGear = true;
+  if (dir < 0 && car.gear >= 0) car.ChangeGear(-1);
+  if (dir > 0 && car.gear < 0) car.ChangeGear(0);
+}
+
+bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car) {
+  // Choose the target: route hints first, then an intermediate point, then the spot.
+  eng::Object* target = nullptr;
+  targetIsVia_ = targetIsIntermediate_ = false;
+  for (int n = 1; n < 50 && !target; ++n) {
+    std::string name = "Via" + std::to_string(n);
+    if (std::find(reachedVias_.begin(), reachedVias_.end(), name) != reachedVias_.end()) continue;
+    if (eng::Object* v = w.Find(name)) { target = v; targetIsVia_ = true; }
+  }
+  eng::Vec3 cp = carObj.position();
+  auto nearest = [&](auto&& accept) {
+    eng::Object* best = nullptr;
+    float bd = 1e18f;
+    for (auto& sp : w.objects()) {
+      eng::Object* o = sp.get();
+      if (!o->activeInHierarchy() || o->destroyed() || !accept(*o)) continue;
+      eng::Vec3 d = o->position() - cp;
+      float dd = d.x * d.x + d.z * d.z;
+      if (dd < bd) { bd = dd; best = o; }
+    }
+    return best;
+  };
+  if (!target) {
+    target = nearest([](eng::Object& o) { return o.Get<IntermediatePoint>() != nullptr; });
+    targetIsIntermediate_ = target != nullptr;
+  }
+  if (!target) target = nearest([](eng::Object& o) {
+    if (!(o.CompareTag("Finish") || o.CompareTag("aifinish"))) return false;
+    auto* c = o.Get<eng::Collider>();
+    return c && c->isTrigger && c->isActiveAndEnabled();
+  });
+  if (!target) { why_ = "no parking spot in the level"; return false; }
+  target_ = target;
+
+  // The grid: every solid collider that stands higher than a kerb, and fail zones.
+  auto* body = carObj.Get<eng::RigidBody>();
+  float baseY = cp.y;
+  eng::Vec3 tp = target->position();
+  float minX = std::min(cp.x, tp.x) - 30, maxX = std::max(cp.x, tp.x) + 30;
+  float minZ = std::min(cp.z, tp.z) - 30, maxZ = std::max(cp.z, tp.z) + 30;
+  OccupancyGrid grid;
+  grid.Reset(minX, minZ, maxX, maxZ, 0.25f);
+  for (auto& sp : w.objects()) {
+    eng::Object* o = sp.get();
+    if (!o->activeInHierarchy() || o->destroyed()) continue;
+    for (auto& comp : o->components()) {
+      auto* col = dynamic_cast<eng::Collider*>(comp.get());
+      if (!col || !col->isActiveAndEnabled()) continue;
+      if (body && o->GetInParent<eng::RigidBody>() == body) continue;  // the car itself
+      bool failZone = col->isTrigger && o->CompareTag("fail");
+      if (col->isTrigger && !failZone) continue;
+      eng::Vec3 half{0.5f, 0.5f, 0.5f};
+      if (auto* b = dynamic_cast<eng::BoxCollider*>(col)) half = b->size * 0.5f;
+      else if (auto* s = dynamic_cast<eng::SphereCollider*>(col)) half = {s->radius, s->radius, s->radius};
+      else if (auto* c = dynamic_cast<eng::CylinderCollider*>(col)) half = {c->radius, c->height * 0.5f, c->radius};
+      else if (auto* k = dynamic_cast<eng::CapsuleCollider*>(col)) half = {k->radius, k->height * 0.5f, k->radius};
+      eng::Vec3 centre = o->TransformPoint(col->center);
+      float top = centre.y + half.y, bottom = centre.y - half.y;
+      if (!failZone && (top < baseY + 0.35f || bottom > baseY + 2.2f)) continue;  // drive over or under
+      grid.AddBox(centre.x, centre.z, half.x, half.z, YawOf(*o), failZone ? 0.9f : kCircleRadius + kMargin);
+    }
+  }
+  PlanGoal goal;
+  goal.x = tp.x;
+  goal.z = tp.z;
+  if (targetIsVia_) {
+    goal.tolerance = 2.0f;
+  } else if (auto* mark = target->Get<eng::GroundMarking>(); mark && !targetIsIntermediate_) {
+    goal.anyHeading = false;
+    goal.yaw = YawOf(*target) + (mark->width > mark->depth ? kPi / 2 : 0.0f);
+    goal.tolerance = 0.6f;
+  } else {
+    goal.tolerance = 0.6f;
+  }
+  CarShape shape;
+  shape.wheelBase = car.wheelBase;
+  shape.maxSteerRad = car.maxSteerAngle * 0.8f * kPi / 180.0f;
+  Pose start{cp.x, cp.z, YawOf(carObj)};
+  path_ = PlanPath(grid, shape, start, goal);
+  progress_ = 0;
+  if (std::getenv("PARKING_BOT_DEBUG"))
+    std::fprintf(stderr, "bot: plan from %.1f %.1f %.0f to '%s' %.1f %.1f: %zu points\n", double(start.x),
+                 double(start.z), double(start.yaw * 57.3f), target->name().c_str(), double(goal.x), double(goal.z),
+                 path_.size());
+  if (path_.empty()) {
+    why_ = "no path to '" + target->name() + "'";
+    return false;
+  }
+  return true;
+}
+
+void Autopilot::BeforeFrame(eng::World& w) {
+  if (state_ != State::Driving) return;
+  eng::ControlState& out = eng::InputSlot(w, eng::InputSource::Autopilot);
+  bool failed = false;
+  if (LevelEnded(w, failed)) {
+    out = eng::ControlState{};
+    out.brake = 1;
+    state_ = failed ? State::Failed : State::Parked;
+    if (failed) why_ = "the level failed";
+    return;
+  }
+  eng::CarController* car = nullptr;
+  eng::Object* carObj = ActiveCar(w, car);
+  if (std::getenv("PARKING_BOT_DEBUG") && w.time().frameCount % 60 == 0)
+    std::fprintf(stderr, "bot: t=%.1f car=%s path=%zu\n", w.time().time, carObj ? carObj->name().c_str() : "none",
+                 path_.size());
+  auto* body = carObj ? carObj->Get<eng::RigidBody>() : nullptr;
+  // Not shown yet (intro), or held by a parking point, lift or platform: wait.
+  if (!carObj || !body || body->kinematic || body->constraints != 0) {
+    out = eng::ControlState{};
+    out.brake = carObj ? 1.0f : 0.0f;
+    path_.clear();
+    return;
+  }
+  // A reached intermediate point goes away when it is done; plan anew then.
+  if (!path_.empty() && !target_) path_.clear();
+  if (path_.empty()) {
+    if (waitFor_ > 0) {
+      waitFor_ -= w.time().deltaTime;
+      out = eng::ControlState{};
+      out.brake = 1;
+      return;
+    }
+    if (++replans_ > 40) {
+      state_ = State::Failed;
+      if (why_.empty()) why_ = "gave up after 40 plans";
+      out = eng::ControlState{};
+      return;
+    }
+    if (!Plan(w, *carObj, *car)) {
+      waitFor_ = 0.5f;  // the spot may not be shown yet
+      out = eng::ControlState{};
+      out.brake = 1;
+      return;
+    }
+    stuckFor_ = 0;
+  }
+  Follow(w, *carObj, *car);
+}
+
+void Autopilot::Follow(eng::World& w, eng::Object& carObj, eng::CarController& car) {
+  eng::ControlState& out = eng::InputSlot(w, eng::InputSource::Autopilot);
+  out = eng::ControlState{};
+  eng::Vec3 cp = carObj.position();
+  float yaw = YawOf(carObj);
+  // Closest point ahead on the path.
+  size_t best = progress_;
+  float bd = 1e18f;
+  for (size_t i = progress_; i < path_.size() && i < progress_ + 12; ++i) {
+    float dx = path_[i].pose.x - cp.x, dz = path_[i].pose.z - cp.z;
+    float d = dx * dx + dz * dz;
+    if (d < bd) { bd = d; best = i; }
+    if (path_[i].dir != path_[progress_].dir) break;
+  }
+  progress_ = best;
+  if (bd > 2.5f * 2.5f) {  // strayed: plan again from here
+    path_.clear();
+    return;
+  }
+  int dir = path_[progress_].dir;
+  size_t end = progress_;
+  while (end + 1 < path_.size() && path_[end + 1].dir == dir) ++end;
+  bool last = end + 1 >= path_.size();
+  float rem = std::hypot(path_[end].pose.x - cp.x, path_[end].pose.z - cp.z);
+  float v = car.speedKmh / 3.6f;  // forward positive
+
+  // Arrived at a cusp or the end.
+  if (rem < 0.45f || (progress_ == end && rem < 1.0f)) {
+    out.brake = 1;
+    if (std::fabs(v) > 0.15f) return;
+    if (last) {
+      if (targetIsVia_ && target_) reachedVias_.push_back(target_->name());
+      path_.clear();
+      waitFor_ = targetIsVia_ ? 0.0f : 1.0f;  // give the spot's trigger a moment
+      return;
+    }
+    progress_ = end + 1;
+    return;
+  }
+  // The right gear for this stretch, changed at a standstill.
+  bool inGear = dir < 0 ? car.gear < 0 : car.gear >= 0;
+  if (!inGear || car.changingGear) {
+    out.brake = 1;
+    if (std::fabs(v) < 0.3f && !car.changingGear) SetDirection(w, car, dir);
+    return;
+  }
+  // Pure pursuit toward a point a little ahead, in the frame of travel.
+  const float look = 2.2f;
+  float acc = 0;
+  eng::Vec3 aim{path_[end].pose.x, 0, path_[end].pose.z};
+  size_t i = progress_;
+  for (; i < end; ++i) {
+    acc += std::hypot(path_[i + 1].pose.x - path_[i].pose.x, path_[i + 1].pose.z - path_[i].pose.z);
+    if (acc >= look) { aim = {path_[i + 1].pose.x, 0, path_[i + 1].pose.z}; break; }
+  }
+  if (i >= end) {  // past the end: aim along the final heading
+    float extra = std::max(0.0f, look - rem);
+    aim.x += float(dir) * extra * std::sin(path_[end].pose.yaw);
+    aim.z += float(dir) * extra * std::cos(path_[end].pose.yaw);
+  }
+  float sgn = float(dir);
+  float fx = std::sin(yaw) * sgn, fz = std::cos(yaw) * sgn;
+  float rx = std::cos(yaw) * sgn, rz = -std::sin(yaw) * sgn;
+  float dx = aim.x - cp.x, dz = aim.z - cp.z;
+  float alpha = std::atan2(dx * rx + dz * rz, dx * fx + dz * fz);
+  float ld = std::max(1.0f, std::hypot(dx, dz));
+  float kappa = 2 * std::sin(alpha) / ld;
+  float delta = std::atan(kappa * car.wheelBase) * (dir > 0 ? 1.0f : -1.0f);
+  float maxSteer = car.maxSteerAngle * kPi / 180.0f;
+  out.steer = std::clamp(delta / maxSteer, -1.0f, 1.0f);
+
+  // Parking speed, slowing toward the end of the stretch.
+  float target = (dir > 0 ? 2.6f : 1.7f) * (car.drift ? 0.8f : 1.0f);
+  target = std::min(target, 0.5f + 0.8f * rem);
+  float along = v * sgn;  // speed in the direction of travel
+  if (along < -0.3f) {
+    out.brake = 1;
+  } else if (along < target) {
+    out.throttle = std::clamp(0.3f + 0.6f * (target - along), 0.0f, 0.9f);
+  } else if (along > target + 0.4f) {
+    out.brake = std::clamp(0.3f * (along - target), 0.0f, 1.0f);
+  }
+  // Pushing without moving: back off and plan again.
+  stuckFor_ = (out.throttle > 0.2f && std::fabs(v) < 0.1f) ? stuckFor_ + w.time().deltaTime : 0.0f;
+  if (stuckFor_ > 2.5f) {
+    path_.clear();
+    stuckFor_ = 0;
+  }
+}
+
+}  // namespace car
