@@ -4,7 +4,6 @@
 #if PARKING_HAS_FRONT
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 
 #include "platform/front/pictures.h"
@@ -13,16 +12,22 @@
 
 namespace {
 
-// Every value of a field named `field` in the shipped data files.
+// Every text value of a field named `field` in the shipped data files.
 std::set<std::string> NamesInData(const std::string& field) {
   std::set<std::string> out;
-  std::regex re("\"" + field + "\"\\s*:\\s*\"([^\"]+)\"");
+  const std::string key = "\"" + field + "\"";
   for (auto& e : std::filesystem::recursive_directory_iterator(app::DataDir())) {
     if (e.path().extension() != ".json") continue;
     std::ifstream f(e.path());
     std::string text((std::istreambuf_iterator<char>(f)), {});
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
-      out.insert((*it)[1]);
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+      size_t colon = text.find_first_not_of(" \t\r\n", at + key.size());
+      if (colon == std::string::npos || text[colon] != ':') continue;
+      size_t open = text.find_first_not_of(" \t\r\n", colon + 1);
+      if (open == std::string::npos || text[open] != '"') continue;
+      size_t close = text.find('"', open + 1);
+      if (close != std::string::npos && close > open + 1) out.insert(text.substr(open + 1, close - open - 1));
+    }
   }
   return out;
 }
