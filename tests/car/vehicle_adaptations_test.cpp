@@ -228,3 +228,17 @@ TEST(VehicleGearSelector, DoesNothingWithoutAPlayerCar) {
   EXPECT_FALSE(eng::GearSelector::reverse);
   EXPECT_FALSE(s.ctl.semiAutomaticGear);
 }
+
+TEST(VehicleGearSetting, ShiftsADrivenCarWhoseEngineIsSetFromAScript) {
+  physics_test::SceneHarness h;
+  h.Run("scene 0");
+  h.Run("pref Modesel 6");  // manual gears, as in the drift levels
+  auto& car = h.Obj("Car");
+  h.w().AddComponent(car, *app::GameRegistry().Find<car::GearSetting>());
+  h.Frames(10);
+  h.Run("set CarController.gear 4\nset CarController.rpm 7000\nstep\nexpect get CarController.gear == 5");
+  h.Run("set CarController.rpm 6800\nstep\nexpect get CarController.rpm == 6800");
+  h.Frames(30);
+  EXPECT_LT(h.Car().rpm, 3000);  // the engine is the car's own again
+  EXPECT_EQ(h.Car().gear, 5);
+}

@@ -178,6 +178,8 @@ struct VehicleSystem::Impl final : StepListener {
     btRaycastVehicle::btVehicleTuning tuning;
     Vec3 wheelRest[4];  // wheel centres in the car's object frame, suspension at rest
     float held = 0;     // seconds the brakes have held the car
+    float rpmWritten = -1;          // the engine speed the last step left
+    uint64_t rpmFromOutside = ~0ull;  // the frame in which someone else set it
   };
 
   World& world;
@@ -390,9 +392,17 @@ struct VehicleSystem::Impl final : StepListener {
       } else {
         target = c.minEngineRPM + accel * (c.maxEngineRPM - c.minEngineRPM);
       }
-      float rate = connected ? 15.0f : 5.0f;
-      c.rpm += (target - c.rpm) * std::min(1.0f, h * rate);
-      c.rpm = std::clamp(c.rpm, 0.0f, c.maxEngineRPM);
+      // An engine speed set from outside (a script, a test) holds for the
+      // frame it was set in, so the car's behaviours see it; then the engine
+      // carries on from there.
+      uint64_t frame = world.time().frameCount;
+      if (c.rpm != s.rpmWritten && s.rpmWritten >= 0) s.rpmFromOutside = frame;
+      if (s.rpmFromOutside != frame) {
+        float rate = connected ? 15.0f : 5.0f;
+        c.rpm += (target - c.rpm) * std::min(1.0f, h * rate);
+        c.rpm = std::clamp(c.rpm, 0.0f, c.maxEngineRPM);
+      }
+      s.rpmWritten = c.rpm;
       Wheels(s);
     }
   }
