@@ -261,8 +261,11 @@ void Autopilot::OnSceneUnloaded(eng::World& w) {
 void Autopilot::SetDirection(eng::World& w, eng::CarController& car, int dir) {
   if (const eng::TypeInfo* t = w.registry().Find<eng::GearSelector>())
     if (auto* sel = static_cast<eng::GearSelector*>(w.LiveInstance(*t)); sel && sel->isActiveAndEnabled()) {
-      sel->SetValue(dir < 0 ? 1.0f : 0.0f);
-      return;
+      float want = dir < 0 ? 1.0f : 0.0f;
+      if (sel->value != want) {
+        sel->SetValue(want);  // as a player moves it: clicks, beeps, the reverse flag
+        return;
+      }
     }
   car.semiAutomaticGear = true;
   if (dir < 0 && car.gear >= 0) car.ChangeGear(-1);
@@ -302,11 +305,15 @@ bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car
   });
   if (!target) { why_ = "no parking spot in the level"; return false; }
   target_ = target;
+  // Aim at the middle of the trigger volume, not the object's origin: a stop
+  // line may sit at the front of its bay.
+  eng::Vec3 aimAt = target->position();
+  if (auto* col = target->Get<eng::Collider>(); col && col->isTrigger) aimAt = target->TransformPoint(col->center);
 
   // The grid: every solid collider that stands higher than a kerb, and fail zones.
   auto* body = carObj.Get<eng::RigidBody>();
   float baseY = cp.y;
-  eng::Vec3 tp = target->position();
+  eng::Vec3 tp = aimAt;
   float minX = std::min(cp.x, tp.x) - 30, maxX = std::max(cp.x, tp.x) + 30;
   float minZ = std::min(cp.z, tp.z) - 30, maxZ = std::max(cp.z, tp.z) + 30;
   OccupancyGrid grid;
@@ -374,8 +381,11 @@ void Autopilot::BeforeFrame(eng::World& w) {
   eng::CarController* car = nullptr;
   eng::Object* carObj = ActiveCar(w, car);
   if (std::getenv("PARKING_BOT_DEBUG") && w.time().frameCount % 60 == 0)
-    std::fprintf(stderr, "bot: t=%.1f car=%s path=%zu\n", w.time().time, carObj ? carObj->name().c_str() : "none",
-                 path_.size());
+    std::fprintf(stderr, "bot: t=%.1f car=%s path=%zu gear=%d v=%.2f z=%.2f thr=%.2f br=%.2f\n", w.time().time,
+                 carObj ? carObj->name().c_str() : "none", path_.size(), car ? car->gear : 99,
+                 car ? double(car->speedKmh) / 3.6 : 0.0, carObj ? double(carObj->position().z) : 0.0,
+                 double(eng::InputSlot(w, eng::InputSource::Autopilot).throttle),
+                 double(eng::InputSlot(w, eng::InputSource::Autopilot).brake));
   auto* body = carObj ? carObj->Get<eng::RigidBody>() : nullptr;
   // Not shown yet (intro), or held by a parking point, lift or platform: wait.
   if (!carObj || !body || body->kinematic || body->constraints != 0) {
@@ -384,6 +394,8 @@ void Autopilot::BeforeFrame(eng::World& w) {
     path_.clear();
     return;
   }
+  // Braking at a standstill must never engage reverse: the selector picks the direction.
+  car->semiAutomaticGear = true;
   // A reached intermediate point goes away when it is done; plan anew then.
   if (!path_.empty() && !target_) path_.clear();
   if (path_.empty()) {
@@ -393,19 +405,28 @@ void Autopilot::BeforeFrame(eng::World& w) {
       out.brake = 1;
       return;
     }
-    if (++replans_ > 40) {
+    if (replans_ > 40) {
       state_ = State::Failed;
-      if (why_.empty()) why_ = "gave up after 40 plans";
+      if (why_.empty()) why_ = "gave up after 40 tries";
       out = eng::ControlState{};
       return;
     }
     if (!Plan(w, *carObj, *car)) {
+      ++replans_;
       waitFor_ = 0.5f;  // the spot may not be shown yet
       out = eng::ControlState{};
       out.brake = 1;
       return;
     }
     stuckFor_ = 0;
+    sincePlan_ = 0;
+  }
+  // Barriers lift and hurdles move: look again now and then, but never in
+  // the middle of a reversing manoeuvre.
+  sincePlan_ += w.time().deltaTime;
+  if (sincePlan_ > 1.0f && path_[progress_].dir > 0 && std::fabs(car->speedKmh) > 1.0f) {
+    path_.clear();
+    return;
   }
   Follow(w, *carObj, *car);
 }
@@ -426,6 +447,7 @@ void Autopilot::Follow(eng::World& w, eng::Object& carObj, eng::CarController& c
   }
   progress_ = best;
   if (bd > 2.5f * 2.5f) {  // strayed: plan again from here
+    ++replans_;
     path_.clear();
     return;
   }
@@ -495,6 +517,7 @@ void Autopilot::Follow(eng::World& w, eng::Object& carObj, eng::CarController& c
   // Pushing without moving: back off and plan again.
   stuckFor_ = (out.throttle > 0.2f && std::fabs(v) < 0.1f) ? stuckFor_ + w.time().deltaTime : 0.0f;
   if (stuckFor_ > 2.5f) {
+    ++replans_;
     path_.clear();
     stuckFor_ = 0;
   }

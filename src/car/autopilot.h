@@ -97,7 +97,7 @@ class Autopilot final : public eng::System {
   size_t progress_ = 0;
   int dir_ = 1;
   int replans_ = 0;
-  float stuckFor_ = 0, waitFor_ = 0;
+  float stuckFor_ = 0, waitFor_ = 0, sincePlan_ = 0;
   std::vector<std::string> reachedVias_;
   eng::ObjRef target_;
   bool targetIsIntermediate_ = false;
