@@ -692,14 +692,15 @@ struct PhysicsSystem::Impl {
         uint64_t ida = a.id, idb = b.id;
         PairKey key = ida < idb ? PairKey{ida, idb} : PairKey{idb, ida};
         if (!touching.count(key) && !(pt.getDistance() < limit)) continue;
-        if (std::any_of(out.begin(), out.end(), [&](const auto& e) { return e.first == key; })) continue;
+        // Named captures: clang 14 (the fuzz build) cannot capture a structured binding.
+        if (std::any_of(out.begin(), out.end(), [&key = key](const auto& e) { return e.first == key; })) continue;
         out.push_back({key, Touch{a.c, b.c, a.owner, b.owner, trigger, steps}});
       }
     }
     // Pairs that lost their points a moment ago still touch.
     for (auto& [key, t] : touching) {
       if (t.lastStep + kTouchGraceSteps < steps || IdOf(t.ca) == 0 || IdOf(t.cb) == 0) continue;
-      if (std::any_of(out.begin(), out.end(), [&](const auto& e) { return e.first == key; })) continue;
+      if (std::any_of(out.begin(), out.end(), [&key = key](const auto& e) { return e.first == key; })) continue;
       uint64_t ida = IdOf(t.ca), idb = IdOf(t.cb);
       if ((ida < idb ? PairKey{ida, idb} : PairKey{idb, ida}) == key) out.push_back({key, t});
     }
