@@ -14,11 +14,12 @@
 // start sequences, raise hooks and write the log. A queued call whose manager
 // has gone is dropped.
 //
-// While a full-screen ad is on screen the game is paused, as a phone pauses
-// the app under an interstitial: no game time passes, timed waits and loading
-// bars stand still, scene loads wait, and the console's `wait` fails at once
-// saying so. Headless scripts go on after `ads close` (or `wait-real` to watch
-// a rewarded ad to its end first).
+// While a full-screen ad is on screen the game runs on underneath, as it does
+// on a phone that keeps the app alive behind an ad view: game time, timed
+// waits and loading bars go on, so a loading screen finishes behind its
+// interstitial and the level is waiting when the ad closes. The window sends
+// every tap to the ad while it is up; headless scripts close it with
+// `ads close` (or leave it, which changes nothing in the game).
 #include <memory>
 #include <string>
 #include <type_traits>

@@ -8,7 +8,8 @@ namespace {
 
 // The ads SDK as the world's service, and the system that gives it the main
 // thread once a frame: the local network catches up, the events it raised on
-// its thread reach their handlers, and a full-screen ad pauses the game.
+// its thread reach their handlers. The game keeps running under a full-screen
+// ad (timed waits and loading bars go on); the window sends taps to the ad.
 class AdsPart final : public Part, public eng::System {
  public:
   explicit AdsPart(PartContext& c) : sdk_(c.settings, &c.log) {
@@ -30,7 +31,6 @@ class AdsPart final : public Part, public eng::System {
   // The world is gone by now (it goes first), so it is not touched here.
 
   void BeforeFrame(eng::World& w) override { sdk_.Frame(w.time().realtime); }
-  std::string PauseReason(const eng::World&) const override { return sdk_.network().PauseReason(); }
 
  private:
   bool Command(const std::vector<std::string>& a, std::string& out, std::string& err) {

@@ -82,13 +82,11 @@ TEST_F(AdsManagerTest, ShownInterstitialIsNotShownAgainBeforeItsReload) {
   EXPECT_EQ(AdLines(), std::vector<std::string>({"HandleRewardedAdLoaded event received", "HandleAdOpening event received"}));
   EXPECT_FALSE(first->IsLoaded());
 
-  // The game is paused under it, as on a phone: game time stands still.
-  std::string out, err;
+  // The game runs on under it: game time passes and a second request shows nothing.
   double before = h.world().time().time;
-  EXPECT_FALSE(h.TryRun("wait 1", out, err));
-  EXPECT_NE(err.find("an interstitial ad is on screen (`ads close` closes it)"), std::string::npos) << err;
-  h.Run("step 30\nwait-real 1");
-  EXPECT_EQ(h.world().time().time, before);
+  h.Run("wait 1\ncall AdsManager.Show_Interstitial\nstep");
+  EXPECT_GT(h.world().time().time, before + 0.9);
+  EXPECT_EQ(net().shows(Format::Interstitial), 1);
 
   h.Run("ads close\nstep\ncall AdsManager.Show_Interstitial\nstep");
   EXPECT_FALSE(onScreen());

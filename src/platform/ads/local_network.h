@@ -12,9 +12,8 @@
 // What is on screen is kept here for the window to draw: banners in their
 // slots, and at most one full-screen house ad (an interstitial whose close
 // button shows after a countdown, a rewarded ad that grants its reward when
-// watched to the end, an app-open ad). While a full-screen ad is on screen the
-// game is paused, as a phone pauses the app under it (PauseReason); Close is
-// the close button.
+// watched to the end, an app-open ad). PauseReason names the ad on screen for
+// a caller that wants to hold the game under it; Close is the close button.
 //
 // Settings (texts, all optional): "ads.network.latency" seconds before a
 // request is answered (0.5), "ads.network.interstitialCloseAfter" seconds
