@@ -2,6 +2,7 @@
 
 #include "ads/ads_manager.h"
 #include "level/driving_scene.h"
+#include "level/level_controller.h"
 #include "progress/keys.h"
 
 namespace {
@@ -88,6 +89,8 @@ void multi_loading::movenext() {
     DrivingScene::route = DrivingScene::kDrift;
     world().LoadScene(kDrivingScene);
   } else {
+    // The rival scene plays the level picked from this list, not the grid's.
+    MultiplayerMode_Parking::fromList = true;
     world().LoadScene(kRivalScene);
   }
 }

@@ -142,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         Walk{"Multiplayer", 25000,
              "press MainMenu.MultiLvlModebtn_lock\npress MainMenu.MultilvlModebtn\npress MainMenu.Multiplayer_Levels 2\n"
              "expect get MainMenu.Multi_levelno == 2\nexpect active Canvas == 0\nexpect active Garage == 0",
-             6, "expect pref Modesel == 5\nexpect pref RivalSelection > 0"},
+             6, "expect pref Modesel == 5\nexpect pref RivalSelection > 0\n"
+                "expect get MainMenu.LevelNo == 2\nexpect get MultiplayerMode_Parking.LevelCurrent.text == 2"},
         Walk{"Drift", 40000,
              "press MainMenu.DriftModebtn_lock\npress MainMenu.DriftModebtn\npress MainMenu.Drift_Levels 5\n"
              "expect get MainMenu.drift_levelno == 5", 7, "expect get DrivingScene.route == 1"},
