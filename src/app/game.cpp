@@ -24,8 +24,6 @@ struct Game::Parts {
   std::vector<std::unique_ptr<Part>> installed;
 };
 
-namespace {
-
 bool LoadSettings(const std::string& dataDir, eng::MapSettings& s, std::string& err) {
   auto r = eng::json::ParseFile(dataDir + "/settings.json", "data/settings.json");
   if (!r.root) { err = r.error; return false; }
@@ -39,8 +37,6 @@ bool LoadSettings(const std::string& dataDir, eng::MapSettings& s, std::string& 
   }
   return true;
 }
-
-}  // namespace
 
 Game::Game(Options opts, std::ostream& out, std::ostream& err) : opts_(std::move(opts)), out_(out), err_(err) {}
 

@@ -60,5 +60,7 @@ class Game {
 
 // The folder of the shipped data: $PARKING_DATA, else the one built in.
 std::string DataDir();
+// Reads `dataDir`/settings.json, an object of texts; false with "data/settings.json:LINE: what".
+bool LoadSettings(const std::string& dataDir, eng::MapSettings& s, std::string& err);
 
 }  // namespace app

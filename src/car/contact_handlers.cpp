@@ -93,7 +93,7 @@ eng::Task ContactHandler<K>::CollisionBegin(std::string tag) {
     co_await eng::WaitSeconds(m.finishDelay);
     *m.dropBool = true;
     co_await eng::WaitSeconds(kFreezeAfterPark);
-    if (auto* body = object().Get<eng::RigidBody>()) body->SetKinematic(true);
+    if (auto* body = object().template Get<eng::RigidBody>()) body->SetKinematic(true);
   }
 }
 

@@ -21,6 +21,15 @@ struct Node {
   std::vector<Node> items;                           // Array
   std::vector<std::pair<std::string, Node>> members;  // Object, in file order
 
+  // Defined out of line: inside the class, clang with libstdc++ cannot finish
+  // std::pair<std::string, Node> while Node itself is incomplete.
+  Node();
+  ~Node();
+  Node(const Node&);
+  Node(Node&&) noexcept;
+  Node& operator=(const Node&);
+  Node& operator=(Node&&) noexcept;
+
   bool isNull() const { return kind == Kind::Null; }
   bool isBool() const { return kind == Kind::Bool; }
   bool isNumber() const { return kind == Kind::Number; }
