@@ -315,3 +315,18 @@ TEST(AdsScript, HeadlessScriptSeesTheAdLogLinesInOrder) {
 }
 
 }  // namespace
+
+// The ad-break pop-up of a level carries an Ads_Gameplay: the fifth park shows
+// the interstitial the manager of the first scene has ready.
+TEST(AdsScript, FifthParkShowsTheInterstitialWithTheAdBreak) {
+  testing_support::TempDir save;
+  auto r = testing_support::RunScript(
+      "pref CarSelect 1\npref adscount 4\nwait 4.5\n"
+      "set MainMenu.LevelNo 1\nscene 5\n"
+      "expect ads contains on screen: none\n"
+      "contact enter Finish\nstep 2\n"
+      "expect get ArcadeMode.popup.active == true\n"
+      "expect ads contains on screen: interstitial\n",
+      save.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+}
