@@ -1,0 +1,94 @@
+"""The level tables: one row per level, in play order. See layouts.py for the keys."""
+
+OBSTACLES = {  # the tag each kind of obstacle carries, as the mode's contact handler counts them
+    "easy": {"barrier": "Hurdle", "wall": "Hurdle", "car": "Hurdle"},
+    "parking": {"barrier": "hurdl", "wall": "Hurdle", "car": "cars"},
+    "race": {"barrier": "hurdl", "wall": "Hurdle", "car": "crash"},
+}
+
+
+def lane(length, half=3.6, step=5.0, start=6):
+    """Cones on both sides of a straight lane up to the spot."""
+    return [[-half, start, -half, length - 2, step], [half, start, half, length - 2, step]]
+
+
+def parked(x, z0, n, pitch=2.9, yaw=90):
+    """A row of n parked cars from z0 on, `pitch` apart along z."""
+    return [[x, z0 + i * pitch, yaw] for i in range(n)]
+
+
+def parked_x(z, x0, n, pitch=2.9, yaw=0):
+    """A row of n parked cars from x0 on, `pitch` apart along x."""
+    return [[x0 + i * pitch, z, yaw] for i in range(n)]
+
+
+# ---- Easy Parking: wide lots and gentle turns ------------------------------------------
+
+EASY = [
+    # 1: straight down a wide lane
+    {"kind": "lot", "spot": [0, 28], "lines": lane(28, 3.6, 10), "backstop": [0, 33.5, 6]},
+    # 2: a longer lane, narrowing
+    {"kind": "lot", "spot": [0, 34], "lines": [[-3.6, 6, -3.2, 32, 6.5], [3.6, 6, 3.2, 32, 6.5]],
+     "backstop": [0, 39.5, 6]},
+    # 3: a gentle bend to the right
+    {"kind": "lot", "spot": [5, 36], "lines": [[-3.6, 6, 1.4, 34, 4], [3.6, 6, 8.6, 34, 4]],
+     "backstop": [5, 41.5, 6]},
+    # 4: a bend to the left round a cone island
+    {"kind": "lot", "spot": [-8, 34], "lines": [[-4, 4, -12, 30, 4], [4, 4, -4, 32, 4]],
+     "cones": [[0, 16], [-1, 20]], "backstop": [-8, 39.5, 6]},
+    # 5: into a bay on the right with one car beside it
+    {"kind": "lot", "spot": [8, 26, 90], "bay": {"gap": 5.5, "count": 1}, "lines": [[-5, 4, -5, 34, 5]],
+     "walls": [[11.5, 18, 11.5, 34]]},
+    # 6: a bay on the left between two cars
+    {"kind": "lot", "spot": [-8, 30, 90], "bay": {"gap": 5.0, "count": 1}, "lines": [[5, 4, 5, 38, 5]],
+     "walls": [[-11.5, 22, -11.5, 38]]},
+    # 7: a row of cars on the right, the free bay in the middle
+    {"kind": "lot", "spot": [7.5, 30, 90], "bay": {"gap": 4.6, "count": 2}, "lines": [[-4.5, 4, -4.5, 42, 4]],
+     "walls": [[11, 16, 11, 44]]},
+    # 8: straight between two parked cars, after a slalom
+    {"kind": "lot", "spot": [0, 34], "bay": {"gap": 4.6, "count": 1}, "cones": [[-1.5, 10], [1.5, 18], [-1.5, 26]],
+     "lines": [[-5, 4, -5, 30, 5], [5, 4, 5, 30, 5]], "backstop": [0, 39.5, 6]},
+    # 9: a bay on the right, cars parked across the aisle
+    {"kind": "lot", "spot": [7.4, 28, 90], "bay": {"gap": 4.4, "count": 2},
+     "cars": parked(-7, 18, 5, 3.1), "walls": [[10.8, 14, 10.8, 42]], "lines": [[-5, 2, -5, 14, 4]]},
+    # 10: back straight into the spot behind you
+    {"kind": "lot", "spot": [0, -12], "bay": {"gap": 4.4, "count": 1}, "backstop": [0, -17.5, 6],
+     "lines": [[-4.5, -10, -4.5, 14, 4], [4.5, -4, 4.5, 14, 4]], "cones": [[0, 18]]},
+    # 11: up the lane, round the end and back down into a spot beside the start
+    {"kind": "lot", "spot": [9, 4], "bay": {"gap": 4.4, "count": 1}, "lines": [[4.5, -2, 4.5, 16, 3], [-5, -2, -5, 26, 4]],
+     "walls": [[-5, 30, 14, 30], [14, 30, 14, -4]], "backstop": [9, -1.5, 5]},
+    # 12: a bay on the left among three cars a side, a row across the aisle
+    {"kind": "lot", "spot": [-6.7, 30, 90], "bay": {"gap": 4.2, "count": 3}, "cars": parked(6.2, 20, 6, 3.0),
+     "walls": [[-10, 12, -10, 48], [-10, 48, 8, 48]], "lines": [[4, 2, 4, 16, 4]]},
+    # 13: a right-hand corner, the spot along the second street
+    {"kind": "lot", "spot": [17, 27, 90], "walls": [[-4, -2, -4, 32], [-4, 32, 24, 32], [4, -2, 4, 22], [4, 22, 24, 22],
+     [24, 22, 24, 32]], "cars": [[17, 30.2, 90], [12, 24, 90]]},
+    # 14: reverse into a side bay you have just passed
+    {"kind": "lot", "spot": [7.3, -8, 90], "bay": {"gap": 4.2, "count": 2}, "walls": [[10.6, -20, 10.6, 4]],
+     "lines": [[-4.5, -16, -4.5, 16, 4]], "cones": [[2, 16], [6, 16]]},
+    # 15: a slalom, then a bay on the right
+    {"kind": "lot", "spot": [7.2, 40, 90], "bay": {"gap": 4.0, "count": 2},
+     "cones": [[-2, 8], [2, 14], [-2, 20], [2, 26]], "lines": [[-5.5, 2, -5.5, 48, 4]],
+     "walls": [[10.5, 28, 10.5, 52], [-5.5, 50, 10.5, 50]]},
+    # 16: a chicane, then straight in between two cars
+    {"kind": "lot", "spot": [0, 38], "bay": {"gap": 3.8, "count": 2}, "blocks": [[-2.5, 12, 5, 0.6], [2.5, 22, 5, 0.6]],
+     "lines": [[-5.5, 2, -5.5, 34, 4], [5.5, 2, 5.5, 34, 4]], "backstop": [0, 43.5, 14]},
+    # 17: a narrower aisle, a bay on the left among three cars a side
+    {"kind": "lot", "spot": [-6.2, 28, 90], "bay": {"gap": 3.8, "count": 3}, "cars": parked(5.7, 16, 6, 3.0),
+     "walls": [[-9.5, 12, -9.5, 44], [-9.5, 44, 8, 44]], "lines": [[3.5, 0, 3.5, 12, 4]]},
+    # 18: reverse into a bay behind you on the left
+    {"kind": "lot", "spot": [-7.2, -10, 90], "bay": {"gap": 3.6, "count": 2}, "walls": [[-10.5, -22, -10.5, 2]],
+     "lines": [[4.5, -18, 4.5, 18, 4]], "cones": [[-3, 18], [0, 18]], "cars": [[-7.2, 6, 90]]},
+    # 19: a left-hand corner and a bay off the second street
+    {"kind": "lot", "spot": [-16, 31], "bay": {"gap": 3.6, "count": 1},
+     "walls": [[4, -2, 4, 36], [4, 36, -26, 36], [-4, -2, -4, 20], [-4, 20, -26, 20], [-26, 20, -26, 36]]},
+    # 20: the whole course: a slalom, the turn at the end and a tight bay beside the start
+    {"kind": "lot", "spot": [9.5, 6], "bay": {"gap": 3.4, "count": 2}, "cones": [[-1.5, 10], [1.5, 16], [-1.5, 22]],
+     "lines": [[5, -4, 5, 20, 3], [-5, -4, -5, 30, 4]], "walls": [[-5, 34, 15, 34], [15, 34, 15, -4]],
+     "backstop": [9.5, 0.5, 5]},
+]
+
+MODES = {
+    "easy": {"scene": "2_easy_parking", "controller": "EasyParking", "placement": "PlayerPosition",
+             "tags": OBSTACLES["easy"], "shared_start": False, "levels": EASY},
+}
