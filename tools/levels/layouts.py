@@ -12,6 +12,9 @@ Common row keys (all optional unless a layout says otherwise):
   movers   [[x, z, w, d, dx, dz, period], ...] sliding hurdles
   props    [[prefab, x, z, yaw], ...] mechanics prefabs from data/prefabs/mechanics
   vias     [[x, z] or [x, z, y], ...] route hints Via1, Via2, ... in order
+  lifts    [[x, z], ...] a lift (and the release at its top); roofspots [[x, z]] its spot on the tower
+  rampspots [[x, z], ...] the spot on the upper deck of a ramp prop at (x, z)
+  pointer  [x, z] the arrow that faces the target; destny [x, z] what it faces
 """
 import math
 
@@ -24,8 +27,14 @@ def common(L, row):
     sx, sz, syaw = (row.get("start") or [0, 0, 0]) + [0] * (3 - len(row.get("start") or [0, 0, 0]))
     L.start(sx, sz, syaw)
     if "spot" in row:
-        x, z, yaw = (row["spot"] + [0])[:3]
-        L.finish(x, z, yaw)
+        x, z, yaw, y = (row["spot"] + [0, 0])[:4]
+        L.finish(x, z, yaw, y)
+    for x, z in row.get("roofspots", []):
+        # The spot on top of a lift's tower at (x, z).
+        L.finish(x, z + 11.5, 0, 3.0)
+    for x, z in row.get("rampspots", []):
+        # The spot on the upper deck of a ramp at (x, z), at its lip: the ramp tilts the car into it.
+        L.finish(x, z + 7.8, 0, 1.8, centre=[0, 0.5, -2.5])
     for c in row.get("cones", []):
         L.cone(*c)
     for ln in row.get("lines", []):
@@ -46,10 +55,21 @@ def common(L, row):
         L.include(PREFABS % name, x, z, p[3] if len(p) > 3 else 0)
     for i, v in enumerate(row.get("vias", []), 1):
         L.via(i, v[0], v[1], v[2] if len(v) > 2 else 0.5)
+    for x, z in row.get("lifts", []):
+        L.include(PREFABS % "lift", x, z)
+        lift_top_release(L, x, z)
+        L.wall(x - 3.5, z + 23, x + 3.5, z + 23, h=1.2, role="wall")  # the slope is not the way up
     if row.get("pointer"):
         L.include(PREFABS % "pointer", row["pointer"][0], row["pointer"][1], y=3)
     if row.get("destny"):
         L.add({"name": "Destny", "tag": "Destny", "position": lib.vec(row["destny"][0], 0.5, row["destny"][1])})
+
+
+def lift_top_release(L, x, z):
+    """A release point at the top of a lift placed at (x, z): the car is set free as the
+    deck arrives, so it can drive off onto the tower."""
+    L.add({"name": "LiftTop", "position": lib.vec(x, 4.8, z + 3),
+           "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 0.6, 4]}, {"type": "CarUnFreez"}]})
 
 
 def bay_row(L, row, spot_x, spot_z, side, gap, count, along="z", skip=()):

@@ -88,7 +88,45 @@ EASY = [
      "backstop": [9.5, 0.5, 5]},
 ]
 
+# ---- Fun Parking: ramps, lifts and platforms ------------------------------------------
+
+def lift_pen(z=8):
+    """Walls either side of a lift's tower at z: the way on is up."""
+    return [[-3.2, z + 8, -16, z + 8], [3.2, z + 8, 16, z + 8]]
+
+
+def ferry_pens(z=8, cars=()):
+    """Walls round a moving platform at z that carries the car 12 m to the right."""
+    return [[-8, z - 0.5, -2.6, z - 0.5], [2.6, z - 0.5, 8.2, z - 0.5], [-8, z + 7.5, 9.4, z + 7.5],
+            [14.6, z + 7.5, 22, z + 7.5], [-8, z - 12, -8, z - 0.5], [8.2, z - 12, 8.2, z - 0.5]]
+
+
+FUN = [
+    # 1: straight down the lane
+    {"kind": "lot", "spot": [0, 28], "lines": lane(28, 3.6, 10), "backstop": [0, 33.5, 6]},
+    # 2: over the spikes, hold on the first point, then on to the second
+    {"kind": "lot", "cones": [[-3.6, 6], [3.9, 14.667], [-3.9, 32]], "blocks": [[4.3, 6, 2, 0.5], [-4.3, 23.333, 2, 0.5],
+     [4.6, 32, 2, 0.5]], "cars": [[-4.5, 14.667], [4.2, 23.333]], "backstop": [0, 39.5, 6], "pointer": [0, 4],
+     "props": [["spikes", 0, 9], ["two_point_park", 0, 24]]},
+    # 3: spikes, the barrier gate and its tyres, then the two points
+    {"kind": "lot", "cones": [[-3.6, 6], [3.9, 14], [-3.9, 30], [3.6, 38]], "blocks": [[4.3, 6, 2, 0.5],
+     [-4.3, 22, 2, 0.5], [4.6, 30, 2, 0.5]], "cars": [[-4.5, 14], [4.2, 22], [-4.2, 38]],
+     "backstop": [0, 45.5, 6], "pointer": [0, 4],
+     "props": [["spikes", 0, 8], ["barriers", 0, 18], ["two_point_park", 0, 30]]},
+    # 4: up the lift to the spot on the roof
+    {"kind": "lot", "lifts": [[0, 8]], "roofspots": [[0, 8]], "vias": [[0, 13]], "walls": lift_pen(8),
+     "lines": [[-4, 0, -4, 6, 3], [4, 0, 4, 6, 3]]},
+    # 5: the platform carries you across to the spot
+    {"kind": "lot", "spot": [12, 26], "props": [["platform", 0, 8]], "vias": [[0, 12], [12, 20]],
+     "walls": ferry_pens(8)},
+    # 6: the ramp tilts you up into the spot on the deck
+    {"kind": "lot", "props": [["ramp", 0, 8]], "rampspots": [[0, 8]], "vias": [[0, 13.5]],
+     "walls": [[-3.2, 16, -16, 16], [3.2, 16, 16, 16]], "lines": [[-4, 0, -4, 6, 3], [4, 0, 4, 6, 3]]},
+]
+
 MODES = {
     "easy": {"scene": "2_easy_parking", "controller": "EasyParking", "placement": "PlayerPosition",
              "tags": OBSTACLES["easy"], "shared_start": False, "levels": EASY},
+    "fun": {"scene": "3_fun_parking", "controller": "FunParking", "placement": "PlayerPositionFun",
+            "tags": OBSTACLES["parking"], "shared_start": False, "levels": FUN},
 }
