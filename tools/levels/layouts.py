@@ -29,12 +29,14 @@ def common(L, row):
     if "spot" in row:
         x, z, yaw, y = (row["spot"] + [0, 0])[:4]
         L.finish(x, z, yaw, y)
-    for x, z in row.get("roofspots", []):
-        # The spot on top of a lift's tower at (x, z).
-        L.finish(x, z + 11.5, 0, 3.0)
-    for x, z in row.get("rampspots", []):
-        # The spot on the upper deck of a ramp at (x, z), at its lip: the ramp tilts the car into it.
-        L.finish(x, z + 7.8, 0, 1.8, centre=[0, 0.5, -2.5])
+    for sp in row.get("roofspots", []):
+        # The spot on top of a lift's tower at (x, z, yaw).
+        x, z, yaw = (sp + [0])[:3]
+        L.finish(*at(x, z, yaw, 0, 11.5), yaw, 3.0)
+    for sp in row.get("rampspots", []):
+        # The spot on the upper deck of a ramp at (x, z, yaw), at its lip: the ramp tilts the car into it.
+        x, z, yaw = (sp + [0])[:3]
+        L.finish(*at(x, z, yaw, 0, 7.8), yaw, 1.8, centre=[0, 0.5, -2.5])
     for c in row.get("cones", []):
         L.cone(*c)
     for ln in row.get("lines", []):
@@ -55,20 +57,29 @@ def common(L, row):
         L.include(PREFABS % name, x, z, p[3] if len(p) > 3 else 0)
     for i, v in enumerate(row.get("vias", []), 1):
         L.via(i, v[0], v[1], v[2] if len(v) > 2 else 0.5)
-    for x, z in row.get("lifts", []):
-        L.include(PREFABS % "lift", x, z)
-        lift_top_release(L, x, z)
-        L.wall(x - 3.5, z + 23, x + 3.5, z + 23, h=1.2, role="wall")  # the slope is not the way up
+    for lf in row.get("lifts", []):
+        x, z, yaw = (lf + [0])[:3]
+        L.include(PREFABS % "lift", x, z, yaw)
+        lift_top_release(L, x, z, yaw)
+        # The slope behind the tower is not the way up.
+        L.wall(*at(x, z, yaw, -3.5, 23), *at(x, z, yaw, 3.5, 23), h=1.2, role="wall")
     if row.get("pointer"):
         L.include(PREFABS % "pointer", row["pointer"][0], row["pointer"][1], y=3)
     if row.get("destny"):
         L.add({"name": "Destny", "tag": "Destny", "position": lib.vec(row["destny"][0], 0.5, row["destny"][1])})
 
 
-def lift_top_release(L, x, z):
+def at(x, z, yaw, lx, lz):
+    """The point (lx, lz) of a thing placed at (x, z) turned by yaw."""
+    c, s = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+    return x + lx * c + lz * s, z - lx * s + lz * c
+
+
+def lift_top_release(L, x, z, yaw=0):
     """A release point at the top of a lift placed at (x, z): the car is set free as the
     deck arrives, so it can drive off onto the tower."""
-    L.add({"name": "LiftTop", "position": lib.vec(x, 4.8, z + 3),
+    px, pz = at(x, z, yaw, 0, 3)
+    L.add({"name": L.name("LiftTop"), "position": lib.vec(px, 4.8, pz), "rotation": lib.vec(0, yaw, 0),
            "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 0.6, 4]}, {"type": "CarUnFreez"}]})
 
 

@@ -122,6 +122,54 @@ FUN = [
     # 6: the ramp tilts you up into the spot on the deck
     {"kind": "lot", "props": [["ramp", 0, 8]], "rampspots": [[0, 8]], "vias": [[0, 13.5]],
      "walls": [[-3.2, 16, -16, 16], [3.2, 16, 16, 16]], "lines": [[-4, 0, -4, 6, 3], [4, 0, 4, 6, 3]]},
+    # 7: turn left onto the first point, then straight on to the second
+    {"kind": "lot", "props": [["two_point_park", -7, 16, -90]], "lines": [[5, 0, 5, 24, 4], [-2, 8, -20, 8, 4]],
+     "walls": [[5, 24, -24, 24]], "pointer": [0, 3]},
+    # 8: a spike strip, then a bay on the right among cars
+    {"kind": "lot", "spot": [7.4, 28, 90], "bay": {"gap": 4.4, "count": 2}, "props": [["spikes", 0, 10]],
+     "blocks": [[-1.8, 16, 2, 0.5]], "walls": [[10.8, 14, 10.8, 42]], "lines": [[-5, 2, -5, 40, 4]],
+     "pointer": [0, 3], "destny": [7.4, 28]},
+    # 9: weave through the blocks to the lift, then the roof
+    {"kind": "lot", "lifts": [[0, 16]], "roofspots": [[0, 16]], "vias": [[0, 21]], "walls": lift_pen(16),
+     "blocks": [[-2.5, 5, 3, 0.5], [2.5, 10, 3, 0.5]], "lines": [[-5, 0, -5, 14, 3.5], [5, 0, 5, 14, 3.5]]},
+    # 10: the platform across, into a bay between two cars
+    {"kind": "lot", "spot": [12, 28], "bay": {"gap": 4.4, "count": 1}, "props": [["platform", 0, 8]],
+     "vias": [[0, 12], [12, 20]], "walls": ferry_pens(8), "cones": [[16, 33], [8, 33]]},
+    # 11: through the barrier, up the ramp
+    {"kind": "lot", "props": [["barrier", 0, 12], ["ramp", 0, 18]], "rampspots": [[0, 18]], "vias": [[0, 23.5]],
+     "walls": [[-3.2, 26, -16, 26], [3.2, 26, 16, 26]], "lines": [[-4, 0, -4, 16, 4], [4, 0, 4, 16, 4]]},
+    # 12: the barrier and tyres, then a two-point park
+    {"kind": "lot", "props": [["barriers", 0, 14], ["two_point_park", 0, 26]], "lines": [[-4.5, 0, -4.5, 40, 5],
+     [4.5, 0, 4.5, 40, 5]], "backstop": [0, 41.5, 8], "cars": [[-7, 36], [7, 36]]},
+    # 13: up, round the end and back down onto two points
+    {"kind": "lot", "props": [["two_point_park", 8.5, 12, 180]], "lines": [[4.5, -8, 4.5, 18, 3], [-5, -4, -5, 24, 4]],
+     "walls": [[-5, 30, 14, 30], [14, 30, 14, -10], [4.5, -10, 14, -10]]},
+    # 14: an S-bend to a lift off to the right
+    {"kind": "lot", "lifts": [[9, 16]], "roofspots": [[9, 16]], "vias": [[9, 8], [9, 21]],
+     "walls": [[5.8, 24, -8, 24], [12.2, 24, 22, 24]], "lines": [[-4, 0, -4, 20, 4], [4, 0, 4, 4, 4]],
+     "cones": [[14, 12], [14, 6]]},
+    # 15: spikes, the platform across, a bay between cars
+    {"kind": "lot", "spot": [12, 30], "bay": {"gap": 4.0, "count": 2}, "props": [["spikes", 0, 3],
+     ["platform", 0, 10]], "vias": [[0, 14], [12, 22]], "walls": ferry_pens(10), "pointer": [-3, 1]},
+    # 16: a ramp off to the right, after a slalom
+    {"kind": "lot", "props": [["ramp", 8, 24]], "rampspots": [[8, 24]], "vias": [[8, 14], [8, 29.5]],
+     "walls": [[4.8, 32, -8, 32], [11.2, 32, 22, 32]], "cones": [[-1.5, 5], [1.5, 9], [12, 20]],
+     "lines": [[-4.5, 0, -4.5, 28, 4]]},
+    # 17: a narrow slalom to the first point, a tight pair of cars at the second
+    {"kind": "lot", "props": [["two_point_park", 0, 22]], "blocks": [[-2.6, 8, 3, 0.5], [2.6, 14, 3, 0.5]],
+     "cars": [[-2.8, 32, 0], [2.8, 32, 0]], "lines": [[-4.5, 0, -4.5, 30, 4], [4.5, 0, 4.5, 30, 4]],
+     "backstop": [0, 37.5, 8]},
+    # 18: a lift off to the left behind a row of cars
+    {"kind": "lot", "lifts": [[-9, 22]], "roofspots": [[-9, 22]], "vias": [[-9, 12], [-9, 27]],
+     "walls": [[-5.8, 30, 8, 30], [-12.2, 30, -24, 30]], "cars": [[-15, 8, 0], [-3, 14, 0]],
+     "lines": [[4, 0, 4, 28, 4]], "cones": [[-14, 18], [-14, 15]]},
+    # 19: a barrier, the platform across, a bay between close cars
+    {"kind": "lot", "spot": [12, 34], "bay": {"gap": 3.6, "count": 2}, "props": [["barrier", 0, 10],
+     ["platform", 0, 14]], "vias": [[0, 18], [12, 26]], "walls": ferry_pens(14), "pointer": [-3, 2]},
+    # 20: everything: spikes, barrier and tyres, two points, a tight bay at the end
+    {"kind": "lot", "props": [["spikes", 0, 4], ["barriers", 0, 16], ["two_point_park", 0, 26]],
+     "cars": [[-2.6, 36, 0], [2.6, 36, 0], [-6, 24], [6, 28]], "lines": [[-4.5, 0, -4.5, 32, 4],
+     [4.5, 0, 4.5, 32, 4]], "backstop": [0, 41.5, 10]},
 ]
 
 MODES = {
