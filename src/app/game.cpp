@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -49,7 +50,10 @@ Game::~Game() {
 
 bool Game::Init(std::string& err) {
   initFailure_ = 2;
-  if (opts_.exec && *opts_.exec != "-" && !std::ifstream(*opts_.exec)) {
+  // A folder opens as a stream but reads as nothing: it would run no commands and pass.
+  std::error_code dirCheck;
+  if (opts_.exec && *opts_.exec != "-" &&
+      (!std::ifstream(*opts_.exec) || std::filesystem::is_directory(*opts_.exec, dirCheck))) {
     err = "--exec: cannot open '" + *opts_.exec + "'";
     return false;
   }

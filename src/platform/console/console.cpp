@@ -1,6 +1,9 @@
 #include "platform/console/console.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -258,6 +261,15 @@ bool Console::Dispatch(const std::vector<std::string>& w, std::string_view line,
   if (cmd == "timescale") {
     if (!need(0, 0)) return false;
     out = FormatFloat(w_.time().timeScale);
+    return true;
+  }
+  if (cmd == "mem") {
+    // Not one of the design's words: resident memory in kB, for soak runs.
+    if (!need(0, 0)) return false;
+    long pages = 0, resident = 0;
+    std::ifstream statm("/proc/self/statm");
+    if (!(statm >> pages >> resident)) { err = "cannot read /proc/self/statm"; return false; }
+    out = std::to_string(resident * (sysconf(_SC_PAGESIZE) / 1024));
     return true;
   }
   if (cmd == "log") {

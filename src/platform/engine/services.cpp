@@ -31,7 +31,13 @@ void DebugLog::RemoveSink(int id) {
 }
 
 LogCapture::LogCapture(DebugLog& log) : log_(log) {
-  id_ = log_.AddSink([this](std::string_view l) { lines_.emplace_back(l); });
+  // The console's capture lives as long as the game: when nobody asks for the
+  // lines it keeps the newest kLogCaptureLimit to 2x that, not the whole session.
+  id_ = log_.AddSink([this](std::string_view l) {
+    if (lines_.size() >= 2 * kLogCaptureLimit)
+      lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(kLogCaptureLimit));
+    lines_.emplace_back(l);
+  });
 }
 LogCapture::~LogCapture() { log_.RemoveSink(id_); }
 

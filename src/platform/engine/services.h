@@ -53,6 +53,7 @@ class DebugLog {
 // Collects log lines, for the console's `log` and for tests.
 class LogCapture {
  public:
+  static constexpr std::size_t kLogCaptureLimit = 10000;
   explicit LogCapture(DebugLog& log);
   ~LogCapture();
   LogCapture(const LogCapture&) = delete;

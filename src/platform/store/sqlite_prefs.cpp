@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -73,9 +74,13 @@ SqlitePrefs::SqlitePrefs(const std::string& dir, Report report) : dir_(dir), rep
           report_(path_ + ": cannot open the preference store (" + why +
                   "); progress is kept in memory only and lost when the game ends");
       }
-    } else if (report_) {
-      report_(path_ + ": cannot open the preference store (" + why +
-              "); progress is kept in memory only and lost when the game ends");
+    } else {
+      // A full disk or a read-only folder: play goes on from what was saved.
+      bool read = LoadReadOnly();
+      if (report_)
+        report_(path_ + ": cannot open the preference store (" + why + "); " +
+                (read ? "saved progress is read, new progress is kept in memory only and lost when the game ends"
+                      : "progress is kept in memory only and lost when the game ends"));
     }
   }
   if (db_) checkpointer_ = std::thread([this] { CheckpointLoop(); });
@@ -108,6 +113,52 @@ bool MeansInvalid(int rc) {
 }
 }  // namespace
 
+namespace {
+// Reads every row into `out`: SQLITE_DONE when all were read, SQLITE_MISMATCH
+// at a value that is not a 32-bit integer, else the error that stopped it.
+int ReadRows(sqlite3* db, std::unordered_map<std::string, int32_t>& out) {
+  sqlite3_stmt* q = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &q, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+    const char* k = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+    int bytes = sqlite3_column_bytes(q, 0);
+    sqlite3_int64 v = sqlite3_column_int64(q, 1);
+    if (!k || v < INT32_MIN || v > INT32_MAX || sqlite3_column_type(q, 1) != SQLITE_INTEGER) {
+      rc = SQLITE_MISMATCH;
+      break;
+    }
+    out[std::string(k, static_cast<size_t>(bytes))] = static_cast<int32_t>(v);
+  }
+  sqlite3_finalize(q);
+  return rc;
+}
+}  // namespace
+
+bool SqlitePrefs::LoadReadOnly() {
+  std::error_code ec;
+  if (!fs::is_regular_file(path_, ec)) return false;
+  // Immutable: no log, no shared-memory file, nothing written, as the folder allows.
+  std::string uri = "file:";
+  for (char c : path_) {
+    if (c == '%' || c == '?' || c == '#') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+      uri += hex;
+    } else {
+      uri += c;
+    }
+  }
+  uri += "?immutable=1";
+  sqlite3* db = nullptr;
+  std::unordered_map<std::string, int32_t> read;
+  bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+            ReadRows(db, read) == SQLITE_DONE;
+  if (db) sqlite3_close(db);
+  if (ok) values_ = std::move(read);
+  return ok;
+}
+
 bool SqlitePrefs::OpenDb(std::string& why, bool& invalid) {
   Close();
   values_.clear();
@@ -133,22 +184,13 @@ bool SqlitePrefs::OpenDb(std::string& why, bool& invalid) {
   };
   for (const char* sql : setup)
     if ((rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
-  sqlite3_stmt* q = nullptr;
-  if ((rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &q, nullptr)) != SQLITE_OK) return fail(rc);
-  while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
-    const char* k = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-    int bytes = sqlite3_column_bytes(q, 0);
-    sqlite3_int64 v = sqlite3_column_int64(q, 1);
-    if (!k || v < INT32_MIN || v > INT32_MAX || sqlite3_column_type(q, 1) != SQLITE_INTEGER) {
-      sqlite3_finalize(q);
-      Close();
-      why = "a value that is not a 32-bit integer";
-      invalid = true;
-      return false;
-    }
-    values_[std::string(k, static_cast<size_t>(bytes))] = static_cast<int32_t>(v);
+  rc = ReadRows(db_, values_);
+  if (rc == SQLITE_MISMATCH) {
+    Close();
+    why = "a value that is not a 32-bit integer";
+    invalid = true;
+    return false;
   }
-  sqlite3_finalize(q);
   if (rc != SQLITE_DONE) return fail(rc);
   if ((rc = sqlite3_prepare_v2(db_,
                                "INSERT INTO prefs(key, value) VALUES(?1, ?2) "

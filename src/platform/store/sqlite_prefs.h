@@ -40,8 +40,9 @@ class SqlitePrefs final : public PrefStore {
   using Report = std::function<void(const std::string&)>;
   // Opens (or creates) `dir`/prefs.db. A file that is not a valid store is
   // moved aside to prefs.db.broken-N and a fresh store starts; a folder that
-  // cannot be written leaves the store working in memory. Each case is told
-  // once through `report`.
+  // cannot be written (read-only, or a full disk) leaves the store working in
+  // memory, from the values saved there when they can be read. Each case is
+  // told once through `report`.
   SqlitePrefs(const std::string& dir, Report report);
   ~SqlitePrefs() override;
   SqlitePrefs(const SqlitePrefs&) = delete;
@@ -59,6 +60,8 @@ class SqlitePrefs final : public PrefStore {
   // False with the reason; `invalid` when the file is not a store at all.
   bool OpenDb(std::string& why, bool& invalid);
   void Close();
+  // Reads the values of a store that cannot be opened for writing; true when it could.
+  bool LoadReadOnly();
   void CheckpointLoop();
 
   std::string dir_, path_;

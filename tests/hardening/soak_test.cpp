@@ -1,0 +1,82 @@
+// Soak: the game played from the first scene through the menu, level after
+// level through every mode and lap after lap, by the console script that
+// scripts/soak writes; the resident memory once the first level runs and at
+// the end must stay within a small bound.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include "platform/engine/services.h"
+#include "support/fixtures.h"
+
+namespace {
+
+std::string Capture(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+}  // namespace
+
+TEST(HardeningSoak, MemoryStaysFlatLevelAfterLevel) {
+  // Two laps of 130 levels (every mode, the quiz, the drift list) and the start of a third.
+  const int kLevels = 280;
+  std::string script = Capture("bash " PARKING_TESTS_DIR "/../scripts/soak --script " + std::to_string(kLevels));
+  ASSERT_NE(script.find("press EasyParking.Next"), std::string::npos) << "scripts/soak --script gave:\n" << script;
+  // The address sanitizer holds freed memory back for a while; without that
+  // quarantine its memory figure means what the release build's does.
+  const char* old = std::getenv("ASAN_OPTIONS");
+  std::string keep = old ? old : "";
+  if (kAddressSanitizer) setenv("ASAN_OPTIONS", (keep + (keep.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
+  testing_support::TempDir save;
+  auto r = testing_support::RunScript(script, save.path());
+  if (kAddressSanitizer) {
+    if (old) setenv("ASAN_OPTIONS", keep.c_str(), 1);
+    else unsetenv("ASAN_OPTIONS");
+  }
+  ASSERT_EQ(r.status, 0) << r.err;
+  // kB after the first level, at the start of each later lap, and at the end.
+  std::vector<long> rss;
+  std::istringstream in(r.out);
+  for (long v; in >> v;) rss.push_back(v);
+  ASSERT_EQ(rss.size(), 4u) << r.out;
+  const long first = rss[0], lap2 = rss[1], last = rss.back();
+  // The first lap loads every scene for the first time; after that, memory
+  // only wobbles (about 200 kB here). Anything kept per level, from about
+  // 15 kB a level up, goes past the second bound over 150 levels.
+  EXPECT_LT(last - first, 4 * 1024) << r.out;
+  EXPECT_LT(last - lap2, 2 * 1024) << "resident memory grew from " << lap2 << " kB to " << last << " kB over "
+                                   << kLevels - 130 << " levels";
+  std::cout << "soaked " << kLevels << " levels: " << first << " kB after the first, " << lap2
+            << " kB at the second lap, " << last << " kB at the end\n";
+}
+
+TEST(HardeningSoak, TheConsoleKeepsOnlyTheNewestLogLinesNobodyAskedFor) {
+  // A long session in the window never types `log`: its capture stays bounded.
+  eng::DebugLog log;
+  eng::LogCapture capture(log);
+  const size_t limit = eng::LogCapture::kLogCaptureLimit;
+  for (size_t i = 0; i < 5 * limit + 7; ++i) log.Write("line " + std::to_string(i));
+  auto lines = capture.Take();
+  ASSERT_GE(lines.size(), limit);
+  EXPECT_LE(lines.size(), 2 * limit);
+  EXPECT_EQ(lines.back(), "line " + std::to_string(5 * limit + 6));
+  EXPECT_EQ(lines.front(), "line " + std::to_string(5 * limit + 7 - lines.size())) << "the newest, in order";
+  log.Write("after");
+  EXPECT_EQ(capture.Take(), std::vector<std::string>{"after"});
+}
