@@ -172,9 +172,177 @@ FUN = [
      [4.5, 0, 4.5, 32, 4]], "backstop": [0, 41.5, 10]},
 ]
 
+# ---- Crismis: a winter town -----------------------------------------------------------
+
+def town(street=7.2, length=40, z0=-4, gaps=(), houses=True, side_gaps=None):
+    """A street of snow banks with houses behind them. `gaps` are [side, z, width] openings
+    in a bank (driveways); the row fills "banks" and "houses"."""
+    half = street / 2 + 0.6
+    banks, homes = [], []
+    for side in (-1, 1):
+        cuts = sorted([(g[1] - g[2] / 2, g[1] + g[2] / 2) for g in gaps if g[0] == side])
+        z = z0
+        for a, b in cuts + [(length, length)]:
+            if a - z > 0.5:
+                banks.append([side * half, z, side * half, a])
+            z = b
+        if houses:
+            z = z0 + 1
+            while z + 6 <= length:
+                if not any(a - 1 < z + 6 and z < b + 1 for a, b in cuts):
+                    homes.append([side * (half + 5.5), z + 3, 6, 6])
+                z += 8
+    return {"banks": banks, "houses": homes}
+
+
+def driveway(side, z, gap, street=7.2, depth=6.0):
+    """A spot off the street between two houses, `gap` apart; returns spot, houses, back wall."""
+    x = side * (street / 2 + 1.2 + 2.7)
+    hz = gap / 2 + depth / 2
+    return {"spot": [x, z, 90], "houses": [[x, z - hz, 5.4, depth], [x, z + hz, 5.4, depth]],
+            "walls": [[x + side * 3.2, z - gap / 2, x + side * 3.2, z + gap / 2]]}
+
+
+def merge(*parts, **extra):
+    out = {"kind": "winter"}
+    for p in parts + (extra,):
+        for k, v in p.items():
+            if isinstance(v, list) and k in out and k not in ("spot", "start", "snow"):
+                out[k] = out[k] + v
+            else:
+                out[k] = v
+    return out
+
+
+def crismis_levels():
+    L = []
+    # 1: down the snowy street to the spot
+    L.append(merge(town(7.2, 34), spot=[0, 28], backstop=[0, 33.5, 6], trees=[[-12, 36], [12, 36]]))
+    # 2: a longer street, cars parked on the right
+    L.append(merge(town(8.0, 42), spot=[0, 36], cars=[[2.6, 12, 0], [2.6, 20, 0]], backstop=[0, 41.5, 6],
+                   snowmen=[[-2.5, 40]]))
+    # 3: cars on both sides, the spot at the end
+    L.append(merge(town(8.4, 46), spot=[0, 40], cars=[[2.8, 10, 0], [-2.8, 18, 0], [2.8, 26, 0]],
+                   backstop=[0, 45.5, 6]))
+    # 4: into the driveway on the right
+    L.append(merge(town(8.0, 40, gaps=[[1, 22, 5.4]]), driveway(1, 22, 5.6, 8.0), backstop=[0, 40.5, 9]))
+    # 5: into the driveway on the left, a snowman in the way
+    L.append(merge(town(8.0, 42, gaps=[[-1, 26, 5.2]]), driveway(-1, 26, 5.2, 8.0), backstop=[0, 42.5, 9],
+                   snowmen=[[1.5, 12]], blocks=[[1.5, 12, 1.0, 1.0]]))
+    # 6: round the snow banks of a slalom to the end
+    L.append(merge(town(9.0, 46), spot=[0, 40], blocks=[[-2.4, 12, 3.5, 1.2], [2.4, 22, 3.5, 1.2],
+                   [-2.4, 31, 3.5, 1.2]], backstop=[0, 45.5, 9]))
+    # 7: a driveway past a row of cars across the street
+    L.append(merge(town(9.0, 44, gaps=[[1, 28, 5.0]]), driveway(1, 28, 5.0, 9.0), backstop=[0, 44.5, 10],
+                   cars=[[-3.2, 12, 0], [-3.2, 20, 0], [-3.2, 36, 0]]))
+    # 8: right at the corner, the spot down the side street
+    L.append({"kind": "winter", "snow": [10, 20, 40, 50], "spot": [18, 28, 90],
+              "banks": [[-4.2, -4, -4.2, 33], [-4.2, 33, 26, 33], [4.2, -4, 4.2, 22], [4.2, 22, 26, 22]],
+              "houses": [[-10, 6, 6, 6], [-10, 16, 6, 6], [-10, 26, 6, 6], [10, 8, 6, 6], [18, 14, 6, 6]],
+              "walls": [[26, 22, 26, 33]], "cars": [[12, 31, 90]], "trees": [[0, 38], [8, 38]]})
+    # 9: left at the corner
+    L.append({"kind": "winter", "snow": [-10, 20, 40, 50], "spot": [-18, 27, 90],
+              "banks": [[4.2, -4, 4.2, 33], [4.2, 33, -26, 33], [-4.2, -4, -4.2, 22], [-4.2, 22, -26, 22]],
+              "houses": [[10, 6, 6, 6], [10, 16, 6, 6], [10, 26, 6, 6], [-10, 8, 6, 6], [-18, 14, 6, 6]],
+              "walls": [[-26, 22, -26, 33]], "cars": [[-12, 24, 90], [-12, 30.5, 90]], "snowmen": [[0, 38]]})
+    # 10: back into the driveway you have just passed
+    L.append(merge(town(8.0, 30, z0=-20, gaps=[[1, -8, 5.0]]), driveway(1, -8, 5.0, 8.0), backstop=[0, 30.5, 9],
+                   trees=[[-2, 26]], blocks=[[-2, 26, 0.6, 0.6]]))
+    # 11: up the street, round the tree at the end and back into the spot beside the start
+    L.append({"kind": "winter", "snow": [4, 12, 40, 50], "spot": [9, 4], "bay": {"gap": 4.6, "count": 1},
+              "banks": [[4.5, -4, 4.5, 18], [-5, -4, -5, 30], [-5, 30, 14, 30], [14, 30, 14, -4]],
+              "houses": [[-11, 4, 6, 6], [-11, 14, 6, 6], [-11, 24, 6, 6], [20, 8, 6, 6], [20, 20, 6, 6]],
+              "backstop": [9, -1.5, 5], "trees": [[5, 26]]})
+    # 12: a narrower street, driveway on the left between two cars
+    L.append(merge(town(7.6, 44, gaps=[[-1, 30, 5.4]]), driveway(-1, 30, 4.8, 7.6), backstop=[0, 44.5, 9],
+                   cars=[[2.6, 14, 0], [2.6, 40, 0]]))
+    # 13: a square with a Christmas tree in the middle, the spot beyond it
+    L.append({"kind": "winter", "snow": [0, 22, 40, 56], "spot": [0, 40], "bay": {"gap": 4.6, "count": 2},
+              "trees": [[0, 18]], "blocks": [[0, 18, 3, 3]], "banks": [[-12, 0, -12, 46], [12, 0, 12, 46],
+              [-12, 46, 12, 46]], "houses": [[-18, 10, 6, 8], [18, 10, 6, 8], [-18, 30, 6, 8], [18, 30, 6, 8]],
+              "snowmen": [[-6, 6], [6, 6]]})
+    # 14: a bent street: right, then left, to the spot
+    L.append({"kind": "winter", "snow": [6, 24, 40, 56], "spot": [10, 42],
+              "banks": [[-4, -4, -4, 18], [-4, 18, 6, 28], [6, 28, 6, 48], [4, -4, 4, 14], [4, 14, 14, 24],
+                        [14, 24, 14, 48]], "backstop": [10, 47.5, 8],
+              "houses": [[-10, 6, 6, 6], [10, 4, 6, 6], [-4, 34, 6, 6], [20, 34, 6, 6]]})
+    # 15: a snow-bank chicane, then a driveway on the right
+    L.append(merge(town(9.0, 46, gaps=[[1, 36, 5.0]]), driveway(1, 36, 4.6, 9.0), backstop=[0, 46.5, 10],
+                   blocks=[[-2.2, 10, 4.2, 1.2], [2.2, 20, 4.2, 1.2]]))
+    # 16: the T-junction: right, and into a gap between two cars
+    L.append({"kind": "winter", "snow": [6, 20, 44, 50], "spot": [14, 33.5], "bay": {"gap": 4.4, "count": 1},
+              "banks": [[-4, -4, -4, 24], [4, -4, 4, 24], [-4, 24, -20, 24], [4, 24, 22, 24],
+                        [-20, 38, 22, 38]], "houses": [[-10, 8, 6, 8], [10, 8, 6, 8], [-12, 44, 8, 6], [4, 44, 8, 6]],
+              "cars": [[-10, 33, 0]], "trees": [[-18, 31]]})
+    # 17: reverse into a driveway on the left behind you
+    L.append(merge(town(8.0, 24, z0=-22, gaps=[[-1, -10, 5.0]]), driveway(-1, -10, 4.6, 8.0), backstop=[0, 24.5, 9],
+                   cars=[[2.6, -2, 0]]))
+    # 18: parked cars on both sides, the spot between two of them
+    L.append(merge(town(10.0, 44), spot=[-3, 30], bay={"gap": 4.4, "count": 1}, backstop=[0, 44.5, 11],
+                   cars=[[3.5, 14, 0], [3.5, 24, 0], [-3, 14, 0]]))
+    # 19: left at the corner into a driveway on the far side
+    L.append({"kind": "winter", "snow": [-10, 24, 44, 56], "spot": [-16, 38.5], "bay": {"gap": 4.2, "count": 1},
+              "banks": [[4.2, -4, 4.2, 44], [4.2, 44, -26, 44], [-4.2, -4, -4.2, 24], [-4.2, 24, -26, 24]],
+              "houses": [[10, 8, 6, 6], [10, 20, 6, 6], [-10, 10, 6, 6], [-22, 16, 6, 6], [-24, 50, 6, 6],
+                         [-8, 50, 6, 6]], "walls": [[-26, 24, -26, 44], [-20, 42, -12, 42]]})
+    # 20: a long street of cars, the driveway at the end on the right
+    L.append(merge(town(8.4, 50, gaps=[[1, 40, 4.8]]), driveway(1, 40, 4.4, 8.4), backstop=[0, 50.5, 10],
+                   cars=[[2.8, 10, 0], [-2.8, 18, 0], [2.8, 26, 0], [-2.8, 32, 0]]))
+    # 21: up, round and back down into a tight spot by the start
+    L.append({"kind": "winter", "snow": [4, 12, 40, 50], "spot": [9.2, 4], "bay": {"gap": 4.0, "count": 1},
+              "banks": [[4.5, -4, 4.5, 20], [-5, -4, -5, 30], [-5, 30, 14.5, 30], [14.5, 30, 14.5, -4]],
+              "houses": [[-11, 4, 6, 6], [-11, 14, 6, 6], [20, 8, 6, 6], [20, 20, 6, 6]],
+              "blocks": [[0, 14, 1.2, 1.2]], "snowmen": [[0, 14]], "backstop": [9.2, -1.5, 5]})
+    # 22: reverse down the street into the gap between two cars
+    L.append(merge(town(8.0, 20, z0=-24), spot=[-1.6, -14], bay={"gap": 4.2, "count": 1}, backstop=[0, -19.5, 9],
+                   cars=[[2.4, -4, 0]], trees=[[0, 18]]))
+    # 23: a narrow street with a driveway on the left
+    L.append(merge(town(7.0, 44, gaps=[[-1, 32, 4.6]]), driveway(-1, 32, 4.2, 7.0), backstop=[0, 44.5, 8],
+                   blocks=[[-1.6, 14, 2.4, 1.0]]))
+    # 24: the square again, tighter, the spot between cars to the left of the tree
+    L.append({"kind": "winter", "snow": [0, 22, 40, 56], "spot": [-6, 40], "bay": {"gap": 4.0, "count": 2},
+              "trees": [[0, 20]], "blocks": [[0, 20, 4, 4], [8, 30, 1.2, 4]], "banks": [[-13, 0, -13, 46],
+              [13, 0, 13, 46], [-13, 46, 13, 46]], "houses": [[-19, 12, 6, 8], [19, 12, 6, 8], [-19, 32, 6, 8]],
+              "snowmen": [[6, 8]]})
+    # 25: an S through the houses to a driveway
+    L.append({"kind": "winter", "snow": [4, 24, 44, 56], "spot": [16.5, 38, 90],
+              "banks": [[-4, -4, -4, 20], [-4, 20, 4, 28], [4, 28, 4, 46], [4.2, -4, 4.2, 12], [4.2, 12, 12, 20],
+                        [12, 20, 12, 34], [12, 42, 12, 46], [4, 46, 12, 46]],
+              "houses": [[16.5, 30.6, 5.4, 5], [16.5, 45.4, 5.4, 5], [-10, 8, 6, 6], [12, 4, 6, 6]],
+              "walls": [[19.7, 33, 19.7, 43]]})
+    # 26: reverse into a driveway on the right with cars across
+    L.append(merge(town(7.6, 24, z0=-24, gaps=[[1, -12, 4.6]]), driveway(1, -12, 4.0, 7.6), backstop=[0, 24.5, 9],
+                   cars=[[-2.6, -4, 0], [-2.6, 6, 0]]))
+    # 27: the T-junction, left, a tight gap
+    L.append({"kind": "winter", "snow": [-6, 20, 44, 50], "spot": [-14, 33.5], "bay": {"gap": 3.8, "count": 2},
+              "banks": [[-4, -4, -4, 24], [4, -4, 4, 24], [-4, 24, -22, 24], [4, 24, 20, 24],
+                        [-22, 38.5, 20, 38.5]], "houses": [[-10, 8, 6, 8], [10, 8, 6, 8]],
+              "cars": [[8, 33, 0]], "trees": [[14, 31]]})
+    # 28: a chicane of cars, then a tight driveway on the left
+    L.append(merge(town(8.0, 48, gaps=[[-1, 38, 4.4]]), driveway(-1, 38, 3.8, 8.0), backstop=[0, 48.5, 9],
+                   cars=[[-2.2, 12, 0], [2.2, 22, 0], [-2.2, 30, 0]]))
+    # 29: round the square and back into a spot facing the way you came
+    L.append({"kind": "winter", "snow": [0, 20, 40, 52], "spot": [7.4, 6], "bay": {"gap": 3.6, "count": 1},
+              "blocks": [[0, 20, 5, 10]], "trees": [[0, 17], [0, 23]], "banks": [[-11, -4, -11, 38],
+              [12.5, -4, 12.5, 38], [-11, 38, 12.5, 38], [2.6, -4, 2.6, 12], [12.5, -4, 2.6, -4]],
+              "houses": [[-17, 10, 6, 8], [18.5, 10, 6, 8], [-17, 30, 6, 8], [18.5, 30, 6, 8]]})
+    # 30: the last street: a slalom, the corner and the tightest gap in town
+    L.append({"kind": "winter", "snow": [10, 24, 44, 56], "spot": [17, 39.5], "bay": {"gap": 3.4, "count": 2},
+              "banks": [[-4.5, -4, -4.5, 34], [4.5, -4, 4.5, 24], [4.5, 24, 28, 24], [-4.5, 34, -4.5, 44],
+                        [-4.5, 44.5, 28, 44.5], [28, 24, 28, 44.5]],
+              "blocks": [[-2, 8, 3, 1.0], [2, 16, 3, 1.0]], "houses": [[-10, 8, 6, 8], [10, 10, 6, 8]],
+              "trees": [[24, 30]]})
+    return L
+
+
+CRISMIS = crismis_levels()
+
 MODES = {
     "easy": {"scene": "2_easy_parking", "controller": "EasyParking", "placement": "PlayerPosition",
              "tags": OBSTACLES["easy"], "shared_start": False, "levels": EASY},
     "fun": {"scene": "3_fun_parking", "controller": "FunParking", "placement": "PlayerPositionFun",
             "tags": OBSTACLES["parking"], "shared_start": False, "levels": FUN},
+    "crismis": {"scene": "4_crismis", "controller": "CrismisMode", "placement": "PlayerPositionChris",
+                "tags": OBSTACLES["parking"], "shared_start": False, "levels": CRISMIS,
+                "palette": {"barrier": [0.95, 0.96, 1.0, 1], "wall": [0.85, 0.85, 0.9, 1]}},
 }
