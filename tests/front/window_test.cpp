@@ -1,5 +1,6 @@
 // The game in a real window on a private X server: splash to menu, a tap on
 // the drive button, a level with the car in view, screenshots checked.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #if PARKING_HAS_FRONT
@@ -11,7 +12,9 @@
 
 #include "app/game.h"
 #include "front/xvfb.h"
+#include "platform/ads/local_network.h"
 #include "platform/engine/components.h"
+#include "platform/front/ad_overlay.h"
 #include "platform/front/front.h"
 #include "platform/front/renderer.h"
 #include "support/fixtures.h"
@@ -178,6 +181,100 @@ TEST_F(WindowGame, ALevelShowsTheCarAndTheControls) {
   auto [all, unused] = DiffShare(level, noCar, {0, 0, 1280, 720});
   (void)unused;
   EXPECT_GT(all, 0.005) << "the car is not in view";
+}
+
+TEST_F(WindowGame, AnInterstitialCoversTheGameTakesEveryTapAndClosesWithItsButtonAfterTheCountdown) {
+  Start("0");
+  auto& w = game_->world();
+  eng::ads::LocalAdNetwork& net = w.services().ads->network();
+  auto onScreen = [&] { return net.Snapshot().fullScreen.has_value(); };
+  // Asked for until it has loaded; the splash runs on underneath.
+  ASSERT_TRUE(FramesUntil([&] {
+    Console("call AdsManager.Show_Interstitial");
+    return onScreen();
+  }, 30 * 10)) << "no interstitial came up";
+  ASSERT_EQ(net.Snapshot().fullScreen->format, eng::ads::Format::Interstitial);
+  front::AdLayout ad = front::LayOutAds(net.Snapshot(), 1280, 720);
+  Shot shown = Screenshot("interstitial.png");
+  ExpectNotBlank(shown);
+  // Before the countdown ends a tap on the close button's place does nothing.
+  ASSERT_GT(net.Snapshot().fullScreen->closeButtonIn, 0.5);
+  win_->PushTap(ad.close.cx(), ad.close.cy());
+  Frames(2);
+  ASSERT_TRUE(onScreen()) << "closed before its countdown ended";
+
+  // The game goes on under the ad, into the menu, but none of its buttons can be pressed.
+  ASSERT_TRUE(FramesUntil([&] { return w.activeScene() == 1; }, 30 * 60)) << "the splash stopped under the ad";
+  Frames(5);
+  ASSERT_TRUE(onScreen());
+  eng::Button* drive = ButtonFor("Drive_btn");
+  ASSERT_TRUE(drive);
+  front::PixelRect r = front::WidgetRect(drive->object(), 1280, 720);
+  win_->PushTap(r.cx(), r.cy());
+  Frames(3);
+  EXPECT_EQ(Console("active MainMenu.Series_Selection"), "0") << "a tap went through the ad to the menu";
+  Shot menuUnder = Screenshot("interstitial-over-menu.png");
+  auto [inPicture, unused] = DiffShare(shown, menuUnder, ad.picture);
+  (void)unused;
+  EXPECT_LT(inPicture, 0.02) << "the menu shows through the ad";
+
+  ASSERT_TRUE(FramesUntil([&] { return net.Snapshot().fullScreen->closeButtonIn <= 0; }, 30 * 8));
+  Frames(1);
+  Shot closable = Screenshot("interstitial-closable.png");
+  auto [onButton, elsewhere] = DiffShare(menuUnder, closable, ad.close);
+  EXPECT_GT(onButton, 0.3) << "the close button did not appear where the layout says";
+  EXPECT_LT(elsewhere, 0.01);
+  win_->PushTap(ad.close.cx(), ad.close.cy());
+  Frames(2);
+  EXPECT_FALSE(onScreen()) << "the close button did not close the ad";
+  EXPECT_THAT(Console("ads"), ::testing::Not(::testing::HasSubstr("on screen: interstitial")));
+  Shot after = Screenshot("after-interstitial.png");
+  auto [gone, unused2] = DiffShare(closable, after, ad.picture);
+  (void)unused2;
+  EXPECT_GT(gone, 0.5) << "the ad is still drawn after it closed";
+  // The menu takes taps again.
+  win_->PushTap(r.cx(), r.cy());
+  Frames(3);
+  EXPECT_EQ(Console("active MainMenu.Series_Selection"), "1");
+}
+
+TEST_F(WindowGame, BannersSitInTheirSlotsAndAReturnToTheForegroundShowsTheAppOpenAd) {
+  Start("0");
+  auto& w = game_->world();
+  eng::ads::LocalAdNetwork& net = w.services().ads->network();
+  ASSERT_TRUE(FramesUntil([&] { return w.activeScene() == 1; }, 30 * 60));
+  Frames(5);
+  ASSERT_TRUE(net.Snapshot().banners.empty()) << Console("ads");
+  Shot plain = Screenshot("menu-plain.png");
+  Console("call AdsManager.ShowBanner");
+  Console("call AdsManager.ShowBanner2");
+  ASSERT_TRUE(FramesUntil([&] { return net.Snapshot().banners.size() == 2; }, 30 * 3)) << Console("ads");
+  front::AdLayout l = front::LayOutAds(net.Snapshot(), 1280, 720);
+  Shot banners = Screenshot("menu-banners.png");
+  for (const front::PixelRect& b : l.banners) {
+    EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= 1280 && b.y + b.h <= 720) << "a banner off screen";
+    auto [in, unused] = DiffShare(plain, banners, b);
+    (void)unused;
+    EXPECT_GT(in, 0.5) << "a banner is not drawn in its slot";
+  }
+  auto [all, unused] = DiffShare(plain, banners, {0, 0, 1280, 720});
+  (void)unused;
+  EXPECT_LT(all, 0.5) << "banners drawn beyond their slots";
+
+  // Away and back: the app-open ad (loaded at the first scene's start) shows once.
+  ASSERT_TRUE(FramesUntil([&] { return w.services().ads->AppOpen().IsAdAvailable(); }, 30 * 3));
+  win_->PushAppState(false);
+  Frames(3);
+  EXPECT_FALSE(net.Snapshot().fullScreen.has_value()) << "an ad came up on leaving";
+  win_->PushAppState(true);
+  ASSERT_TRUE(FramesUntil([&] { return net.Snapshot().fullScreen.has_value(); }, 30));
+  EXPECT_EQ(net.Snapshot().fullScreen->format, eng::ads::Format::AppOpen);
+  ExpectNotBlank(Screenshot("app-open.png"));
+  // An app-open ad can be closed at once.
+  front::AdLayout a = front::LayOutAds(net.Snapshot(), 1280, 720);
+  win_->PushTap(a.close.cx(), a.close.cy());
+  Frames(2);
+  EXPECT_FALSE(net.Snapshot().fullScreen.has_value());
 }
 
 TEST_F(WindowGame, ShadersAlsoCompileAsGlslEs300) {

@@ -42,6 +42,8 @@ class Window {
   // Queues a finger press and release at pixel (x, y) as the touch screen would.
   virtual void PushTap(float x, float y) = 0;
   virtual void PushFinger(int64_t finger, int kind /*0 down 1 move 2 up*/, float x, float y) = 0;
+  // Queues the window system's focus (true) or minimise (false) event.
+  virtual void PushAppState(bool foreground) = 0;
   virtual int width() const = 0;   // drawable pixels
   virtual int height() const = 0;
   virtual uint64_t framesDrawn() const = 0;

@@ -19,7 +19,24 @@ struct Picture {
 // "gear", "lock", "star", "coin", "home", "pause", "play", "restart", "next",
 // "sound_on", "sound_off", "close", "check", "rim_<design>", "sign/<kind>" (stop,
 // no_parking, no_entry, give_way, parking, ...), "car_N", "rival_N", "race/checkpointN", "promo/bannerN", "splash" house
-// ads, "promo/iconNN" app icons, "asphalt", "grass", "checker", "stripes".
+// ads, "promo/iconNN" app icons, "asphalt", "grass", "checker", "stripes", and the
+// ads layer's house ads (see HouseAdCopy).
 Picture DrawPicture(std::string_view name);
+
+// The house ads of the local ad network ("house_banner", "house_rectangle",
+// "house_interstitial", "house_rewarded", "house_appopen") are pictures of the
+// art and the button; their words are drawn over them with the game's font,
+// into these parts of the picture (fractions of its width and height).
+struct HouseAdCopy {
+  struct Part {
+    float x, y, w, h;
+  };
+  const char* title;
+  const char* tagline;
+  const char* button;
+  Part titleAt, taglineAt, buttonAt;
+};
+// Nullptr for a name that is not a house ad.
+const HouseAdCopy* HouseAdCopyFor(std::string_view name);
 
 }  // namespace front

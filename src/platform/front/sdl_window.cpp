@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/engine/components.h"
+#include "platform/front/ad_overlay.h"
 #include "platform/front/front.h"
 #include "platform/front/input.h"
 #include "platform/front/renderer.h"
@@ -44,6 +45,7 @@ class SdlWindow final : public Window {
     PushFinger(1, 2, x, y);
   }
   void PushFinger(int64_t finger, int kind, float x, float y) override;
+  void PushAppState(bool foreground) override;
   int width() const override { return w_; }
   int height() const override { return h_; }
   uint64_t framesDrawn() const override { return frames_; }
@@ -58,6 +60,9 @@ class SdlWindow final : public Window {
   bool QuitRequested() const;
   std::vector<Widget> Widgets() { return CollectWidgets(world_, w_, h_); }
   void PointerToPixels(float& x, float& y) const;
+  void RefreshAds();
+  void Pointer(int64_t id, int kind, float x, float y);
+  void SetAppState(bool foreground);
 
   eng::World& world_;
   eng::Console& console_;
@@ -71,6 +76,8 @@ class SdlWindow final : public Window {
   ImFont* font_ = nullptr;
   std::unique_ptr<Renderer> renderer_ = std::make_unique<Renderer>();
   Input input_;
+  AdOverlay ads_;
+  bool foreground_ = true;  // as the ads SDK was last told
   Mixer mixer_;
   int w_ = 0, h_ = 0;
   float fixedDt_ = 0;
@@ -215,6 +222,38 @@ void SdlWindow::PushFinger(int64_t finger, int kind, float x, float y) {
   SDL_PushEvent(&e);
 }
 
+void SdlWindow::PushAppState(bool foreground) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(win_);
+  e.window.event = foreground ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_MINIMIZED;
+  e.window.timestamp = SDL_GetTicks();
+  SDL_PushEvent(&e);
+}
+
+void SdlWindow::SetAppState(bool foreground) {
+  if (foreground == foreground_) return;  // focus and restore both arrive on a return
+  foreground_ = foreground;
+  if (auto* sdk = world_.services().ads)
+    sdk->NotifyAppState(foreground ? eng::ads::AppState::Foreground : eng::ads::AppState::Background);
+}
+
+// A full-screen ad coming up takes the screen from under the fingers and keys.
+void SdlWindow::RefreshAds() {
+  if (!ads_.Refresh(world_.services().ads, w_, h_)) return;
+  input_.FingersCancelled();
+  for (int k = 0; k < static_cast<int>(Key::Count); ++k) input_.SetKey(static_cast<Key>(k), false);
+  input_.SetPad(0, 0, 0, false);
+}
+
+void SdlWindow::Pointer(int64_t id, int kind, float x, float y) {
+  if (ads_.Finger(id, kind, x, y)) return;
+  auto ws = Widgets();
+  if (kind == 0) input_.FingerDown(world_, ws, id, x, y);
+  else if (kind == 1) input_.FingerMove(world_, ws, id, x, y);
+  else input_.FingerUp(world_, ws, id, x, y);
+}
+
 void SdlWindow::HandleKey(const SDL_KeyboardEvent& k, bool down) {
   struct Binding { SDL_Scancode code; Key key; };
   static constexpr Binding kKeys[] = {
@@ -226,6 +265,10 @@ void SdlWindow::HandleKey(const SDL_KeyboardEvent& k, bool down) {
   };
   for (const Binding& b : kKeys) {
     if (b.code != k.keysym.scancode) continue;
+    if (ads_.fullScreen()) {
+      if (b.key == Key::Back && down && !k.repeat) ads_.Back();
+      return;
+    }
     input_.SetKey(b.key, down);
     if (!down || k.repeat) return;
     auto ws = Widgets();
@@ -241,7 +284,7 @@ void SdlWindow::HandleKey(const SDL_KeyboardEvent& k, bool down) {
 }
 
 void SdlWindow::PollPads() {
-  if (pads_.empty()) return;
+  if (pads_.empty() || ads_.fullScreen()) return;
   float steer = 0, throttle = 0, brake = 0;
   bool hand = false;
   auto axis = [](SDL_GameController* p, SDL_GameControllerAxis a) {
@@ -261,6 +304,7 @@ void SdlWindow::PollPads() {
 void SdlWindow::PollEvents() {
   SDL_Event e;
   ImGuiIO& io = ImGui::GetIO();
+  RefreshAds();
   while (SDL_PollEvent(&e)) {
     bool consoleKey = e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_GRAVE;
     if (consoleKey) {
@@ -274,6 +318,12 @@ void SdlWindow::PollEvents() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GL_GetDrawableSize(win_, &w_, &h_);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_.FingersCancelled();
+        // The ads SDK hears when the game leaves and comes back (app-open ads).
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) SetAppState(false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) SetAppState(true);
+        break;
+      case SDL_APP_WILLENTERBACKGROUND: SetAppState(false); break;
+      case SDL_APP_DIDENTERFOREGROUND: SetAppState(true); break;
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
@@ -283,12 +333,8 @@ void SdlWindow::PollEvents() {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
-        float x = e.tfinger.x * w_, y = e.tfinger.y * h_;
-        auto ws = Widgets();
         int64_t id = e.tfinger.fingerId + (e.tfinger.touchId << 8);
-        if (e.type == SDL_FINGERDOWN) input_.FingerDown(world_, ws, id, x, y);
-        else if (e.type == SDL_FINGERMOTION) input_.FingerMove(world_, ws, id, x, y);
-        else input_.FingerUp(world_, ws, id, x, y);
+        Pointer(id, e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 2, e.tfinger.x * w_, e.tfinger.y * h_);
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -299,15 +345,14 @@ void SdlWindow::PollEvents() {
         float x = static_cast<float>(e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
         float y = static_cast<float>(e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
         PointerToPixels(x, y);
-        auto ws = Widgets();
         if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
           mouseDown_ = true;
-          input_.FingerDown(world_, ws, kMouseFinger, x, y);
+          Pointer(kMouseFinger, 0, x, y);
         } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
           mouseDown_ = false;
-          input_.FingerUp(world_, ws, kMouseFinger, x, y);
+          Pointer(kMouseFinger, 2, x, y);
         } else if (e.type == SDL_MOUSEMOTION && mouseDown_) {
-          input_.FingerMove(world_, ws, kMouseFinger, x, y);
+          Pointer(kMouseFinger, 1, x, y);
         }
         break;
       }
@@ -365,8 +410,9 @@ void SdlWindow::Render() {
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   DrawWidgets(ImGui::GetBackgroundDrawList(), font_, ws, world_, *renderer_, CanvasScale(w_, h_));
-  // The ads layer's on-screen state (house ads, banners) draws here once the
-  // ads SDK layer offers a read-only snapshot of it.
+  // Ads sit over the game as an SDK's native views would; the console over them.
+  RefreshAds();
+  ads_.Draw(ImGui::GetBackgroundDrawList(), font_, *renderer_, CanvasScale(w_, h_));
   if (consoleOpen_) DrawConsole();
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
