@@ -337,6 +337,89 @@ def crismis_levels():
 
 CRISMIS = crismis_levels()
 
+# ---- Arcade: spikes, barriers and moving hurdles ------------------------------------------
+
+def pits(*boxes):
+    """Fail zones: [x, z, w, d] each."""
+    return [list(b) for b in boxes]
+
+
+ARCADE = [
+    # 1: straight down the lane
+    {"kind": "lot", "spot": [0, 28], "lines": lane(28, 3.6, 10), "backstop": [0, 33.5, 6]},
+    # 2: arrow, spikes, the barrier with its tyres and the hurdle that drops
+    {"kind": "lot", "spot": [0, 34], "cones": [[-3.6, 6], [3.9, 14.667], [-3.9, 32]],
+     "blocks": [[4.3, 6, 2, 0.5], [-4.3, 23.333, 2, 0.5], [4.6, 32, 2, 0.5]], "cars": [[-4.5, 14.667], [4.2, 23.333]],
+     "backstop": [0, 39.5, 6], "pointer": [0, 4], "destny": [0, 34], "fails": pits([14, 17, 8, 16]),
+     "props": [["arrow_off", 0, 6], ["spikes", 0, 9], ["barriers", 0, 18], ["hurdle", 0, 28]]},
+    # 3: spikes, a barrier, the hurdle
+    {"kind": "lot", "spot": [0, 40], "cones": [[-3.6, 6], [3.9, 14], [-3.9, 30], [3.6, 38]],
+     "blocks": [[4.3, 6, 2, 0.5], [-4.3, 22, 2, 0.5], [4.6, 30, 2, 0.5]], "cars": [[-4.5, 14], [4.2, 22], [-4.2, 38]],
+     "backstop": [0, 45.5, 6], "pointer": [0, 4], "destny": [0, 40], "fails": pits([14, 20, 8, 16]),
+     "props": [["spikes", 0, 8], ["barrier", 0, 18], ["hurdle", 0, 30]]},
+    # 4: between two pits, over the spikes, under the barrier
+    {"kind": "lot", "spot": [0, 36], "props": [["spikes", 0, 10], ["barrier", 0, 24]], "backstop": [0, 41.5, 6],
+     "vias": [[0, 14]],
+     "fails": pits([-10.5, 18, 8, 24], [10.5, 18, 8, 24]), "lines": [[-4.5, 2, -4.5, 34, 8], [4.5, 2, 4.5, 34, 8]]},
+    # 5: the hurdle drops as you come, then a bay on the right
+    {"kind": "lot", "spot": [7.4, 32, 90], "bay": {"gap": 4.6, "count": 1}, "props": [["hurdle", 0, 18]],
+     "lines": [[-3.2, 2, -3.2, 40, 4], [3.2, 2, 3.2, 24, 4]], "walls": [[10.8, 24, 10.8, 40], [-3.2, 40, 10.8, 40]]},
+    # 6: a hurdle slides across the left of the lane
+    {"kind": "lot", "spot": [0, 36], "movers": [[-4.2, 16, 2.0, 0.6, 2.6, 0, 9]], "lines": [[-6, 2, -6, 34, 4],
+     [4, 2, 4, 34, 4]], "backstop": [0, 41.5, 8], "fails": pits([-12, 20, 8, 20])},
+    # 7: barrier and tyres, pits on the right, a bay on the left
+    {"kind": "lot", "spot": [-7.4, 34, 90], "bay": {"gap": 4.4, "count": 1}, "props": [["barriers", 0, 16]],
+     "fails": pits([11, 20, 8, 30]), "lines": [[3.4, 2, 3.4, 42, 4], [-3.4, 2, -3.4, 26, 4]],
+     "walls": [[-10.8, 26, -10.8, 42], [-10.8, 42, 3.4, 42]]},
+    # 8: follow the arrow through a slalom of blocks
+    {"kind": "lot", "spot": [0, 40], "props": [["arrow_off", 0, 5]], "pointer": [0, 3], "destny": [0, 40],
+     "blocks": [[-2.4, 12, 3, 0.5], [2.4, 19, 3, 0.5], [-2.4, 26, 3, 0.5], [2.4, 33, 3, 0.5]],
+     "lines": [[-5, 2, -5, 38, 4], [5, 2, 5, 38, 4]], "backstop": [0, 45.5, 10]},
+    # 9: two sliding hurdles, then the hurdle that drops
+    {"kind": "lot", "spot": [0, 44], "movers": [[-4.2, 12, 1.8, 0.6, 2.2, 0, 9], [4.2, 22, 1.8, 0.6, -2.2, 0, 11]],
+     "props": [["hurdle", 0, 36]], "lines": [[-5.5, 2, -5.5, 42, 4], [5.5, 2, 5.5, 42, 4]], "backstop": [0, 49.5, 11]},
+    # 10: three spike strips, a bay between cars
+    {"kind": "lot", "spot": [0, 40], "bay": {"gap": 4.2, "count": 2}, "props": [["spikes", 0, 8], ["spikes", 0, 16],
+     ["spikes", 0, 24]], "lines": [[-5, 2, -5, 34, 4], [5, 2, 5, 34, 4]], "backstop": [0, 45.5, 16]},
+    # 11: a maze of pits, a barrier at its end
+    {"kind": "lot", "spot": [6, 42], "props": [["barrier", 6, 34]], "backstop": [6, 47.5, 6],
+     "fails": pits([6, 12, 10, 6], [-6, 24, 10, 6], [14, 26, 6, 12]), "lines": [[-6, 2, -6, 16, 4]],
+     "cones": [[10, 40], [2, 40]]},
+    # 12: reverse over the spikes into the bay behind
+    {"kind": "lot", "spot": [0, -14], "bay": {"gap": 4.2, "count": 1}, "props": [["spikes", 0, -6, 180]],
+     "backstop": [0, -19.5, 8], "lines": [[-4.5, -12, -4.5, 12, 4], [4.5, -12, 4.5, 12, 4]], "cones": [[0, 16]],
+     "fails": pits([0, 22, 12, 4])},
+    # 13: a sliding hurdle, then a two-point park
+    {"kind": "lot", "movers": [[3, 10, 2.2, 0.6, -3, 0, 6]], "props": [["two_point_park", 0, 22]],
+     "lines": [[-5, 2, -5, 36, 4], [5, 2, 5, 36, 4]], "backstop": [0, 37.5, 10]},
+    # 14: the hurdle drops at the corner
+    {"kind": "lot", "spot": [18, 27, 90], "props": [["hurdle", 9, 27, 90]],
+     "walls": [[-4, -2, -4, 33], [-4, 33, 25, 33], [4, -2, 4, 21], [4, 21, 25, 21], [25, 21, 25, 33]],
+     "fails": pits([14, 10, 14, 10])},
+    # 15: barrier and tyres, then a bay among cars
+    {"kind": "lot", "spot": [7.2, 36, 90], "bay": {"gap": 4.0, "count": 2}, "props": [["barriers", 0, 20]],
+     "lines": [[-4.5, 2, -4.5, 46, 4]], "walls": [[10.5, 24, 10.5, 48], [-4.5, 48, 10.5, 48]],
+     "fails": pits([-10, 24, 8, 30])},
+    # 16: a narrow bridge between pits
+    {"kind": "lot", "spot": [0, 40], "fails": pits([-7.5, 20, 8, 18], [7.5, 20, 8, 18]), "props": [["spikes", 0, 20]],
+     "backstop": [0, 45.5, 6], "cones": [[-3.5, 34], [3.5, 34]]},
+    # 17: through a gate of sliding hurdles
+    {"kind": "lot", "spot": [0, 42], "movers": [[-4.6, 14, 1.6, 0.6, 2.0, 0, 10], [4.6, 24, 1.6, 0.6, -2.0, 0, 12],
+     [-4.6, 32, 1.6, 0.6, 2.0, 0, 10]], "lines": [[-6, 2, -6, 40, 4], [6, 2, 6, 40, 4]], "backstop": [0, 47.5, 12]},
+    # 18: round the pit and back into a bay beside the start
+    {"kind": "lot", "spot": [9.4, 4], "bay": {"gap": 3.8, "count": 1}, "fails": pits([1, 24, 5, 5]),
+     "lines": [[4.8, -2, 4.8, 8, 3], [-6, -2, -6, 32, 4]], "walls": [[-6, 36, 15, 36], [15, 36, 15, -4]],
+     "backstop": [9.4, -1.5, 5]},
+    # 19: two hurdles drop, a barrier, a tight bay
+    {"kind": "lot", "spot": [0, 50], "bay": {"gap": 3.6, "count": 2}, "props": [["hurdle", 0, 14],
+     ["barrier", 0, 28], ["hurdle", 0, 40]], "lines": [[-3.2, 2, -3.2, 44, 4], [3.2, 2, 3.2, 44, 4]],
+     "backstop": [0, 55.5, 14]},
+    # 20: everything: spikes, a sliding hurdle, barrier and tyres, pits, and back into a tight bay
+    {"kind": "lot", "spot": [7.2, -8, 90], "bay": {"gap": 3.4, "count": 2}, "props": [["spikes", 0, 6],
+     ["barriers", 0, 26]], "movers": [[-3.4, 16, 2.0, 0.6, 2.4, 0, 7]], "fails": pits([-12, 10, 8, 30]),
+     "lines": [[-5, -16, -5, 36, 4]], "walls": [[10.5, -20, 10.5, 4], [-5, 38, 10, 38]], "cones": [[3, 36]]},
+]
+
 MODES = {
     "easy": {"scene": "2_easy_parking", "controller": "EasyParking", "placement": "PlayerPosition",
              "tags": OBSTACLES["easy"], "shared_start": False, "levels": EASY},
@@ -345,4 +428,6 @@ MODES = {
     "crismis": {"scene": "4_crismis", "controller": "CrismisMode", "placement": "PlayerPositionChris",
                 "tags": OBSTACLES["parking"], "shared_start": False, "levels": CRISMIS,
                 "palette": {"barrier": [0.95, 0.96, 1.0, 1], "wall": [0.85, 0.85, 0.9, 1]}},
+    "arcade": {"scene": "5_arcade", "controller": "ArcadeMode", "placement": "PlayerPositionArcade",
+               "tags": OBSTACLES["parking"], "shared_start": False, "levels": ARCADE},
 }
