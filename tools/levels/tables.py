@@ -420,6 +420,148 @@ ARCADE = [
      "lines": [[-5, -16, -5, 36, 4]], "walls": [[10.5, -20, 10.5, 4], [-5, 38, 10, 38]], "cones": [[3, 36]]},
 ]
 
+# ---- Rival parking: the rival car and the checkpoint chain ---------------------------------
+#
+# The scene lays the race out from the level's start: five checkpoint bays straight
+# ahead up to 22 m, the rival's lane 7 m to the left. Rows keep both clear and put the
+# spot and the obstacles beyond them or to the right.
+
+def chain_side(step=8, x=4.2, z0=4, z1=24):
+    """Cones along the right of the checkpoint lane."""
+    return [[x, z0, x, z1, step]]
+
+
+RIVAL = [
+    # 1: up the checkpoints to the spot
+    {"kind": "lot", "spot": [0, 28], "lines": chain_side(10, 3.6, 6, 26), "backstop": [0, 33.5, 6]},
+    # 2: a longer run, crates on the right
+    {"kind": "lot", "spot": [0, 34], "lines": chain_side(8, 3.9, 6, 30), "blocks": [[5, 10, 1.2, 1.2],
+     [5, 20, 1.2, 1.2]], "backstop": [0, 39.5, 6]},
+    # 3: the spot at the end of a lane of cones
+    {"kind": "lot", "spot": [0, 40], "lines": [[3.6, 6, 3.6, 38, 8], [-3.6, 28, -3.6, 38, 5]],
+     "cars": [[5.6, 16, 0]], "backstop": [0, 45.5, 6]},
+    # 4: past the last checkpoint, over to the right
+    {"kind": "lot", "spot": [8, 36], "lines": chain_side(6, 4.2, 4, 24), "cones": [[3, 30], [13, 30]],
+     "backstop": [8, 41.5, 6]},
+    # 5: a bay on the right among cars
+    {"kind": "lot", "spot": [9, 36, 90], "bay": {"gap": 4.8, "count": 1}, "lines": chain_side(6, 4, 4, 28),
+     "walls": [[12.5, 28, 12.5, 44], [-4, 44, 12.5, 44]]},
+    # 6: the race runs to the right across the lot
+    {"kind": "lot", "start": [-14, -6, 90], "spot": [16, -6, 90], "lines": [[-10, -10.2, 12, -10.2, 6]],
+     "backstop": [21.5, -6, 6], "blocks": [[2, -13, 1.2, 1.2]]},
+    # 7: beyond the rival's end, into a spot on the left
+    {"kind": "lot", "spot": [-7, 40], "bay": {"gap": 4.6, "count": 1}, "lines": chain_side(6, 4, 4, 36),
+     "backstop": [-7, 45.5, 10]},
+    # 8: a slalom of crates after the checkpoints
+    {"kind": "lot", "spot": [0, 46], "blocks": [[-2, 28, 2.4, 1.0], [2, 34, 2.4, 1.0], [-2, 40, 2.4, 1.0]],
+     "lines": chain_side(6, 4.5, 4, 44), "backstop": [0, 51.5, 8]},
+    # 9: the race runs to the left
+    {"kind": "lot", "start": [14, 6, -90], "spot": [-16, 6, 90], "lines": [[10, 10.2, -12, 10.2, 6]],
+     "backstop": [-21.5, 6, 6], "cars": [[-2, 12.5, 90]]},
+    # 10: back into the spot behind the start
+    {"kind": "lot", "spot": [0, -12], "bay": {"gap": 4.6, "count": 1}, "backstop": [0, -17.5, 8],
+     "lines": chain_side(6, 4.5, -8, 24), "cones": [[0, 28]]},
+    # 11: up the checkpoints, round and back down into a spot on the right
+    {"kind": "lot", "spot": [9.5, 6], "bay": {"gap": 4.4, "count": 1}, "lines": [[4.5, -2, 4.5, 20, 3]],
+     "walls": [[-4, 32, 15, 32], [15, 32, 15, -4]], "backstop": [9.5, 0.5, 5]},
+    # 12: the race runs back the way you faced
+    {"kind": "lot", "start": [0, 24, 180], "spot": [0, -8, 0], "lines": [[-4, 22, -4, -4, 6]],
+     "backstop": [0, -13.5, 6], "blocks": [[-6, 4, 1.2, 1.2]]},
+    # 13: after the checkpoints, a two-point park
+    {"kind": "lot", "props": [["two_point_park", 0, 30]], "lines": chain_side(6, 4.2, 4, 44),
+     "backstop": [0, 45.5, 8]},
+    # 14: a bay on the right between close cars
+    {"kind": "lot", "spot": [8.6, 34, 90], "bay": {"gap": 4.0, "count": 2}, "lines": chain_side(6, 3.8, 4, 24),
+     "walls": [[12, 24, 12, 46], [-4, 46, 12, 46]]},
+    # 15: right at the corner after the chain
+    {"kind": "lot", "spot": [18, 33, 90], "walls": [[-4, 26, -4, 38], [-4, 38, 26, 38], [4, 4, 4, 28],
+     [4, 28, 26, 28], [26, 28, 26, 38]], "cars": [[12, 36, 90]]},
+    # 16: spikes and crates, a bay between cars
+    {"kind": "lot", "spot": [0, 44], "bay": {"gap": 3.8, "count": 1}, "props": [["spikes", 0, 30]],
+     "blocks": [[3, 34, 2, 0.6], [-3, 38, 2, 0.6]], "lines": chain_side(6, 4.5, 4, 40), "backstop": [0, 49.5, 10]},
+    # 17: the race runs to the right, a bay off its end
+    {"kind": "lot", "start": [-14, -8, 90], "spot": [16, -1, 0], "bay": {"gap": 3.8, "count": 1},
+     "lines": [[-10, -12.2, 14, -12.2, 6]], "walls": [[12, 4.5, 20, 4.5]]},
+    # 18: back into a bay behind on the right
+    {"kind": "lot", "spot": [7.2, -9, 90], "bay": {"gap": 3.6, "count": 2}, "walls": [[10.5, -20, 10.5, 2]],
+     "lines": chain_side(6, 4.5, 4, 24), "cones": [[0, 28]]},
+    # 19: round the end and back down into a tight spot
+    {"kind": "lot", "spot": [9.6, 6], "bay": {"gap": 3.6, "count": 1}, "lines": [[4.6, -2, 4.6, 18, 3]],
+     "walls": [[-4, 34, 15.5, 34], [15.5, 34, 15.5, -4]], "backstop": [9.6, 0.5, 5], "blocks": [[9, 26, 2, 1]]},
+    # 20: crates, the corner and the tightest bay
+    {"kind": "lot", "spot": [17, 39.5], "bay": {"gap": 3.4, "count": 2}, "blocks": [[2, 28, 2, 0.8]],
+     "walls": [[-4.5, 24, -4.5, 45], [-4.5, 45, 28, 45], [4.5, 4, 4.5, 24], [4.5, 24, 28, 24], [28, 24, 28, 45]]},
+]
+
+
+# ---- Drift: wide courses to slide through ---------------------------------------------------
+#
+# Drift levels have no start point of their own: every one begins where the drift
+# cars stand, so the courses all leave from the same place.
+
+def course(*parts, gap=8.0):
+    """Gates along a path from the start: ("s", metres) straight, ("l"/"r", radius, degrees).
+    Returns the gates [x, z, yaw] and the pose at the end."""
+    import math as m
+    x, z, yaw = 0.0, 0.0, 0.0
+    gates = []
+    run = 0.0
+    for p in parts:
+        kind = p[0]
+        length = p[1] if kind == "s" else m.radians(p[2]) * p[1]
+        steps = max(1, int(length / 0.5))
+        for i in range(steps):
+            ds = length / steps
+            if kind != "s":
+                yaw += (1 if kind == "r" else -1) * m.degrees(ds / p[1])
+            x += ds * m.sin(m.radians(yaw))
+            z += ds * m.cos(m.radians(yaw))
+            run += ds
+            if run >= gap:
+                run = 0.0
+                gates.append([round(x, 2), round(z, 2), round(yaw, 1)])
+    return gates, (x, z, yaw)
+
+
+def drift(parts, width=10.0, gap=8.0, fails=(), extra=None):
+    import math as m
+    gates, (x, z, yaw) = course(*parts, gap=gap)
+    gates = gates[:-1]  # the spot stands where the last gate would
+    sx, sz = x + 2 * m.sin(m.radians(yaw)), z + 2 * m.cos(m.radians(yaw))
+    row = {"kind": "gates", "gates": gates, "width": width, "spot": [round(sx, 2), round(sz, 2), round(yaw, 1)],
+           "fails": [list(f) for f in fails]}
+    bx, bz = sx + 5.5 * m.sin(m.radians(yaw)), sz + 5.5 * m.cos(m.radians(yaw))
+    row["blocks"] = [[round(bx, 2), round(bz, 2), 6, 0.6, round(yaw, 1)]]
+    row.update(extra or {})
+    return row
+
+
+DRIFT = [
+    drift([("s", 26)], 12, 9),                                   # 1: straight through wide gates
+    drift([("s", 32)], 11, 8),                                   # 2: a longer straight
+    drift([("s", 10), ("r", 30, 20), ("l", 30, 20), ("s", 12)], 11),  # 3: a gentle weave
+    drift([("s", 10), ("r", 24, 45), ("s", 12)], 11),            # 4: a sweep to the right
+    drift([("s", 10), ("l", 22, 60), ("s", 10)], 11),            # 5: a sweep to the left
+    drift([("s", 8), ("r", 18, 50), ("l", 18, 50), ("s", 10)], 10),   # 6: an S
+    drift([("s", 10), ("r", 16, 90), ("s", 14)], 10),            # 7: a right-hander
+    drift([("s", 12), ("l", 16, 90), ("s", 16)], 10),            # 8: a left-hander and a straight
+    drift([("s", 10), ("r", 14, 180), ("s", 12)], 10, 7),        # 9: a hairpin to the right
+    drift([("s", 10), ("l", 14, 180), ("s", 12)], 10, 7),        # 10: a hairpin to the left
+    drift([("s", 8), ("l", 16, 60), ("r", 16, 120), ("s", 10)], 9.5),  # 11: left, then a long right
+    drift([("s", 10), ("r", 14, 90), ("s", 6), ("l", 14, 90), ("s", 12)], 9.5),  # 12: a chicane
+    drift([("s", 6), ("r", 20, 40), ("l", 20, 80), ("r", 20, 40), ("s", 10)], 9),  # 13: a long S
+    drift([("s", 12), ("r", 13, 180), ("s", 14)], 9, 7, fails=[[13, 14, 8, 10]]),  # 14: a hairpin round a pit
+    drift([("s", 8), ("r", 14, 90), ("l", 14, 180), ("s", 10)], 9),   # 15: right, then a left hairpin
+    drift([("s", 10), ("l", 13, 90), ("s", 8), ("r", 13, 90), ("s", 10)], 8.5,
+          fails=[[-24, 6, 12, 8]]),                               # 16: a tighter chicane by a pit
+    drift([("s", 8), ("r", 15, 120), ("l", 15, 120), ("s", 10)], 8.5),  # 17: two long bends
+    drift([("s", 10), ("l", 13, 180), ("s", 8), ("r", 13, 90), ("s", 8)], 8, 7,
+          fails=[[-13, 12, 8, 10]]),                              # 18: a hairpin and a turn by a pit
+    drift([("s", 6), ("r", 15, 90), ("l", 15, 90), ("r", 15, 90), ("s", 10)], 8),  # 19: three bends
+    drift([("s", 8), ("l", 12, 120), ("r", 12, 240), ("s", 10)], 8, 7,
+          fails=[[14, 12, 6, 6]]),                                # 20: a left and a long right round a pit
+]
+
 MODES = {
     "easy": {"scene": "2_easy_parking", "controller": "EasyParking", "placement": "PlayerPosition",
              "tags": OBSTACLES["easy"], "shared_start": False, "levels": EASY},
@@ -430,4 +572,8 @@ MODES = {
                 "palette": {"barrier": [0.95, 0.96, 1.0, 1], "wall": [0.85, 0.85, 0.9, 1]}},
     "arcade": {"scene": "5_arcade", "controller": "ArcadeMode", "placement": "PlayerPositionArcade",
                "tags": OBSTACLES["parking"], "shared_start": False, "levels": ARCADE},
+    "rival": {"scene": "6_rival_parking", "controller": "MultiplayerMode_Parking", "placement": "PlayerPositionMulti",
+              "tags": OBSTACLES["race"], "shared_start": False, "levels": RIVAL},
+    "drift": {"scene": "7_driving", "controller": "Drift_Mode", "placement": None,
+              "tags": OBSTACLES["race"], "shared_start": True, "levels": DRIFT},
 }
