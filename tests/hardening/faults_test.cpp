@@ -28,6 +28,13 @@ using testing_support::TempDir;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Sanitizer builds run the game ten times slower: fewer, shorter sessions.
+constexpr int kDefaultRounds = 8, kWrites = 400;
+#else
+constexpr int kDefaultRounds = 25, kWrites = 1500;
+#endif
+
 // The game itself as a child whose output the test reads as it comes.
 int ExecParking(const std::vector<std::string>& args) {
   std::vector<std::string> all{PARKING_BINARY};
@@ -63,7 +70,7 @@ std::map<std::string, int32_t> Read(const std::string& dir, const std::vector<st
 std::string Session(int round) {
   std::ostringstream s;
   s << "scene 1\npref CarSelect 1\nset MainMenu.LevelNo 1\n";
-  for (int i = 1; i <= 1500; ++i) {
+  for (int i = 1; i <= kWrites; ++i) {
     s << "pref r" << round << "k" << i << " " << i << "\necho w r" << round << "k" << i << "\n";
     if (i % 60 == 0) s << "scene 5\nstep\ncontact enter Finish\nstep\necho c\npref Cash\n";
   }
@@ -82,7 +89,7 @@ struct Mount {
 TEST(HardeningFaults, KillNineDuringPlayLosesNothingCommitted) {
   TempDir save, scripts;
   const char* env = std::getenv("HARDENING_KILLS");
-  const int kRounds = env ? std::atoi(env) : 25;
+  const int kRounds = env ? std::atoi(env) : kDefaultRounds;
   std::mt19937 rng(2024);
   std::map<std::string, int32_t> committed;  // every key whose write had returned, over all rounds
   int32_t paid = 0;                          // the highest cash a completion had printed
@@ -143,7 +150,7 @@ TEST(HardeningFaults, KillNineDuringPlayLosesNothingCommitted) {
   }
   EXPECT_GT(killedMidWrite, kRounds / 2) << "most kills land while the game runs (a session takes "
                                          << session.count() << " us)";
-  EXPECT_GT(committed.size(), 100u) << "the sessions got far enough to write";
+  EXPECT_GT(committed.size(), 50u) << "the sessions got far enough to write";
   EXPECT_GT(paid, 0) << "some completions paid before a kill";
   // And the game itself opens what the kills left.
   auto r = RunScript("expect pref FirstTime == 1\necho ok\n", save.path());

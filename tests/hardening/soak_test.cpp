@@ -34,36 +34,31 @@ constexpr bool kAddressSanitizer = false;
 }  // namespace
 
 TEST(HardeningSoak, MemoryStaysFlatLevelAfterLevel) {
-  // Two laps of 130 levels (every mode, the quiz, the drift list) and the start of a third.
-  const int kLevels = 280;
+  // Two laps of 130 levels (every mode, the quiz, the drift list) and the start
+  // of a third. The address-sanitizer build, ten times slower, plays one lap:
+  // there the test is that a long session has no memory error and leaks nothing
+  // at its end; its memory figures are its allocator's, not the game's.
+  const int kLevels = kAddressSanitizer ? 140 : 280;
   std::string script = Capture("bash " PARKING_TESTS_DIR "/../scripts/soak --script " + std::to_string(kLevels));
   ASSERT_NE(script.find("press EasyParking.Next"), std::string::npos) << "scripts/soak --script gave:\n" << script;
-  // The address sanitizer holds freed memory back for a while; without that
-  // quarantine its memory figure means what the release build's does.
-  const char* old = std::getenv("ASAN_OPTIONS");
-  std::string keep = old ? old : "";
-  if (kAddressSanitizer) setenv("ASAN_OPTIONS", (keep + (keep.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
   testing_support::TempDir save;
   auto r = testing_support::RunScript(script, save.path());
-  if (kAddressSanitizer) {
-    if (old) setenv("ASAN_OPTIONS", keep.c_str(), 1);
-    else unsetenv("ASAN_OPTIONS");
-  }
   ASSERT_EQ(r.status, 0) << r.err;
   // kB after the first level, at the start of each later lap, and at the end.
   std::vector<long> rss;
   std::istringstream in(r.out);
   for (long v; in >> v;) rss.push_back(v);
-  ASSERT_EQ(rss.size(), 4u) << r.out;
+  ASSERT_EQ(rss.size(), kAddressSanitizer ? 3u : 4u) << r.out;
   const long first = rss[0], lap2 = rss[1], last = rss.back();
+  std::cout << "soaked " << kLevels << " levels: " << first << " kB after the first, " << lap2
+            << " kB at the second lap, " << last << " kB at the end\n";
+  if (kAddressSanitizer) return;
   // The first lap loads every scene for the first time; after that, memory
   // only wobbles (about 200 kB here). Anything kept per level, from about
   // 15 kB a level up, goes past the second bound over 150 levels.
   EXPECT_LT(last - first, 4 * 1024) << r.out;
   EXPECT_LT(last - lap2, 2 * 1024) << "resident memory grew from " << lap2 << " kB to " << last << " kB over "
                                    << kLevels - 130 << " levels";
-  std::cout << "soaked " << kLevels << " levels: " << first << " kB after the first, " << lap2
-            << " kB at the second lap, " << last << " kB at the end\n";
 }
 
 TEST(HardeningSoak, TheConsoleKeepsOnlyTheNewestLogLinesNobodyAskedFor) {
