@@ -12,7 +12,7 @@ Common row keys (all optional unless a layout says otherwise):
   movers   [[x, z, w, d, dx, dz, period], ...] sliding hurdles
   props    [[prefab, x, z, yaw], ...] mechanics prefabs from data/prefabs/mechanics
   vias     [[x, z] or [x, z, y], ...] route hints Via1, Via2, ... in order
-  lifts    [[x, z], ...] a lift (and the release at its top); roofspots [[x, z]] its spot on the tower
+  lifts    [[x, z], ...] a lift that takes the car up to the spot on its roof
   rampspots [[x, z], ...] the spot on the upper deck of a ramp prop at (x, z)
   pointer  [x, z] the arrow that faces the target; destny [x, z] what it faces
 """
@@ -29,14 +29,10 @@ def common(L, row):
     if "spot" in row:
         x, z, yaw, y = (row["spot"] + [0, 0])[:4]
         L.finish(x, z, yaw, y)
-    for sp in row.get("roofspots", []):
-        # The spot on top of a lift's tower at (x, z, yaw).
-        x, z, yaw = (sp + [0])[:3]
-        L.finish(*at(x, z, yaw, 0, 11.5), yaw, 3.0)
     for sp in row.get("rampspots", []):
         # The spot on the upper deck of a ramp at (x, z, yaw), at its lip: the ramp tilts the car into it.
         x, z, yaw = (sp + [0])[:3]
-        L.finish(*at(x, z, yaw, 0, 7.8), yaw, 1.8, centre=[0, 0.5, -2.5])
+        L.finish(*at(x, z, yaw, 0, 7.8), yaw, 1.8, centre=[0, 1.0, -2.5])
     for c in row.get("cones", []):
         L.cone(*c)
     for ln in row.get("lines", []):
@@ -57,12 +53,9 @@ def common(L, row):
         L.include(PREFABS % name, x, z, p[3] if len(p) > 3 else 0)
     for i, v in enumerate(row.get("vias", []), 1):
         L.via(i, v[0], v[1], v[2] if len(v) > 2 else 0.5)
-    for lf in row.get("lifts", []):
+    for k, lf in enumerate(row.get("lifts", []), 1):
         x, z, yaw = (lf + [0])[:3]
-        L.include(PREFABS % "lift", x, z, yaw)
-        lift_top_release(L, x, z, yaw)
-        # The slope behind the tower is not the way up.
-        L.wall(*at(x, z, yaw, -3.5, 23), *at(x, z, yaw, 3.5, 23), h=1.2, role="wall")
+        lift(L, "lift%d" % k, x, z, yaw)
     if row.get("pointer"):
         L.include(PREFABS % "pointer", row["pointer"][0], row["pointer"][1], y=3)
     if row.get("destny"):
@@ -75,12 +68,25 @@ def at(x, z, yaw, lx, lz):
     return x + lx * c + lz * s, z - lx * s + lz * c
 
 
-def lift_top_release(L, x, z, yaw=0):
-    """A release point at the top of a lift placed at (x, z): the car is set free as the
-    deck arrives, so it can drive off onto the tower."""
-    px, pz = at(x, z, yaw, 0, 3)
-    L.add({"name": L.name("LiftTop"), "position": lib.vec(px, 4.8, pz), "rotation": lib.vec(0, yaw, 0),
-           "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 0.6, 4]}, {"type": "CarUnFreez"}]})
+def lift(L, ident, x, z, yaw=0):
+    """A lift at (x, z) that takes the car up into the spot on its roof.
+
+    The lift's own freeze point sits right at the end of its deck; a deeper one in front
+    of it starts the same lift as soon as the whole car is on the deck. The spot is
+    marked above the deck, so the car parks as the deck arrives at the top.
+    """
+    L.include(PREFABS % "lift", x, z, yaw, id=ident)
+    px, pz = at(x, z, yaw, 0, 4.65)
+    L.add({"name": L.name("LiftStart"), "position": lib.vec(px, 1.1, pz), "rotation": lib.vec(0, yaw, 0),
+           "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 2, 1.5]},
+                          {"type": "CarFreeze", "Lifter": "#%s/Deck" % ident}]})
+    # Touched by the roof of the car only as the deck arrives at the top.
+    L.finish(*at(x, z, yaw, 0, 3), yaw, 3.0, centre=[0, 2.0, 0], name=L.name("RoofSpot"))
+    # The slope behind the tower is not the way up.
+    L.wall(*at(x, z, yaw, -3.5, 23), *at(x, z, yaw, 3.5, 23), h=1.2, role="wall")
+    # A chute that brings the car onto the deck straight.
+    for side in (-2.45, 2.45):
+        L.wall(*at(x, z, yaw, side, -7), *at(x, z, yaw, side, -0.4), h=1.0, t=0.3, role="wall")
 
 
 def bay_row(L, row, spot_x, spot_z, side, gap, count, along="z", skip=()):

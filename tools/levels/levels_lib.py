@@ -56,12 +56,10 @@ class Level:
         self.add({"name": "Start", "id": "start", "position": vec(x, 0.05, z), "rotation": vec(0, yaw, 0)})
 
     def finish(self, x, z, yaw=0, y=0, centre=None, name="ParkingSpot", colour=WHITE):
-        """The parking spot: a trigger tagged "Finish" and its marking; yaw is the bay's long axis,
-        y the height of the floor it is marked on."""
-        box = {"type": "BoxCollider", "isTrigger": True, "size": [2.4, 1.0, 3.0]}
-        if centre:
-            box = {"type": "BoxCollider", "isTrigger": True, "center": vec(*centre), "size": [2.4, 1.0, 3.0]}
-        self.add({"name": name, "tag": "Finish", "position": vec(x, y + 0.5, z), "rotation": vec(0, yaw, 0),
+        """The parking spot: a trigger tagged "Finish" and its marking, painted on the floor at
+        height y. yaw turns the bay: at 0 its open end faces -z, the way in."""
+        box = {"type": "BoxCollider", "isTrigger": True, "center": vec(*(centre or [0, 0.5, 0])), "size": [2.4, 1.0, 3.0]}
+        self.add({"name": name, "tag": "Finish", "position": vec(x, y + 0.01, z), "rotation": vec(0, yaw, 0),
                   "components": [box, {"type": "GroundMarking", "width": 2.8, "depth": 5.4, "color": colour}]})
 
     def fail(self, x, z, w, d, yaw=0):

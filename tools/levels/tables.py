@@ -40,7 +40,7 @@ EASY = [
     {"kind": "lot", "spot": [8, 26, 90], "bay": {"gap": 5.5, "count": 1}, "lines": [[-5, 4, -5, 34, 5]],
      "walls": [[11.5, 18, 11.5, 34]]},
     # 6: a bay on the left between two cars
-    {"kind": "lot", "spot": [-8, 30, 90], "bay": {"gap": 5.0, "count": 1}, "lines": [[5, 4, 5, 38, 5]],
+    {"kind": "lot", "spot": [-8, 30, -90], "bay": {"gap": 5.0, "count": 1}, "lines": [[5, 4, 5, 38, 5]],
      "walls": [[-11.5, 22, -11.5, 38]]},
     # 7: a row of cars on the right, the free bay in the middle
     {"kind": "lot", "spot": [7.5, 30, 90], "bay": {"gap": 4.6, "count": 2}, "lines": [[-4.5, 4, -4.5, 42, 4]],
@@ -52,13 +52,13 @@ EASY = [
     {"kind": "lot", "spot": [7.4, 28, 90], "bay": {"gap": 4.4, "count": 2},
      "cars": parked(-7, 18, 5, 3.1), "walls": [[10.8, 14, 10.8, 42]], "lines": [[-5, 2, -5, 14, 4]]},
     # 10: back straight into the spot behind you
-    {"kind": "lot", "spot": [0, -12], "bay": {"gap": 4.4, "count": 1}, "backstop": [0, -17.5, 6],
+    {"kind": "lot", "spot": [0, -12, 180], "bay": {"gap": 4.4, "count": 1}, "backstop": [0, -17.5, 6],
      "lines": [[-4.5, -10, -4.5, 14, 4], [4.5, -4, 4.5, 14, 4]], "cones": [[0, 18]]},
     # 11: up the lane, round the end and back down into a spot beside the start
-    {"kind": "lot", "spot": [9, 4], "bay": {"gap": 4.4, "count": 1}, "lines": [[4.5, -2, 4.5, 16, 3], [-5, -2, -5, 26, 4]],
+    {"kind": "lot", "spot": [9, 4, 180], "bay": {"gap": 4.4, "count": 1}, "lines": [[4.5, -2, 4.5, 16, 3], [-5, -2, -5, 26, 4]],
      "walls": [[-5, 30, 14, 30], [14, 30, 14, -4]], "backstop": [9, -1.5, 5]},
     # 12: a bay on the left among three cars a side, a row across the aisle
-    {"kind": "lot", "spot": [-6.7, 30, 90], "bay": {"gap": 4.2, "count": 3}, "cars": parked(6.2, 20, 6, 3.0),
+    {"kind": "lot", "spot": [-6.7, 30, -90], "bay": {"gap": 4.2, "count": 3}, "cars": parked(6.2, 20, 6, 3.0),
      "walls": [[-10, 12, -10, 48], [-10, 48, 8, 48]], "lines": [[4, 2, 4, 16, 4]]},
     # 13: a right-hand corner, the spot along the second street
     {"kind": "lot", "spot": [17, 27, 90], "walls": [[-4, -2, -4, 32], [-4, 32, 24, 32], [4, -2, 4, 22], [4, 22, 24, 22],
@@ -74,16 +74,16 @@ EASY = [
     {"kind": "lot", "spot": [0, 38], "bay": {"gap": 3.8, "count": 2}, "blocks": [[-2.5, 12, 5, 0.6], [2.5, 22, 5, 0.6]],
      "lines": [[-5.5, 2, -5.5, 34, 4], [5.5, 2, 5.5, 34, 4]], "backstop": [0, 43.5, 14]},
     # 17: a narrower aisle, a bay on the left among three cars a side
-    {"kind": "lot", "spot": [-6.2, 28, 90], "bay": {"gap": 3.8, "count": 3}, "cars": parked(5.7, 16, 6, 3.0),
+    {"kind": "lot", "spot": [-6.2, 28, -90], "bay": {"gap": 3.8, "count": 3}, "cars": parked(5.7, 16, 6, 3.0),
      "walls": [[-9.5, 12, -9.5, 44], [-9.5, 44, 8, 44]], "lines": [[3.5, 0, 3.5, 12, 4]]},
     # 18: reverse into a bay behind you on the left
-    {"kind": "lot", "spot": [-7.2, -10, 90], "bay": {"gap": 3.6, "count": 2}, "walls": [[-10.5, -22, -10.5, 2]],
+    {"kind": "lot", "spot": [-7.2, -10, -90], "bay": {"gap": 3.6, "count": 2}, "walls": [[-10.5, -22, -10.5, 2]],
      "lines": [[4.5, -18, 4.5, 18, 4]], "cones": [[-3, 18], [0, 18]], "cars": [[-7.2, 6, 90]]},
     # 19: a left-hand corner and a bay off the second street
     {"kind": "lot", "spot": [-16, 31], "bay": {"gap": 3.6, "count": 1},
      "walls": [[4, -2, 4, 36], [4, 36, -26, 36], [-4, -2, -4, 20], [-4, 20, -26, 20], [-26, 20, -26, 36]]},
     # 20: the whole course: a slalom, the turn at the end and a tight bay beside the start
-    {"kind": "lot", "spot": [9.5, 6], "bay": {"gap": 3.4, "count": 2}, "cones": [[-1.5, 10], [1.5, 16], [-1.5, 22]],
+    {"kind": "lot", "spot": [9.5, 6, 180], "bay": {"gap": 3.4, "count": 2}, "cones": [[-1.5, 10], [1.5, 16], [-1.5, 22]],
      "lines": [[5, -4, 5, 20, 3], [-5, -4, -5, 30, 4]], "walls": [[-5, 34, 15, 34], [15, 34, 15, -4]],
      "backstop": [9.5, 0.5, 5]},
 ]
@@ -114,7 +114,7 @@ FUN = [
      "backstop": [0, 45.5, 6], "pointer": [0, 4],
      "props": [["spikes", 0, 8], ["barriers", 0, 18], ["two_point_park", 0, 30]]},
     # 4: up the lift to the spot on the roof
-    {"kind": "lot", "lifts": [[0, 8]], "roofspots": [[0, 8]], "vias": [[0, 13]], "walls": lift_pen(8),
+    {"kind": "lot", "lifts": [[0, 8]], "vias": [[0, 3], [0, 12]], "walls": lift_pen(8),
      "lines": [[-4, 0, -4, 6, 3], [4, 0, 4, 6, 3]]},
     # 5: the platform carries you across to the spot
     {"kind": "lot", "spot": [12, 26], "props": [["platform", 0, 8]], "vias": [[0, 12], [12, 20]],
@@ -130,8 +130,8 @@ FUN = [
      "blocks": [[-1.8, 16, 2, 0.5]], "walls": [[10.8, 14, 10.8, 42]], "lines": [[-5, 2, -5, 40, 4]],
      "pointer": [0, 3], "destny": [7.4, 28]},
     # 9: weave through the blocks to the lift, then the roof
-    {"kind": "lot", "lifts": [[0, 16]], "roofspots": [[0, 16]], "vias": [[0, 21]], "walls": lift_pen(16),
-     "blocks": [[-2.5, 5, 3, 0.5], [2.5, 10, 3, 0.5]], "lines": [[-5, 0, -5, 14, 3.5], [5, 0, 5, 14, 3.5]]},
+    {"kind": "lot", "lifts": [[0, 16]], "vias": [[0, 11], [0, 20]], "walls": lift_pen(16),
+     "blocks": [[-2.5, 2.5, 3, 0.5], [2.5, 6, 3, 0.5]], "lines": [[-5, 0, -5, 14, 3.5], [5, 0, 5, 14, 3.5]]},
     # 10: the platform across, into a bay between two cars
     {"kind": "lot", "spot": [12, 28], "bay": {"gap": 4.4, "count": 1}, "props": [["platform", 0, 8]],
      "vias": [[0, 12], [12, 20]], "walls": ferry_pens(8), "cones": [[16, 33], [8, 33]]},
@@ -142,11 +142,11 @@ FUN = [
     {"kind": "lot", "props": [["barriers", 0, 14], ["two_point_park", 0, 26]], "lines": [[-4.5, 0, -4.5, 40, 5],
      [4.5, 0, 4.5, 40, 5]], "backstop": [0, 41.5, 8], "cars": [[-7, 36], [7, 36]]},
     # 13: up, round the end and back down onto two points
-    {"kind": "lot", "props": [["two_point_park", 8.5, 12, 180]], "lines": [[4.5, -8, 4.5, 18, 3], [-5, -4, -5, 24, 4]],
-     "walls": [[-5, 30, 14, 30], [14, 30, 14, -10], [4.5, -10, 14, -10]]},
+    {"kind": "lot", "props": [["two_point_park", 9, 12, 180]], "lines": [[4.5, -8, 4.5, 16, 3], [-6, -4, -6, 30, 4]],
+     "walls": [[-6, 34, 15, 34], [15, 34, 15, -10], [4.5, -10, 15, -10]]},
     # 14: an S-bend to a lift off to the right
-    {"kind": "lot", "lifts": [[9, 16]], "roofspots": [[9, 16]], "vias": [[9, 8], [9, 21]],
-     "walls": [[5.8, 24, -8, 24], [12.2, 24, 22, 24]], "lines": [[-4, 0, -4, 20, 4], [4, 0, 4, 4, 4]],
+    {"kind": "lot", "lifts": [[9, 20]], "vias": [[9, 15], [9, 24]],
+     "walls": [[5.8, 28, -8, 28], [12.2, 28, 22, 28]], "lines": [[-4, 0, -4, 24, 4], [4, 0, 4, 4, 4]],
      "cones": [[14, 12], [14, 6]]},
     # 15: spikes, the platform across, a bay between cars
     {"kind": "lot", "spot": [12, 30], "bay": {"gap": 4.0, "count": 2}, "props": [["spikes", 0, 3],
@@ -160,7 +160,7 @@ FUN = [
      "cars": [[-2.8, 32, 0], [2.8, 32, 0]], "lines": [[-4.5, 0, -4.5, 30, 4], [4.5, 0, 4.5, 30, 4]],
      "backstop": [0, 37.5, 8]},
     # 18: a lift off to the left behind a row of cars
-    {"kind": "lot", "lifts": [[-9, 22]], "roofspots": [[-9, 22]], "vias": [[-9, 12], [-9, 27]],
+    {"kind": "lot", "lifts": [[-9, 22]], "vias": [[-9, 17], [-9, 26]],
      "walls": [[-5.8, 30, 8, 30], [-12.2, 30, -24, 30]], "cars": [[-15, 8, 0], [-3, 14, 0]],
      "lines": [[4, 0, 4, 28, 4]], "cones": [[-14, 18], [-14, 15]]},
     # 19: a barrier, the platform across, a bay between close cars
@@ -199,7 +199,7 @@ def driveway(side, z, gap, street=7.2, depth=6.0):
     """A spot off the street between two houses, `gap` apart; returns spot, houses, back wall."""
     x = side * (street / 2 + 1.2 + 2.7)
     hz = gap / 2 + depth / 2
-    return {"spot": [x, z, 90], "houses": [[x, z - hz, 5.4, depth], [x, z + hz, 5.4, depth]],
+    return {"spot": [x, z, 90 * side], "houses": [[x, z - hz, 5.4, depth], [x, z + hz, 5.4, depth]],
             "walls": [[x + side * 3.2, z - gap / 2, x + side * 3.2, z + gap / 2]]}
 
 
@@ -241,7 +241,7 @@ def crismis_levels():
               "houses": [[-10, 6, 6, 6], [-10, 16, 6, 6], [-10, 26, 6, 6], [10, 8, 6, 6], [18, 14, 6, 6]],
               "walls": [[26, 22, 26, 33]], "cars": [[12, 31, 90]], "trees": [[0, 38], [8, 38]]})
     # 9: left at the corner
-    L.append({"kind": "winter", "snow": [-10, 20, 40, 50], "spot": [-18, 27, 90],
+    L.append({"kind": "winter", "snow": [-10, 20, 40, 50], "spot": [-18, 27, -90],
               "banks": [[4.2, -4, 4.2, 33], [4.2, 33, -26, 33], [-4.2, -4, -4.2, 22], [-4.2, 22, -26, 22]],
               "houses": [[10, 6, 6, 6], [10, 16, 6, 6], [10, 26, 6, 6], [-10, 8, 6, 6], [-18, 14, 6, 6]],
               "walls": [[-26, 22, -26, 33]], "cars": [[-12, 24, 90], [-12, 30.5, 90]], "snowmen": [[0, 38]]})
@@ -249,7 +249,7 @@ def crismis_levels():
     L.append(merge(town(8.0, 30, z0=-20, gaps=[[1, -8, 5.0]]), driveway(1, -8, 5.0, 8.0), backstop=[0, 30.5, 9],
                    trees=[[-2, 26]], blocks=[[-2, 26, 0.6, 0.6]]))
     # 11: up the street, round the tree at the end and back into the spot beside the start
-    L.append({"kind": "winter", "snow": [4, 12, 40, 50], "spot": [9, 4], "bay": {"gap": 4.6, "count": 1},
+    L.append({"kind": "winter", "snow": [4, 12, 40, 50], "spot": [9, 4, 180], "bay": {"gap": 4.6, "count": 1},
               "banks": [[4.5, -4, 4.5, 18], [-5, -4, -5, 30], [-5, 30, 14, 30], [14, 30, 14, -4]],
               "houses": [[-11, 4, 6, 6], [-11, 14, 6, 6], [-11, 24, 6, 6], [20, 8, 6, 6], [20, 20, 6, 6]],
               "backstop": [9, -1.5, 5], "trees": [[5, 26]]})
@@ -289,12 +289,12 @@ def crismis_levels():
     L.append(merge(town(8.4, 50, gaps=[[1, 40, 4.8]]), driveway(1, 40, 4.4, 8.4), backstop=[0, 50.5, 10],
                    cars=[[2.8, 10, 0], [-2.8, 18, 0], [2.8, 26, 0], [-2.8, 32, 0]]))
     # 21: up, round and back down into a tight spot by the start
-    L.append({"kind": "winter", "snow": [4, 12, 40, 50], "spot": [9.2, 4], "bay": {"gap": 4.0, "count": 1},
+    L.append({"kind": "winter", "snow": [4, 12, 40, 50], "spot": [9.2, 4, 180], "bay": {"gap": 4.0, "count": 1},
               "banks": [[4.5, -4, 4.5, 20], [-5, -4, -5, 30], [-5, 30, 14.5, 30], [14.5, 30, 14.5, -4]],
               "houses": [[-11, 4, 6, 6], [-11, 14, 6, 6], [20, 8, 6, 6], [20, 20, 6, 6]],
               "blocks": [[0, 14, 1.2, 1.2]], "snowmen": [[0, 14]], "backstop": [9.2, -1.5, 5]})
     # 22: reverse down the street into the gap between two cars
-    L.append(merge(town(8.0, 20, z0=-24), spot=[-1.6, -14], bay={"gap": 4.2, "count": 1}, backstop=[0, -19.5, 9],
+    L.append(merge(town(8.0, 20, z0=-24), spot=[-1.6, -14, 180], bay={"gap": 4.2, "count": 1}, backstop=[0, -19.5, 9],
                    cars=[[2.4, -4, 0]], trees=[[0, 18]]))
     # 23: a narrow street with a driveway on the left
     L.append(merge(town(7.0, 44, gaps=[[-1, 32, 4.6]]), driveway(-1, 32, 4.2, 7.0), backstop=[0, 44.5, 8],
@@ -322,7 +322,7 @@ def crismis_levels():
     L.append(merge(town(8.0, 48, gaps=[[-1, 38, 4.4]]), driveway(-1, 38, 3.8, 8.0), backstop=[0, 48.5, 9],
                    cars=[[-2.2, 12, 0], [2.2, 22, 0], [-2.2, 30, 0]]))
     # 29: round the square and back into a spot facing the way you came
-    L.append({"kind": "winter", "snow": [0, 20, 40, 52], "spot": [7.4, 6], "bay": {"gap": 3.6, "count": 1},
+    L.append({"kind": "winter", "snow": [0, 20, 40, 52], "spot": [7.4, 6, 180], "bay": {"gap": 3.6, "count": 1},
               "blocks": [[0, 20, 5, 10]], "trees": [[0, 17], [0, 23]], "banks": [[-11, -4, -11, 38],
               [12.5, -4, 12.5, 38], [-11, 38, 12.5, 38], [2.6, -4, 2.6, 12], [12.5, -4, 2.6, -4]],
               "houses": [[-17, 10, 6, 8], [18.5, 10, 6, 8], [-17, 30, 6, 8], [18.5, 30, 6, 8]]})
@@ -368,7 +368,7 @@ ARCADE = [
     {"kind": "lot", "spot": [0, 36], "movers": [[-4.2, 16, 2.0, 0.6, 2.6, 0, 9]], "lines": [[-6, 2, -6, 34, 4],
      [4, 2, 4, 34, 4]], "backstop": [0, 41.5, 8], "fails": pits([-12, 20, 8, 20])},
     # 7: barrier and tyres, pits on the right, a bay on the left
-    {"kind": "lot", "spot": [-7.4, 34, 90], "bay": {"gap": 4.4, "count": 1}, "props": [["barriers", 0, 16]],
+    {"kind": "lot", "spot": [-7.4, 34, -90], "bay": {"gap": 4.4, "count": 1}, "props": [["barriers", 0, 16]],
      "fails": pits([11, 20, 8, 30]), "lines": [[3.4, 2, 3.4, 42, 4], [-3.4, 2, -3.4, 26, 4]],
      "walls": [[-10.8, 26, -10.8, 42], [-10.8, 42, 3.4, 42]]},
     # 8: follow the arrow through a slalom of blocks
@@ -386,7 +386,7 @@ ARCADE = [
      "fails": pits([6, 12, 10, 6], [-6, 24, 10, 6], [14, 26, 6, 12]), "lines": [[-6, 2, -6, 16, 4]],
      "cones": [[10, 40], [2, 40]]},
     # 12: reverse over the spikes into the bay behind
-    {"kind": "lot", "spot": [0, -14], "bay": {"gap": 4.2, "count": 1}, "props": [["spikes", 0, -6, 180]],
+    {"kind": "lot", "spot": [0, -14, 180], "bay": {"gap": 4.2, "count": 1}, "props": [["spikes", 0, -6, 180]],
      "backstop": [0, -19.5, 8], "lines": [[-4.5, -12, -4.5, 12, 4], [4.5, -12, 4.5, 12, 4]], "cones": [[0, 16]],
      "fails": pits([0, 22, 12, 4])},
     # 13: a sliding hurdle, then a two-point park
@@ -407,7 +407,7 @@ ARCADE = [
     {"kind": "lot", "spot": [0, 42], "movers": [[-4.6, 14, 1.6, 0.6, 2.0, 0, 10], [4.6, 24, 1.6, 0.6, -2.0, 0, 12],
      [-4.6, 32, 1.6, 0.6, 2.0, 0, 10]], "lines": [[-6, 2, -6, 40, 4], [6, 2, 6, 40, 4]], "backstop": [0, 47.5, 12]},
     # 18: round the pit and back into a bay beside the start
-    {"kind": "lot", "spot": [9.4, 4], "bay": {"gap": 3.8, "count": 1}, "fails": pits([1, 24, 5, 5]),
+    {"kind": "lot", "spot": [9.4, 4, 180], "bay": {"gap": 3.8, "count": 1}, "fails": pits([1, 24, 5, 5]),
      "lines": [[4.8, -2, 4.8, 8, 3], [-6, -2, -6, 32, 4]], "walls": [[-6, 36, 15, 36], [15, 36, 15, -4]],
      "backstop": [9.4, -1.5, 5]},
     # 19: two hurdles drop, a barrier, a tight bay
@@ -456,16 +456,16 @@ RIVAL = [
     {"kind": "lot", "spot": [0, 46], "blocks": [[-2, 28, 2.4, 1.0], [2, 34, 2.4, 1.0], [-2, 40, 2.4, 1.0]],
      "lines": chain_side(6, 4.5, 4, 44), "backstop": [0, 51.5, 8]},
     # 9: the race runs to the left
-    {"kind": "lot", "start": [14, 6, -90], "spot": [-16, 6, 90], "lines": [[10, 10.2, -12, 10.2, 6]],
+    {"kind": "lot", "start": [14, 6, -90], "spot": [-16, 6, -90], "lines": [[10, 10.2, -12, 10.2, 6]],
      "backstop": [-21.5, 6, 6], "cars": [[-2, 12.5, 90]]},
     # 10: back into the spot behind the start
-    {"kind": "lot", "spot": [0, -12], "bay": {"gap": 4.6, "count": 1}, "backstop": [0, -17.5, 8],
+    {"kind": "lot", "spot": [0, -12, 180], "bay": {"gap": 4.6, "count": 1}, "backstop": [0, -17.5, 8],
      "lines": chain_side(6, 4.5, -8, 24), "cones": [[0, 28]]},
     # 11: up the checkpoints, round and back down into a spot on the right
-    {"kind": "lot", "spot": [9.5, 6], "bay": {"gap": 4.4, "count": 1}, "lines": [[4.5, -2, 4.5, 20, 3]],
+    {"kind": "lot", "spot": [9.5, 6, 180], "bay": {"gap": 4.4, "count": 1}, "lines": [[4.5, -2, 4.5, 20, 3]],
      "walls": [[-4, 32, 15, 32], [15, 32, 15, -4]], "backstop": [9.5, 0.5, 5]},
     # 12: the race runs back the way you faced
-    {"kind": "lot", "start": [0, 24, 180], "spot": [0, -8, 0], "lines": [[-4, 22, -4, -4, 6]],
+    {"kind": "lot", "start": [0, 24, 180], "spot": [0, -8, 180], "lines": [[-4, 22, -4, -4, 6]],
      "backstop": [0, -13.5, 6], "blocks": [[-6, 4, 1.2, 1.2]]},
     # 13: after the checkpoints, a two-point park
     {"kind": "lot", "props": [["two_point_park", 0, 30]], "lines": chain_side(6, 4.2, 4, 44),
@@ -486,7 +486,7 @@ RIVAL = [
     {"kind": "lot", "spot": [7.2, -9, 90], "bay": {"gap": 3.6, "count": 2}, "walls": [[10.5, -20, 10.5, 2]],
      "lines": chain_side(6, 4.5, 4, 24), "cones": [[0, 28]]},
     # 19: round the end and back down into a tight spot
-    {"kind": "lot", "spot": [9.6, 6], "bay": {"gap": 3.6, "count": 1}, "lines": [[4.6, -2, 4.6, 18, 3]],
+    {"kind": "lot", "spot": [9.6, 6, 180], "bay": {"gap": 3.6, "count": 1}, "lines": [[4.6, -2, 4.6, 18, 3]],
      "walls": [[-4, 34, 15.5, 34], [15.5, 34, 15.5, -4]], "backstop": [9.6, 0.5, 5], "blocks": [[9, 26, 2, 1]]},
     # 20: crates, the corner and the tightest bay
     {"kind": "lot", "spot": [17, 39.5], "bay": {"gap": 3.4, "count": 2}, "blocks": [[2, 28, 2, 0.8]],

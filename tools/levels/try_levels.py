@@ -27,7 +27,7 @@ def script(mode, n):
     if mode == "drift":
         s += "pref Modesel 6\nset DrivingScene.route 1\n"
     s += "set MainMenu.%s %d\nscene %d\n" % (number, n, scene)
-    s += "wait 6\n" if scene in (2, 3) else "wait 0.5\n"
+    s += os.environ.get("PRE", "")
     s += "echo start\nbot 150\necho parked\nexpect get %s.count >= 1\nget %s.count\n" % (handler, handler)
     return s
 
