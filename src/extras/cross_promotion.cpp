@@ -1,6 +1,6 @@
 #include "extras/cross_promotion.h"
 
-#include "extras/store_pages.h"
+#include "progress/store_pages.h"
 
 namespace {
 
@@ -34,10 +34,10 @@ eng::Task Staticadswork::AdsWork() {
   world().StartSequence(*this, "AdsWork");
 }
 
-void Staticadswork::Ad1() { OpenStorePage(*this, StorePage::A); }
-void Staticadswork::Ad2() { OpenStorePage(*this, StorePage::B); }
-void Staticadswork::Ad3() { OpenStorePage(*this, StorePage::C); }
-void Staticadswork::Ad4() { OpenStorePage(*this, StorePage::D); }
+void Staticadswork::Ad1() { progress::OpenStorePage(*this, progress::StorePage::A); }
+void Staticadswork::Ad2() { progress::OpenStorePage(*this, progress::StorePage::B); }
+void Staticadswork::Ad3() { progress::OpenStorePage(*this, progress::StorePage::C); }
+void Staticadswork::Ad4() { progress::OpenStorePage(*this, progress::StorePage::D); }
 
 void Staticadswork::Describe(eng::TypeBuilder<Staticadswork>& t) {
   t.Field("StaticAd1", &Staticadswork::StaticAd1).Field("StaticAd2", &Staticadswork::StaticAd2)

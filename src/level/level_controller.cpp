@@ -10,6 +10,7 @@
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
 #include "progress/keys.h"
+#include "progress/store_pages.h"
 
 namespace level {
 
@@ -34,20 +35,20 @@ const ControllerMember kMembers[] = {
      .textC = "LevelNo_C", .textF = "LevelNo_F", .chances = &ParkingE::count,
      .adBreakRule = CameraRule::CarToCamera, .completionRule = CameraRule::Car1Only, .adBreakHidesButtons = true,
      .counterKey = progress::kEasyComplete, .marksDone = false, .linkOp = "Gamelinksniper",
-     .linkPage = "store.pageA", .hasInstance = true, .placesPlayers = true},
+     .linkPage = progress::kStorePageA, .hasInstance = true, .placesPlayers = true},
     {.levelNo = &MainMenu::LevelNo, .mirror = nullptr, .mirrorIsPick = nullptr, .lastLevel = 20, .nextScene = 4,
      .nextAdvances = true, .lastResetsToOne = true, .objects = LevelObjects::Direct,
      .carStart = CarStart::IntroCarFirst, .startCars = 7, .carFields = 7, .controlsAndEnv = true, .envName = "env",
      .textC = "LevelNo_C", .textF = "LevelNo_F", .chances = &ParkingF::count,
      .adBreakRule = CameraRule::CarToCamera, .completionRule = CameraRule::Car1Only, .adBreakHidesButtons = false,
      .counterKey = progress::kFunComplete, .marksDone = false, .linkOp = "Gamelinksniper",
-     .linkPage = "store.pageB", .hasInstance = true, .placesPlayers = false},
+     .linkPage = progress::kStorePageB, .hasInstance = true, .placesPlayers = false},
     {.levelNo = &MainMenu::LevelNo, .mirror = nullptr, .mirrorIsPick = nullptr, .lastLevel = 30, .nextScene = 5,
      .nextAdvances = true, .lastResetsToOne = true, .objects = LevelObjects::Copy, .carStart = CarStart::AtOnce,
      .startCars = 1, .carFields = 7, .controlsAndEnv = true, .envName = "env", .textC = "LevelNo_C",
      .textF = "LevelNo_F", .chances = &ParkingCrismis::count, .adBreakRule = CameraRule::Car1Only,
      .completionRule = CameraRule::Car1Only, .adBreakHidesButtons = false,
-     .counterKey = progress::kCrismisComplete, .marksDone = false, .linkOp = "Ad1", .linkPage = "store.pageA",
+     .counterKey = progress::kCrismisComplete, .marksDone = false, .linkOp = "Ad1", .linkPage = progress::kStorePageA,
      .hasInstance = true, .placesPlayers = false},
     {.levelNo = &MainMenu::LevelNo, .mirror = nullptr, .mirrorIsPick = nullptr, .lastLevel = 20, .nextScene = 6,
      .nextAdvances = true, .lastResetsToOne = true, .objects = LevelObjects::Copy, .carStart = CarStart::AtOnce,
@@ -55,7 +56,7 @@ const ControllerMember kMembers[] = {
      .textF = "LevelNo_F", .chances = &Arcadeparking::count, .adBreakRule = CameraRule::CarToCamera,
      .completionRule = CameraRule::Car1Only, .adBreakHidesButtons = false,
      .counterKey = progress::kArcadeComplete, .marksDone = false, .linkOp = "Gamelinksniper",
-     .linkPage = "store.pageB", .hasInstance = true, .placesPlayers = false},
+     .linkPage = progress::kStorePageB, .hasInstance = true, .placesPlayers = false},
     // Rival parking plays one number for everything; the multiplayer list's
     // pick is copied in at level start and both are kept equal from then on.
     {.levelNo = &MainMenu::LevelNo, .mirror = &MainMenu::Multi_levelno,
@@ -65,7 +66,7 @@ const ControllerMember kMembers[] = {
      .textC = "Multi_levelno_C", .textF = "Multi_levelno_F", .chances = &ParkingMultui::count,
      .adBreakRule = CameraRule::CarToCamera, .completionRule = CameraRule::Car1Only, .adBreakHidesButtons = true,
      .counterKey = progress::kMultiComplete, .marksDone = false, .linkOp = "Gamelinksniper",
-     .linkPage = "store.pageA", .hasInstance = true, .placesPlayers = false},
+     .linkPage = progress::kStorePageA, .hasInstance = true, .placesPlayers = false},
     // Drift shows the chances its own car spends.
     {.levelNo = &MainMenu::drift_levelno, .mirror = nullptr, .mirrorIsPick = nullptr, .lastLevel = 20,
      .nextScene = kMainMenu, .nextAdvances = false, .lastResetsToOne = false, .objects = LevelObjects::Numbered,
@@ -400,10 +401,7 @@ void LevelController<K>::MusicOff() {
 
 template <ModeKind K>
 void LevelController<K>::StoreLink() {
-  const auto& s = world().services();
-  if (!s.url || !s.settings || !member().linkPage) return;
-  const std::string page = s.settings->Get(member().linkPage);
-  if (!page.empty()) s.url->Open(page);
+  if (member().linkPage) progress::OpenStorePage(world().services(), member().linkPage);
 }
 
 // ---- registry -----------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "ads/ads_manager.h"
 #include "progress/keys.h"
+#include "progress/store_pages.h"
 
 int32_t MainMenu::LevelNo = 0;
 int32_t MainMenu::Multi_levelno = 0;
@@ -231,17 +232,13 @@ void MainMenu::PopupOff() {
 void MainMenu::OPenLInk(std::string link) {
   Click();
   // A button may name a store page by its setting ("store.pageA") or give the address itself.
-  const auto* settings = world().services().settings;
-  std::string page = settings ? settings->Get(link) : std::string();
-  if (auto* url = world().services().url) url->Open(page.empty() ? link : page);
+  progress::OpenStorePageOrAddress(world().services(), link);
 }
 
 void MainMenu::BikeURL() {
   auto* reach = world().services().reachability;
   if (!reach || !reach->Reachable()) return;
-  const auto* settings = world().services().settings;
-  std::string page = settings ? settings->Get("store.pageC") : std::string();
-  if (auto* url = world().services().url; url && !page.empty()) url->Open(page);
+  progress::OpenStorePage(world().services(), progress::StorePage::C);
 }
 
 void MainMenu::UpdateCashText() {
