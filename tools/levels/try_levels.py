@@ -3,7 +3,9 @@
 
     python3 tools/levels/try_levels.py BUILD_DIR [mode[:n[-m]] ...]   e.g. easy:4-6 fun
 
-A level passes when the car parks with at least one chance left.
+A level passes when the car parks with at least one chance left. PRE="wait 6\n" in the
+environment runs console lines before the autopilot starts (it otherwise starts at the
+scene's first frame, as the level check does); PARKING_BOT_DEBUG=1 shows its plans.
 """
 import os
 import subprocess
@@ -51,11 +53,9 @@ def main():
                     f.write(script(mode, n) + "get %s.Car1.position\n" % SCENES[mode][1])
                 t = time.time()
                 p = subprocess.run([exe, "--headless", "--data-dir", d, "--exec", path, "--seed", "1"],
-                                   capture_output=True, text=True, timeout=600,
-                                   env=dict(os.environ, PARKING_BOT_DEBUG=os.environ.get("DBG", "")) if os.environ.get("DBG") else None)
+                                   capture_output=True, text=True, timeout=600)
                 ok = p.returncode == 0
                 failed += not ok
-                out = p.stdout.split()
                 print("%-8s %2d %s %5.1fs real  %s %s" % (mode, n, "ok  " if ok else "FAIL", time.time() - t,
                       " ".join(p.stdout.strip().splitlines()[2:]), p.stderr.strip().splitlines()[-1] if p.stderr.strip() else ""))
                 sys.stdout.flush()
