@@ -62,82 +62,31 @@ class Scene {
 
 // The game's registry, services and engine parts on a test data folder
 // (tests/data/physics: its scenes, with the shipped prefabs).
-class SceneHarness {
+class SceneHarness : public testing_support::HarnessBase {
  public:
-  explicit SceneHarness(const std::string& dataDir = std::string(PARKING_TESTS_DIR) + "/data/physics") {
-    app::GameRegistry().ResetStatics();
-    std::string err;
-    if (!scenes.Open(dataDir, err)) ADD_FAILURE() << err;
-    eng::Services s;
-    s.prefs = &prefs;
-    s.log = &log;
-    s.random = &random;
-    s.url = &url;
-    s.reachability = &reach;
-    s.quit = &quit;
-    s.settings = &settings;
-    world_ = std::make_unique<eng::World>(app::GameRegistry(), s);
-    world_->SetSceneSource(&scenes);
-    console_ = std::make_unique<eng::Console>(*world_, log);
-    app::PartContext ctx{*world_, *console_, log, settings, options_};
-    parts_ = app::InstallParts(ctx);
-  }
-  ~SceneHarness() {
-    world_.reset();
-    parts_.clear();
-    console_.reset();
-    app::GameRegistry().ResetStatics();
-  }
-  eng::World& w() { return *world_; }
-  eng::Console& console() { return *console_; }
+  explicit SceneHarness(const std::string& dataDir = std::string(PARKING_TESTS_DIR) + "/data/physics")
+      : HarnessBase({.registry = app::GameRegistry(), .dataDir = dataDir, .headless = false}) {}
+  eng::World& w() { return world(); }
   // Runs console lines; fails the test on the first line that does not hold.
-  std::string Run(const std::string& lines) {
-    std::istringstream in(lines);
-    std::string line, all;
-    while (std::getline(in, line)) {
-      std::string out, err;
-      if (!console_->Run(line, out, err)) {
-        ADD_FAILURE() << line << ": " << err;
-        return all;
-      }
-      if (!out.empty()) all += out + "\n";
-    }
-    return all;
-  }
+  std::string Run(const std::string& lines) { return RunLines(lines, false); }
   std::string Get(const std::string& path) {
     std::string out, err;
-    if (!console_->Run("get " + path, out, err)) ADD_FAILURE() << path << ": " << err;
+    if (!console().Run("get " + path, out, err)) ADD_FAILURE() << path << ": " << err;
     return out;
   }
-  void Frames(int n) { for (int i = 0; i < n; ++i) world_->Frame(1.0f / 60.0f); }
   eng::Object& Obj(const std::string& name) {
-    eng::Object* o = world_->FindAny(name);
+    eng::Object* o = world().FindAny(name);
     if (!o) throw std::runtime_error("no object " + name);
     return *o;
   }
   eng::CarController& Car(const std::string& name = "Car") { return *Obj(name).Get<eng::CarController>(); }
   void Drive(float throttle, float brake, float steer) {
-    auto& s = eng::InputSlot(*world_, eng::InputSource::Console);
+    auto& s = eng::InputSlot(world(), eng::InputSource::Console);
     s.throttle = throttle;
     s.brake = brake;
     s.steer = steer;
   }
-  Recorder& Record(eng::Object& o) { return static_cast<Recorder&>(world_->AddComponent(o, RecorderType())); }
-
-  eng::MemoryPrefs prefs;
-  eng::DebugLog log;
-  eng::SeededRandom random{1};
-  eng::RecordingUrlOpener url;
-  eng::FixedReachability reach{true};
-  eng::FlagQuitter quit;
-  eng::MapSettings settings;
-  eng::SceneFiles scenes;
-
- private:
-  std::unique_ptr<eng::World> world_;
-  std::unique_ptr<eng::Console> console_;
-  std::vector<std::unique_ptr<app::Part>> parts_;
-  app::Options options_;
+  Recorder& Record(eng::Object& o) { return static_cast<Recorder&>(world().AddComponent(o, RecorderType())); }
 };
 
 }  // namespace physics_test

@@ -36,10 +36,10 @@ void TempDir::Write(const std::string& name, const std::string& text) const {
   std::ofstream(p) << text;
 }
 
-WorldHarness::WorldHarness() {
-  app::GameRegistry().ResetStatics();
+HarnessBase::HarnessBase(const Setup& setup) : registry_(setup.registry) {
+  registry_.ResetStatics();
   std::string err;
-  if (!scenes.Open(app::DataDir(), err)) ADD_FAILURE() << err;
+  if (!setup.dataDir.empty() && !scenes.Open(setup.dataDir, err)) ADD_FAILURE() << err;
   eng::Services s;
   s.prefs = &prefs;
   s.log = &log;
@@ -48,26 +48,28 @@ WorldHarness::WorldHarness() {
   s.reachability = &reach;
   s.quit = &quit;
   s.settings = &settings;
-  world_ = std::make_unique<eng::World>(app::GameRegistry(), s);
-  world_->SetSceneSource(&scenes);
+  world_ = std::make_unique<eng::World>(registry_, s);
+  if (!setup.dataDir.empty()) world_->SetSceneSource(&scenes);
   console_ = std::make_unique<eng::Console>(*world_, log);
-  options_.headless = true;
-  app::PartContext ctx{*world_, *console_, log, settings, options_};
-  parts_ = app::InstallParts(ctx);
+  if (setup.parts) {
+    options_.headless = setup.headless;
+    app::PartContext ctx{*world_, *console_, log, settings, options_};
+    parts_ = app::InstallParts(ctx);
+  }
 }
 
-WorldHarness::~WorldHarness() {
+HarnessBase::~HarnessBase() {
   world_.reset();
   parts_.clear();
   console_.reset();
-  app::GameRegistry().ResetStatics();
+  registry_.ResetStatics();
 }
 
-bool WorldHarness::TryRun(const std::string& line, std::string& out, std::string& err) {
+bool HarnessBase::TryRun(const std::string& line, std::string& out, std::string& err) {
   return console_->Run(line, out, err);
 }
 
-std::string WorldHarness::Run(const std::string& lines) {
+std::string HarnessBase::RunLines(const std::string& lines, bool numbered) {
   std::istringstream in(lines);
   std::string line, all;
   int n = 0;
@@ -75,13 +77,22 @@ std::string WorldHarness::Run(const std::string& lines) {
     ++n;
     std::string out, err;
     if (!console_->Run(line, out, err)) {
-      ADD_FAILURE() << "line " << n << ": " << line << ": " << err;
+      if (numbered)
+        ADD_FAILURE() << "line " << n << ": " << line << ": " << err;
+      else
+        ADD_FAILURE() << line << ": " << err;
       return all;
     }
     if (!out.empty()) all += out + "\n";
   }
   return all;
 }
+
+void HarnessBase::Frames(int n, float dt) {
+  for (int i = 0; i < n; ++i) world_->Frame(dt);
+}
+
+WorldHarness::WorldHarness() : HarnessBase({.registry = app::GameRegistry(), .dataDir = app::DataDir()}) {}
 
 SceneData::SceneData(const std::vector<std::string>& names) {
   std::string list = "{ \"scenes\": [\n";
@@ -96,53 +107,10 @@ void SceneData::Scene(int index, const std::string& json) const {
   Write("scenes/" + std::to_string(index) + ".json", json);
 }
 
-MiniWorld::MiniWorld(const std::string& dataDir) {
-  TestRegistry().ResetStatics();
+MiniWorld::MiniWorld(const std::string& dataDir)
+    : HarnessBase({.registry = TestRegistry(), .dataDir = dataDir, .parts = false}) {
   ProbeEvents().clear();
-  std::string err;
-  if (!dataDir.empty() && !scenes.Open(dataDir, err)) ADD_FAILURE() << err;
-  eng::Services s;
-  s.prefs = &prefs;
-  s.log = &log;
-  s.random = &random;
-  s.url = &url;
-  s.reachability = &reach;
-  s.quit = &quit;
-  s.settings = &settings;
-  world_ = std::make_unique<eng::World>(TestRegistry(), s);
-  if (!dataDir.empty()) world_->SetSceneSource(&scenes);
-  console_ = std::make_unique<eng::Console>(*world_, log);
-  console_->SetQuitCheck([this] { return quit.requested; });
-}
-
-MiniWorld::~MiniWorld() {
-  world_.reset();
-  console_.reset();
-  TestRegistry().ResetStatics();
-}
-
-bool MiniWorld::TryRun(const std::string& line, std::string& out, std::string& err) {
-  return console_->Run(line, out, err);
-}
-
-std::string MiniWorld::Run(const std::string& lines) {
-  std::istringstream in(lines);
-  std::string line, all;
-  int n = 0;
-  while (std::getline(in, line)) {
-    ++n;
-    std::string out, err;
-    if (!console_->Run(line, out, err)) {
-      ADD_FAILURE() << "line " << n << ": " << line << ": " << err;
-      return all;
-    }
-    if (!out.empty()) all += out + "\n";
-  }
-  return all;
-}
-
-void MiniWorld::Frames(int n, float dt) {
-  for (int i = 0; i < n; ++i) world_->Frame(dt);
+  console().SetQuitCheck([this] { return quit.requested; });
 }
 
 namespace {

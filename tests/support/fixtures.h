@@ -36,11 +36,18 @@ class SceneData : public TempDir {
   void Scene(int index, const std::string& json) const;
 };
 
-// A world on data/ with in-memory doubles; process-wide fields are reset.
-class WorldHarness {
+// What every harness sets up: in-memory doubles as the services, a world on
+// `registry`, a console on it and, with `parts`, the game's engine parts.
+// The registry's process-wide fields are reset on the way in and out.
+class HarnessBase {
  public:
-  WorldHarness();
-  ~WorldHarness();
+  struct Setup {
+    const eng::Registry& registry;
+    std::string dataDir;  // holds scenes/build.json; empty: no scenes
+    bool parts = true;    // install the engine parts (physics, ads, ...)
+    bool headless = true;  // the options the parts see
+  };
+
   eng::World& world() { return *world_; }
   eng::Console& console() { return *console_; }
   eng::MemoryPrefs prefs;
@@ -52,42 +59,37 @@ class WorldHarness {
   eng::MapSettings settings;
   eng::SceneFiles scenes;
   // Runs console lines; fails the test on the first line that does not hold.
-  std::string Run(const std::string& lines);
+  std::string Run(const std::string& lines) { return RunLines(lines, true); }
+  // One line: true when it held, with what it printed or why it failed.
   bool TryRun(const std::string& line, std::string& out, std::string& err);
+  void Frames(int n, float dt = 1.0f / 60.0f);
+
+ protected:
+  explicit HarnessBase(const Setup& setup);
+  ~HarnessBase();
+  // As Run; `numbered` puts the line's number in the failure.
+  std::string RunLines(const std::string& lines, bool numbered);
 
  private:
+  const eng::Registry& registry_;
   std::unique_ptr<eng::World> world_;
   std::unique_ptr<eng::Console> console_;
   std::vector<std::unique_ptr<app::Part>> parts_;
   app::Options options_;
 };
 
+// A world on data/ with in-memory doubles; process-wide fields are reset.
+class WorldHarness : public HarnessBase {
+ public:
+  WorldHarness();
+};
+
 // A world on the test types (support/test_types.h) and a data folder of the
 // test's own, with in-memory doubles; process-wide fields are reset.
-class MiniWorld {
+class MiniWorld : public HarnessBase {
  public:
   // `dataDir` holds scenes/build.json; empty: no scenes.
   explicit MiniWorld(const std::string& dataDir = "");
-  ~MiniWorld();
-  eng::World& world() { return *world_; }
-  eng::Console& console() { return *console_; }
-  eng::MemoryPrefs prefs;
-  eng::DebugLog log;
-  eng::SeededRandom random{1};
-  eng::RecordingUrlOpener url;
-  eng::FixedReachability reach{true};
-  eng::FlagQuitter quit;
-  eng::MapSettings settings;
-  eng::SceneFiles scenes;
-  // Runs console lines; fails the test on the first line that does not hold.
-  std::string Run(const std::string& lines);
-  // One line: true when it held, with what it printed or why it failed.
-  bool TryRun(const std::string& line, std::string& out, std::string& err);
-  void Frames(int n, float dt = 1.0f / 60.0f);
-
- private:
-  std::unique_ptr<eng::World> world_;
-  std::unique_ptr<eng::Console> console_;
 };
 
 // A child process running this test program's `--child NAME ARGS...` entry
