@@ -53,10 +53,10 @@ TEST(HardeningSoak, MemoryStaysFlatLevelAfterLevel) {
   std::cout << "soaked " << kLevels << " levels: " << first << " kB after the first, " << lap2
             << " kB at the second lap, " << last << " kB at the end\n";
   if (kAddressSanitizer) return;
-  // The first lap loads every scene for the first time; after that, memory
-  // only wobbles (about 200 kB here). Anything kept per level, from about
-  // 15 kB a level up, goes past the second bound over 150 levels.
-  EXPECT_LT(last - first, 4 * 1024) << r.out;
+  // The first lap loads every scene for the first time and grows with the
+  // levels shipped; after that, memory only wobbles (about 200 kB here).
+  // Anything kept per level, from about 15 kB a level up, goes past this
+  // bound over the 150 levels after the first lap.
   EXPECT_LT(last - lap2, 2 * 1024) << "resident memory grew from " << lap2 << " kB to " << last << " kB over "
                                    << kLevels - 130 << " levels";
 }
