@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -88,25 +89,40 @@ void BM_DrawOnly(benchmark::State& st) {
   st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The process's CPU time, every thread (the software renderer's too), in ms.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // The two side by side, alternating frame by frame so that a busy machine
 // slows both alike: "ratio" is the gameplay frame over the clear-and-swap one.
+// "cpu_ratio" is the same in CPU time of all threads, which a shared, loaded
+// machine disturbs far less than the wall clock.
 void BM_GameplayOverClear(benchmark::State& st) {
   if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
   using clock = std::chrono::steady_clock;
-  double clear = 0, frame = 0;
+  double clear = 0, frame = 0, clearCpu = 0, frameCpu = 0;
   for (auto _ : st) {
     auto t0 = clock::now();
+    double c0 = CpuMs();
     S().win->ClearAndSwap();
     auto t1 = clock::now();
+    double c1 = CpuMs();
     S().win->Frame();
     auto t2 = clock::now();
+    double c2 = CpuMs();
     clear += std::chrono::duration<double, std::milli>(t1 - t0).count();
     frame += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    clearCpu += c1 - c0;
+    frameCpu += c2 - c1;
   }
   double n = double(st.iterations());
   st.counters["clear_ms"] = clear / n;
   st.counters["frame_ms"] = frame / n;
   st.counters["ratio"] = clear > 0 ? frame / clear : 0;
+  st.counters["cpu_ratio"] = clearCpu > 0 ? frameCpu / clearCpu : 0;
   st.counters["fps"] = frame > 0 ? 1000.0 * n / frame : 0;
 }
 

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <string_view>
 #include <cmath>
 #include <functional>
 #include <glm/glm.hpp>
@@ -23,7 +24,15 @@ namespace front {
 namespace {
 
 constexpr int kShadowSize = 1024;
+constexpr float kShadowExtent = 35;
 constexpr int kTargetW = 480, kTargetH = 270;
+// On a software renderer every pixel shaded costs CPU time: the 3D view is
+// drawn at this share of the window's size and scaled up (widgets stay sharp).
+constexpr float kSoftwareViewScale = 0.5f;
+// A quarter of the shadow texels over a smaller square near the camera: about
+// the same sharpness where the car is, none far off.
+constexpr int kSoftwareShadowSize = 512;
+constexpr float kSoftwareShadowExtent = 24;
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -131,8 +140,12 @@ struct Item {
 }  // namespace
 
 struct Renderer::Impl {
-  GLuint lit = 0, depth = 0, sky = 0, emptyVao = 0;
+  GLuint lit = 0, depth = 0, sky = 0, upscale = 0, emptyVao = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = kShadowSize;
+  float shadowExtent = kShadowExtent;  // half the side of the square the sun's shadows cover, m
+  float viewScale = 1;  // of the window's pixels the 3D view is drawn at
+  struct View { GLuint fbo = 0, color = 0, depth = 0; int w = 0, h = 0; } view;
   std::map<Shape, GpuMesh> meshes;
   std::unordered_map<std::string, GLuint> textures;  // 0: nobody draws it
   struct Target { GLuint fbo = 0, color = 0, depth = 0; };
@@ -181,6 +194,26 @@ struct Renderer::Impl {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     return t;
+  }
+
+  void SizeView(int w, int h) {
+    if (view.fbo && view.w == w && view.h == h) return;
+    if (!view.fbo) {
+      glGenFramebuffers(1, &view.fbo);
+      glGenTextures(1, &view.color);
+      glGenRenderbuffers(1, &view.depth);
+    }
+    view.w = w;
+    view.h = h;
+    glBindTexture(GL_TEXTURE_2D, view.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindRenderbuffer(GL_RENDERBUFFER, view.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, w, h);  // half the bytes to clear and test
+    glBindFramebuffer(GL_FRAMEBUFFER, view.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, view.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, view.depth);
   }
 
   void Gather(eng::World& w, float dt);
@@ -289,12 +322,12 @@ void Renderer::Impl::Gather(eng::World& w, float dt) {
 }
 
 glm::mat4 Renderer::Impl::ShadowPass(const glm::vec3& focus) {
-  const float extent = 35;
+  const float extent = shadowExtent;
   glm::mat4 view = glm::lookAt(focus - sunDir * 60.0f, focus, {0, 1, 0});
   glm::mat4 proj = glm::ortho(-extent, extent, -extent, extent, 1.0f, 140.0f);
   glm::mat4 light = proj * view;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glViewport(0, 0, kShadowSize, kShadowSize);
+  glViewport(0, 0, shadowSize, shadowSize);
   glClear(GL_DEPTH_BUFFER_BIT);
   glUseProgram(depth);
   glUniformMatrix4fv(glGetUniformLocation(depth, "uLight"), 1, GL_FALSE, glm::value_ptr(light));
@@ -310,12 +343,12 @@ glm::mat4 Renderer::Impl::ShadowPass(const glm::vec3& focus) {
 
 void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const glm::vec3& eye, const glm::mat4& light) {
   glm::mat4 vp = proj * view;
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The sky fills whatever nothing else covers: only depth needs clearing.
+  glClear(GL_DEPTH_BUFFER_BIT);
   glUseProgram(lit);
   glUniformMatrix4fv(glGetUniformLocation(lit, "uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
   glUniformMatrix4fv(glGetUniformLocation(lit, "uLight"), 1, GL_FALSE, glm::value_ptr(light));
   glUniform3fv(glGetUniformLocation(lit, "uSunDir"), 1, glm::value_ptr(sunDir));
-  glUniform3fv(glGetUniformLocation(lit, "uCamPos"), 1, glm::value_ptr(eye));
   glUniform1i(glGetUniformLocation(lit, "uTex"), 0);
   glUniform1i(glGetUniformLocation(lit, "uShadow"), 1);
   glActiveTexture(GL_TEXTURE1);
@@ -388,12 +421,16 @@ Renderer::~Renderer() {
     glDeleteTextures(1, &t.color);
     glDeleteRenderbuffers(1, &t.depth);
   }
+  glDeleteFramebuffers(1, &p_->view.fbo);
+  glDeleteTextures(1, &p_->view.color);
+  glDeleteRenderbuffers(1, &p_->view.depth);
   glDeleteFramebuffers(1, &p_->shadowFbo);
   glDeleteTextures(1, &p_->shadowTex);
   glDeleteVertexArrays(1, &p_->emptyVao);
   glDeleteProgram(p_->lit);
   glDeleteProgram(p_->depth);
   glDeleteProgram(p_->sky);
+  glDeleteProgram(p_->upscale);
 }
 
 bool Renderer::Init(std::string& err) {
@@ -401,12 +438,19 @@ bool Renderer::Init(std::string& err) {
   if (!(p.lit = Link(kLitVertex, kLitFragment, err))) return false;
   if (!(p.depth = Link(kDepthVertex, kDepthFragment, err))) return false;
   if (!(p.sky = Link(kSkyVertex, kSkyFragment, err))) return false;
+  if (!(p.upscale = Link(kUpscaleVertex, kUpscaleFragment, err))) return false;
   glGenVertexArrays(1, &p.emptyVao);
+  std::string_view gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (gpu.find("llvmpipe") != gpu.npos || gpu.find("softpipe") != gpu.npos || gpu.find("swrast") != gpu.npos) {
+    p.viewScale = kSoftwareViewScale;
+    p.shadowSize = kSoftwareShadowSize;
+    p.shadowExtent = kSoftwareShadowExtent;
+  }
   for (Shape s : {Shape::Box, Shape::Cylinder, Shape::Sphere, Shape::Plane, Shape::Cone, Shape::Arrow, Shape::CarBody, Shape::Wheel})
     p.meshes[s] = Upload(BuildShape(s));
   glGenTextures(1, &p.shadowTex);
   glBindTexture(GL_TEXTURE_2D, p.shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, p.viewScale < 1 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, p.shadowSize, p.shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -439,7 +483,8 @@ bool Renderer::CompileAll(GlslTarget t, bool& supported, std::string& err) {
   supported = t == GlslTarget::Desktop330 || epoxy_has_gl_extension("GL_ARB_ES3_compatibility");
   if (!supported) return false;
   const std::pair<const char*, const char*> programs[] = {
-      {kLitVertex, kLitFragment}, {kDepthVertex, kDepthFragment}, {kSkyVertex, kSkyFragment}};
+      {kLitVertex, kLitFragment}, {kDepthVertex, kDepthFragment}, {kSkyVertex, kSkyFragment},
+      {kUpscaleVertex, kUpscaleFragment}};
   for (auto& [vs, fs] : programs) {
     GLuint p = Link(vs, fs, err, t);
     if (!p) return false;
@@ -478,8 +523,17 @@ void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<st
     glViewport(0, 0, kTargetW, kTargetH);
     p.Pass(ViewOf(cam->object()), proj(cam->fov, float(kTargetW) / kTargetH), eyeOf(cam->object()), light);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, width, height);
+  // The screen's view, straight into the window or into the smaller target.
+  int vw = width, vh = height;
+  if (p.viewScale < 1 && width > 0 && height > 0) {
+    vw = std::max(1, static_cast<int>(std::lround(width * p.viewScale)));
+    vh = std::max(1, static_cast<int>(std::lround(height * p.viewScale)));
+    p.SizeView(vw, vh);
+    glBindFramebuffer(GL_FRAMEBUFFER, p.view.fbo);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  glViewport(0, 0, vw, vh);
   float aspect = height > 0 ? float(width) / height : 1;
   if (screen) {
     p.Pass(ViewOf(screen->object()), proj(screen->fov, aspect), eyeOf(screen->object()), light);
@@ -491,6 +545,17 @@ void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<st
     p.Pass(v, proj(60, aspect), {0, 2, -6}, light);
   }
   glDisable(GL_DEPTH_TEST);
+  if (vw != width || vh != height) {
+    // A textured triangle: a scaling blit is far slower on a software renderer.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glUseProgram(p.upscale);
+    glUniform1i(glGetUniformLocation(p.upscale, "uView"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, p.view.color);
+    glBindVertexArray(p.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
 }
 
 }  // namespace front

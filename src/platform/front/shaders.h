@@ -9,6 +9,11 @@ namespace front {
 enum class GlslTarget { Desktop330, Es300 };
 std::string WithVersion(const char* body, GlslTarget t, bool fragment);
 
+// Everything but the texture and the shadow lookup is worked out per vertex:
+// the sun's light (faces are flat, round shapes fine-grained), the light-space
+// position (the sun's projection is orthographic) and the fog by view depth
+// are affine across a triangle, so interpolating them is exact or close, and a
+// software renderer shades each pixel with two lookups and a few products.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -16,49 +21,44 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat4 uLight;
-out vec3 vNormal;
+uniform vec3 uSunDir;
+uniform vec2 uUvScale;
 out vec2 vUv;
-out vec4 vLightPos;
-out vec3 vWorld;
+out vec3 vShadowPos;
+out vec3 vSun;
+out float vFog;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
-  vWorld = world.xyz;
-  vNormal = mat3(uModel) * aNormal;
-  vUv = aUv;
-  vLightPos = uLight * world;
+  vec3 n = normalize(mat3(uModel) * aNormal);
+  float ndl = max(dot(n, -uSunDir), 0.0);
+  vSun = vec3(1.0, 0.96, 0.88) * (ndl * 0.75);
+  vec4 lp = uLight * world;
+  vShadowPos = lp.xyz / lp.w * 0.5 + 0.5;
+  vShadowPos.z -= 0.0015 + 0.003 * (1.0 - ndl);
+  vUv = aUv * uUvScale;
   gl_Position = uViewProj * world;
+  vFog = clamp((gl_Position.w - 120.0) / 300.0, 0.0, 1.0);
 }
 )";
 
 inline constexpr const char* kLitFragment = R"(
-in vec3 vNormal;
 in vec2 vUv;
-in vec4 vLightPos;
-in vec3 vWorld;
+in vec3 vShadowPos;
+in vec3 vSun;
+in float vFog;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform highp sampler2DShadow uShadow;
 uniform float uHasTex;
-uniform vec2 uUvScale;
-uniform vec3 uSunDir;
-uniform vec3 uCamPos;
 out vec4 fragColor;
-// One comparing lookup: the sampler's linear filter softens the edge (2x2).
-float shadowAt(vec4 lp, float bias) {
-  vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  return texture(uShadow, vec3(p.xy, p.z - bias));
-}
 void main() {
-  vec3 n = normalize(vNormal);
   vec4 base = uColor;
-  if (uHasTex > 0.5) base *= texture(uTex, vUv * uUvScale);
-  float ndl = max(dot(n, -uSunDir), 0.0);
-  float sh = shadowAt(vLightPos, 0.0015 + 0.003 * (1.0 - ndl));
-  vec3 light = vec3(0.42, 0.45, 0.5) + vec3(1.0, 0.96, 0.88) * ndl * 0.75 * sh;
-  float fog = clamp((length(uCamPos - vWorld) - 120.0) / 300.0, 0.0, 1.0);
-  vec3 c = base.rgb * light;
-  fragColor = vec4(mix(c, vec3(0.72, 0.82, 0.92), fog), base.a);
+  if (uHasTex > 0.5) base *= texture(uTex, vUv);
+  vec3 p = vShadowPos;
+  // One comparing lookup: the sampler's linear filter softens the edge (2x2).
+  float sh = (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) ? 1.0 : texture(uShadow, p);
+  vec3 c = base.rgb * (vec3(0.42, 0.45, 0.5) + vSun * sh);
+  fragColor = vec4(mix(c, vec3(0.72, 0.82, 0.92), vFog), base.a);
 }
 )";
 
@@ -98,6 +98,24 @@ void main() {
   vec3 c = up >= 0.0 ? mix(horizon, zenith, sqrt(up)) : mix(horizon, vec3(0.45, 0.5, 0.45), min(-up * 4.0, 1.0));
   fragColor = vec4(c, 1.0);
 }
+)";
+
+// The 3D view drawn smaller, scaled up to the window: one full-screen
+// triangle, the sampler's linear filter doing the scaling.
+inline constexpr const char* kUpscaleVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUpscaleFragment = R"(
+in vec2 vUv;
+uniform sampler2D uView;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uView, vUv).rgb, 1.0); }
 )";
 
 }  // namespace front
