@@ -145,15 +145,25 @@ def materials():
     return {"name": "Garage Materials", "children": kids}
 
 
+TURNTABLE_TOP = 0.04
+GARAGE_CAR_SIZE = [1.9, 1.4, 4.3]
+WHEEL_RADIUS = 0.35
+
+
 def garage_car(c):
     name, price, speed, handling = CARS[c]
+    # A "car" mesh is centred on its object: the car stands half its height
+    # above the turntable, its wheels' bottoms on the turntable too.
+    half = GARAGE_CAR_SIZE[1] / 2
     wheels = []
     for i, (x, z) in enumerate([(-0.85, 1.3), (0.85, 1.3), (-0.85, -1.3), (0.85, -1.3)]):
-        wheels.append({"name": f"Wheel {i + 1}", "position": [x, 0.35, z], "rotation": [0, 0, 90], "components": [
-            {"type": "MeshRenderer", "mesh": "cylinder", "size": [0.7, 0.3, 0.7], "material": f"#rims{c}"}]})
-    return {"name": f"Garage Car {c + 1}", "id": f"car{c}", "active": c == 0, "position": [0, 0, 0],
+        wheels.append({"name": f"Wheel {i + 1}", "position": [x, WHEEL_RADIUS - half, z], "rotation": [0, 0, 90],
+                       "components": [{"type": "MeshRenderer", "mesh": "cylinder",
+                                       "size": [2 * WHEEL_RADIUS, 0.3, 2 * WHEEL_RADIUS], "material": f"#rims{c}"}]})
+    return {"name": f"Garage Car {c + 1}", "id": f"car{c}", "active": c == 0,
+            "position": [0, round(TURNTABLE_TOP + half, 3), 0],
             "components": [
-                {"type": "MeshRenderer", "mesh": "car", "size": [1.9, 1.4, 4.3], "material": f"#paint{c}"},
+                {"type": "MeshRenderer", "mesh": "car", "size": GARAGE_CAR_SIZE, "material": f"#paint{c}"},
                 {"type": "CarsSelection", "name": name, "cars": f"#car{c}", "spec": f"#spec{c}", "price": price,
                  "status": c == 0}],
             "children": wheels}
