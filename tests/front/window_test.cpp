@@ -277,6 +277,81 @@ TEST_F(WindowGame, BannersSitInTheirSlotsAndAReturnToTheForegroundShowsTheAppOpe
   EXPECT_FALSE(net.Snapshot().fullScreen.has_value());
 }
 
+// A tall phone's 19.5:9 at 720 rows: the menu, the garage, the quiz and a
+// level, each with every visible text on the screen.
+class WindowTour : public WindowGame {
+ protected:
+  static constexpr int kW = 1560, kH = 720;
+  void SetUp() override {
+    tallX_ = std::make_unique<testing_support::Xvfb>(kW, kH);
+    if (!tallX_->ok()) GTEST_SKIP() << tallX_->error();
+    app::GameRegistry().ResetStatics();
+    app::Options o;
+    o.dataDir = tmp_.path() + "/save";
+    o.mute = true;
+    o.scene = "1";
+    o.seed = 7;
+    o.seedGiven = true;
+    game_ = std::make_unique<app::Game>(o, out_, err_);
+    std::string e;
+    ASSERT_TRUE(game_->Init(e)) << e;
+    front::WindowOptions wo;
+    wo.width = kW;
+    wo.height = kH;
+    wo.vsync = false;
+    wo.audio = false;
+    wo.mute = true;
+    win_ = front::Window::Open(game_->world(), game_->console(), wo, e);
+    ASSERT_TRUE(win_) << e;
+    ASSERT_EQ(win_->width(), kW);
+    win_->SetFixedFrameTime(1.0f / 30);
+  }
+  void TearDown() override {
+    WindowGame::TearDown();
+    tallX_.reset();
+  }
+  void ExpectTextsOnScreen(const std::string& where) {
+    for (const front::Widget& wd : front::CollectWidgets(game_->world(), kW, kH)) {
+      auto* t = wd.object->Get<eng::Text>();
+      if (!t || !t->enabled() || t->text.empty()) continue;
+      const front::PixelRect& r = wd.rect;
+      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= kW + 0.5f && r.y + r.h <= kH + 0.5f)
+          << where << ": '" << t->text << "' (" << wd.object->name() << ") at " << r.x << "," << r.y << " " << r.w
+          << "x" << r.h << " is off the screen";
+    }
+  }
+  std::unique_ptr<testing_support::Xvfb> tallX_;
+};
+
+TEST_F(WindowTour, MenuGarageQuizAndALevelKeepTheirTextsOnATallScreen) {
+  Frames(10);
+  ExpectNotBlank(Screenshot("tour-menu.png"));
+  ExpectTextsOnScreen("menu");
+
+  Console("press MainMenu.OpenGarage");
+  Frames(15);
+  ExpectNotBlank(Screenshot("tour-garage.png"));
+  ExpectTextsOnScreen("garage");
+  Console("press MainMenu.CarSelectionBack");
+  Frames(5);
+
+  Console("press MainMenu.Drive_btn");
+  Frames(3);
+  Console("press MainMenu.drivingmode");
+  auto& w = game_->world();
+  ASSERT_TRUE(FramesUntil([&] { return w.activeScene() == 7; }, 30 * 20)) << "the quiz did not load";
+  Frames(30 * 4);
+  ExpectNotBlank(Screenshot("tour-quiz.png"));
+  ExpectTextsOnScreen("quiz");
+
+  Console("set MainMenu.LevelNo 1");
+  Console("pref mode 1");
+  Console("scene 2");
+  Frames(30 * 8);
+  ExpectNotBlank(Screenshot("tour-level.png"));
+  ExpectTextsOnScreen("level");
+}
+
 TEST_F(WindowGame, ShadersAlsoCompileAsGlslEs300) {
   Start("1");
   bool supported = false;

@@ -191,8 +191,8 @@ def garage_set():
 
 def menu_panel():
     return panel("Menu Panel", "menuPnl", active=True, color=[0, 0, 0, 0], children=[
-        label("Game Title", "CAR PARKING", y=-280, w=900, h=110, size=80, color=GOLD),
-        label("Subtitle", "park it like a pro", y=-205, w=600, h=50, size=32),
+        label("Game Title", "CAR PARKING", y=-225, w=900, h=110, size=80, color=GOLD),
+        label("Subtitle", "park it like a pro", y=-155, w=600, h=50, size=32),
         cash("menuCash"),
         button("Play", "PLAY", "MainMenu.Drive_btn", x=0, y=230, w=360, h=120, color=GREEN, size=56),
         button("Garage Button", "GARAGE", "MainMenu.OpenGarage", x=-420, y=250, w=260, h=90, color=BLUE),
@@ -293,7 +293,7 @@ def garage_panel():
                    id="nextCar"),
             button("Buy Car", None, "MainMenu.BuyCar", x=0, y=190, w=340, h=90, color=ORANGE, id="buyCar",
                    active=False, children=[label("Price", "", w=330, h=80, size=36, id="carPrice")]),
-            button("Customize", "PAINT & RIMS", "MainMenu.OpenCustomization", x=-380, y=300, w=300, h=80,
+            button("Customize", "PAINT & RIMS", "MainMenu.OpenCustomization", x=-250, y=300, w=300, h=80,
                    color=BLUE, size=30),
             button("Select Car", "SELECT", "MainMenu.SelectCar", x=380, y=300, w=260, h=80, color=GREEN),
             back("MainMenu.CarSelectionBack"),

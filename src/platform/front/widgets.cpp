@@ -97,7 +97,8 @@ void DrawWidgets(ImDrawList* dl, ImFont* font, const std::vector<Widget>& ws, en
       ImVec2 a(rect.x, rect.y), b(rect.x + rect.w * fill, rect.y + rect.h);
       if (fill > 0) {
         if (t) dl->AddImage(TexId(t), a, b, {0, 0}, {fill, 1}, Col(c, look.dim, look.alpha));
-        else dl->AddRectFilled(a, b, Col(c, look.dim, look.alpha), std::min(rect.w, rect.h) * 0.12f);
+        // Corners of a phone's panels: round, but not a screen-sized panel's worth.
+        else dl->AddRectFilled(a, b, Col(c, look.dim, look.alpha), std::min(std::min(rect.w, rect.h) * 0.12f, 18 * scale));
       }
       drewPicture = true;
     }
