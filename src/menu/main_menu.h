@@ -10,12 +10,12 @@
 #include "platform/engine/components.h"
 #include "platform/engine/world.h"
 
-// One car of the garage: its model, its specification panel and its price.
+// One car of the garage: its model, its details panel and its price.
 class CarsSelection : public eng::Behaviour {
  public:
   std::string name;
   eng::ObjRef cars;  // the car's model in the garage set
-  eng::ObjRef spec;  // its specification panel
+  eng::ObjRef spec;  // its details panel
   int32_t price = 0;
   bool status = false;  // owned; kept in step with "Car2".."Car7"
   static void Describe(eng::TypeBuilder<CarsSelection>& t);

@@ -1,4 +1,4 @@
-// The preference store on disk (Part 1.1, design.md): absent keys read 0,
+// The preference store on disk (design.md): absent keys read 0,
 // every write is committed before SetInt returns, a kill -9 loses nothing
 // committed, a file that is not a store is moved aside, and an unwritable
 // folder is reported instead of crashing.

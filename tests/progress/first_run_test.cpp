@@ -1,4 +1,4 @@
-// First-run defaults (Part 1.1, SetPrefsForFirstTime) and the keys.
+// First-run defaults (SetPrefsForFirstTime) and the keys.
 #include <gtest/gtest.h>
 
 #include "menu/main_menu.h"
