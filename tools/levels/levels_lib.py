@@ -4,8 +4,12 @@ Every position is in the level's own frame: x to the right of the start, z ahead
 of it, metres; yaw in degrees, 90 turns +z toward +x. The level's root carries
 its place in the world, so a level moves as a whole by its root's position.
 """
-import json
 import math
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from jsonout import dumps  # noqa: E402,F401  (the level files' text form; make_levels uses lib.dumps)
 
 ORANGE = [0.95, 0.5, 0.1, 1]
 RED = [0.9, 0.2, 0.2, 1]
@@ -150,31 +154,3 @@ class Level:
         root["components"] = [{"type": self.placement, "playerPosition": "#start"}] if self.placement else []
         root["children"] = self.children
         return root
-
-
-# ---- writing readable JSON ---------------------------------------------------------
-
-def _scalar(v):
-    return json.dumps(v)
-
-
-def _flat(v):
-    if isinstance(v, list):
-        return "[" + ", ".join(_flat(a) for a in v) + "]"
-    if isinstance(v, dict):
-        return "{" + ", ".join(json.dumps(k) + ": " + _flat(a) for k, a in v.items()) + "}"
-    return _scalar(v)
-
-
-def dumps(v, indent=0, width=110):
-    """JSON with one object a line where it fits, nested objects indented."""
-    pad = "  " * indent
-    flat = _flat(v)
-    if len(flat) + len(pad) <= width or not isinstance(v, (list, dict)) or (
-            isinstance(v, list) and all(not isinstance(a, (list, dict)) for a in v)):
-        return flat
-    inner = "  " * (indent + 1)
-    if isinstance(v, list):
-        return "[\n" + ",\n".join(inner + dumps(a, indent + 1, width) for a in v) + "\n" + pad + "]"
-    items = [inner + json.dumps(k) + ": " + dumps(a, indent + 1, width) for k, a in v.items()]
-    return "{\n" + ",\n".join(items) + "\n" + pad + "}"

@@ -3,12 +3,17 @@
 
 The menu has long rows of alike widgets (level grids, palettes), so it is
 generated; edit this file and run it again rather than the JSON.
+
+    python3 tools/menu/make_menu.py          # write the scene
+    python3 tools/menu/make_menu.py --check  # fail if the scene differs from what it would write
 """
-import json
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SCENES = os.path.join(HERE, "..", "..", "scenes")
+ROOT = os.path.join(HERE, "..", "..")
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
+import jsonout  # noqa: E402
 
 GREEN = [0.18, 0.72, 0.32, 1]
 BLUE = [0.16, 0.45, 0.85, 1]
@@ -475,11 +480,16 @@ def main_menu():
     return {"name": "MainMenu", "objects": [materials(), garage_set(), controller(), music, ui, loading]}
 
 
-def write(path, doc):
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+def main():
+    check = "--check" in sys.argv[1:]
+    files = {"data/scenes/1_main_menu.json": jsonout.scene_text(main_menu())}
+    stale = jsonout.sync(ROOT, files, check)
+    if check and stale:
+        print("out of date: " + ", ".join(stale))
+        return 1
+    print("%d files, %d %s" % (len(files), len(stale), "out of date" if check else "written"))
+    return 0
 
 
 if __name__ == "__main__":
-    write(os.path.join(SCENES, "1_main_menu.json"), main_menu())
+    sys.exit(main())
