@@ -4,6 +4,7 @@
 #include <string>
 
 #include "car/contact_handlers.h"
+#include "level/completion_view.h"
 #include "level/driving_scene.h"
 #include "menu/main_menu.h"
 #include "platform/engine/registry.h"
@@ -263,12 +264,17 @@ void LevelController<K>::Update() {
 template <ModeKind K>
 void LevelController<K>::FreezeAndShowCamera(CameraRule rule) {
   const int32_t car = prefs().GetInt(progress::kCarSelect);
+  eng::Object* parked = nullptr;
+  if (auto* c = CarField(car)) parked = c->get();
+  // Every parked car stops, with or without a camera of its own: a car left
+  // rolling could touch something after the level is won.
+  if (parked && parked->activeInHierarchy())
+    if (auto* body = parked->template Get<eng::RigidBody>()) body->SetKinematic(true);
   const int cam = CameraOf(rule, car, member().carFields);
   if (!cam) return;
-  if (auto* c = CarField(car))
-    if (auto* o = c->get())
-      if (auto* body = o->template Get<eng::RigidBody>()) body->SetKinematic(true);
-  Show(this->*kCams<K>[static_cast<size_t>(cam - 1)], true);
+  eng::ObjRef& camera = this->*kCams<K>[static_cast<size_t>(cam - 1)];
+  if (parked && camera) FrameParkedCar(*camera.get(), *parked);
+  Show(camera, true);
 }
 
 template <ModeKind K>
