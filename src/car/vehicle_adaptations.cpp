@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "level/level_controller.h"
 #include "platform/engine/registry.h"
 #include "progress/keys.h"
 
@@ -12,21 +13,29 @@ namespace {
 constexpr float kShiftRpm = 6800;
 constexpr int32_t kLastShiftFrom = 4;
 
-bool DriftChosen(eng::Behaviour& b) { return b.prefs().GetInt(progress::kModesel) == progress::kModeselDrift; }
+// Manual gears and the fixed camera angles belong to the drift levels: the
+// drift choice stays in "Modesel" after the player leaves them, and a parking
+// level played next must drive as before.
+bool DrivingDrift(eng::Behaviour& b) {
+  if (b.prefs().GetInt(progress::kModesel) != progress::kModeselDrift) return false;
+  const eng::TypeInfo* drift = b.world().registry().Find<Drift_Mode>();
+  const eng::Component* ctrl = drift ? b.world().LiveInstance(*drift) : nullptr;
+  return ctrl && ctrl->object().activeInHierarchy();
+}
 
 // The game's side of the package.
 class GameVehicleHooks final : public eng::VehicleHooks {
  public:
-  // Every car start switches the automatic box back on, unless the drift list is chosen.
+  // Every car start switches the automatic box back on, except in a drift level.
   void CarStarted(eng::CarController& c) override {
-    if (!DriftChosen(c)) eng::VehicleSettings::automaticGear = true;
+    if (!DrivingDrift(c)) eng::VehicleSettings::automaticGear = true;
   }
   // Drift levels drive with manual gears.
   void CarUpdated(eng::CarController& c) override {
-    if (DriftChosen(c)) eng::VehicleSettings::automaticGear = false;
+    if (DrivingDrift(c)) eng::VehicleSettings::automaticGear = false;
   }
   void ChaseCameraUpdated(eng::ChaseCamera& cam, eng::CarController* c) override {
-    if (!DriftChosen(cam) || !c) return;
+    if (!c || !DrivingDrift(cam)) return;
     cam.orbitX = kDriftOrbitOther;
     for (const DriftView& v : kDriftViews)
       if (v.gear == c->gear) cam.orbitX = v.orbitX;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "car/vehicle_adaptations.h"
+#include "level/level_controller.h"
 #include "physics/physics_support.h"
 #include "progress/keys.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -16,6 +18,8 @@ struct Garage : physics_test::SceneHarness {
   CarController& ctl = w().AddComponent<CarController>(car);
 
   Garage() { car.SetTag("Player"); }
+  // The drift rules hold only in a drift level: one with its controller live.
+  void InDriftLevel() { w().AddComponent(w().CreateObject("DriftLevel"), *app::GameRegistry().Find<Drift_Mode>()); }
   template <class T> T& Add(eng::Object& o) {
     return static_cast<T&>(w().AddComponent(o, *app::GameRegistry().Find<T>()));
   }
@@ -100,6 +104,7 @@ TEST(VehicleAutomaticGear, FollowsTheDriftChoice) {
   for (const Case& c : cases) {
     Garage g;
     if (c.modesel) g.prefs.SetInt(progress::kModesel, c.modesel);
+    g.InDriftLevel();
     g.w().Destroy(g.car);  // a fresh car starts under the case's flag
     eng::VehicleSettings::automaticGear = c.before;
     auto& o = g.w().CreateObject("Car2");
@@ -112,6 +117,7 @@ TEST(VehicleAutomaticGear, FollowsTheDriftChoice) {
 TEST(VehicleDriftCamera, SitsAtTheGearsAngles) {
   Garage g;
   g.prefs.SetInt(progress::kModesel, 6);
+  g.InDriftLevel();
   auto& camObj = g.w().CreateObject("Cam");
   auto& cam = g.w().AddComponent<eng::ChaseCamera>(camObj);
   cam.target = &g.car;
@@ -126,6 +132,7 @@ TEST(VehicleDriftCamera, SitsAtTheGearsAngles) {
   // Gear 2 sets the damping to 0.3, and it stays when the gear moves on.
   Garage d;
   d.prefs.SetInt(progress::kModesel, 6);
+  d.InDriftLevel();
   auto& c2 = d.w().AddComponent<eng::ChaseCamera>(d.w().CreateObject("Cam"));
   d.ctl.gear = 2;
   d.Frames(1);
@@ -171,6 +178,7 @@ struct Selector : Garage {
     ctl.gear = 3;
     ctl.neutralGear = true;
     prefs.SetInt(progress::kModesel, 6);  // manual gears: the box would shift down from gear 3 at idle
+    InDriftLevel();
     Frames(1);
     clicks0 = click.plays;
     beeps0 = beep.plays;
@@ -233,6 +241,7 @@ TEST(VehicleGearSetting, ShiftsADrivenCarWhoseEngineIsSetFromAScript) {
   physics_test::SceneHarness h;
   h.Run("scene 0");
   h.Run("pref Modesel 6");  // manual gears, as in the drift levels
+  h.w().AddComponent(h.w().CreateObject("DriftLevel"), *app::GameRegistry().Find<Drift_Mode>());
   auto& car = h.Obj("Car");
   h.w().AddComponent(car, *app::GameRegistry().Find<car::GearSetting>());
   h.Frames(10);
@@ -241,4 +250,19 @@ TEST(VehicleGearSetting, ShiftsADrivenCarWhoseEngineIsSetFromAScript) {
   h.Frames(30);
   EXPECT_LT(h.Car().rpm, 3000);  // the engine is the car's own again
   EXPECT_EQ(h.Car().gear, 5);
+}
+
+// "Modesel" keeps 6 after a drift level; the parking level played next still
+// has the automatic box and a chase camera the player can orbit.
+TEST(VehicleDriftScope, AParkingLevelAfterADriftLevelDrivesAsBefore) {
+  testing_support::WorldHarness h;
+  h.Run("pref CarSelect 1\npref Modesel 6\nset MainMenu.drift_levelno 2\nset DrivingScene.route 1\nscene 7\nstep 3");
+  EXPECT_EQ(h.Run("get VehicleSettings.automaticGear"), "false\n");
+  EXPECT_EQ(h.Run("get ChaseCamera.orbitX"), "-130\n");
+
+  h.Run("set MainMenu.LevelNo 1\nscene 2\nwait 5.2\nstep 3");
+  EXPECT_EQ(h.Run("pref Modesel"), "6\n");
+  EXPECT_EQ(h.Run("get VehicleSettings.automaticGear"), "true\n");
+  EXPECT_EQ(h.Run("get ChaseCamera.orbitX"), "0\n");
+  EXPECT_EQ(h.Run("get ChaseCamera.orbitY"), "0\n");
 }
