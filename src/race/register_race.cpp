@@ -8,5 +8,5 @@ void Register_race(eng::Registry& r) {
   r.Register<colorChanger>("colorChanger");
   r.Register<CheckpointWheels>("CheckpointWheels");
   r.Register<RaceCourse>("RaceCourse");
-  r.Register<RivalPath>("RivalPath");
+  r.Register<RaceLaneEnd>("RaceLaneEnd");
 }

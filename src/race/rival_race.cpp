@@ -201,45 +201,13 @@ void RaceCourse::Update() {
 
 void RaceCourse::Describe(eng::TypeBuilder<RaceCourse>& t) { t.Field("anchored", &RaceCourse::anchored); }
 
-// ---- RivalPath ------------------------------------------------------------------
+// ---- RaceLaneEnd ----------------------------------------------------------------
 
-void RivalPath::OnEnable() { based_ = false; }
-
-void RivalPath::Update() {
-  eng::Object& o = object();
-  if (!based_ || eng::Length(o.position() - placed_) > 0.01f) {
-    based_ = true;
-    basePos_ = placed_ = o.position();
-    baseRot_ = o.rotation();
-    travelled = 0;
-    waited_ = 0;
-  }
-  float dt = time().deltaTime;
-  if (waited_ < delay) {
-    waited_ += dt;
-    return;
-  }
-  if (points.empty() || speed <= 0) return;
-  travelled += speed * dt;
-  // Walk the corners from the start (offset 0) to where `travelled` lands.
-  float left = travelled;
-  eng::Vec3 from{}, at = points.back(), dir{};
-  for (const eng::Vec3& to : points) {
-    float len = eng::Length(to - from);
-    if (len > 1e-4f) dir = (to - from) / len;
-    if (left <= len) {
-      at = from + dir * left;
-      break;
-    }
-    left -= len;
-    from = to;
-  }
-  placed_ = basePos_ + baseRot_ * at;
-  o.SetPosition(placed_);
-  if (eng::Length(dir) > 0) o.SetRotation(eng::Quat::LookRotation(baseRot_ * dir));
+void RaceLaneEnd::OnTriggerEnter(eng::Object& other) {
+  auto* car = other.GetInParent<eng::CarController>();
+  if (!car || !car->object().CompareTag("cars")) return;
+  car->object().SetActive(false);
+  ++left;
 }
 
-void RivalPath::Describe(eng::TypeBuilder<RivalPath>& t) {
-  t.Field("points", &RivalPath::points).Field("speed", &RivalPath::speed).Field("delay", &RivalPath::delay)
-      .Field("travelled", &RivalPath::travelled);
-}
+void RaceLaneEnd::Describe(eng::TypeBuilder<RaceLaneEnd>& t) { t.Field("left", &RaceLaneEnd::left); }

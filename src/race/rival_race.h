@@ -87,22 +87,11 @@ class RaceCourse : public eng::Behaviour {
   static void Describe(eng::TypeBuilder<RaceCourse>& t);
 };
 
-// Drives a kinematic rival along a path: corners given as offsets from its
-// start pose, at `speed` m/s of game time after `delay` s. Whenever something
-// else puts the car somewhere new (the start point again), it starts over from there.
-class RivalPath : public eng::Behaviour {
+// The end of the rivals' lane: a rival that drives in has left the course and
+// is taken off it, so a car that no code steers never wanders into the level.
+class RaceLaneEnd : public eng::Behaviour {
  public:
-  std::vector<eng::Vec3> points;
-  float speed = 6;
-  float delay = 3;
-  float travelled = 0;
-  void OnEnable() override;
-  void Update() override;
-  static void Describe(eng::TypeBuilder<RivalPath>& t);
-
- private:
-  bool based_ = false;
-  eng::Vec3 basePos_, placed_;
-  eng::Quat baseRot_;
-  float waited_ = 0;
+  int32_t left = 0;  // rivals that have left
+  void OnTriggerEnter(eng::Object& other) override;
+  static void Describe(eng::TypeBuilder<RaceLaneEnd>& t);
 };

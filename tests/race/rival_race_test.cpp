@@ -167,23 +167,17 @@ TEST_F(RivalRaceTest, ParkingInEveryBayWinsAndTheWinButtonFinishes) {
   EXPECT_EQ(Run("active WinButton"), "0\n");
 }
 
-TEST_F(RivalRaceTest, RivalDrivesItsLaneAfterItsDelay) {
+TEST_F(RivalRaceTest, ARivalThatReachesTheLaneEndLeavesTheCourse) {
   p.h.prefs.SetInt("RivalSelection", 1);
   p.Load();
-  eng::Object& rival = Obj("Rival1");
-  Vec3 start = rival.position();
-  Run("dt 0.05\nwait 2.9");
-  EXPECT_EQ(rival.position(), start);
-  Run("wait 2.1");  // two seconds on the road at 4.5 m/s
-  EXPECT_NEAR(rival.position().z - start.z, 9.0f, 0.3f);
-  EXPECT_NEAR(rival.position().x, start.x, 1e-3f);
-  Run("wait 10");
-  EXPECT_NEAR(rival.position().z - start.z, 22.0f, 1e-3f);
-  // Put back on the start point, it sets off again from there.
-  Obj("RivalPlacement").SetActive(false);
-  Obj("RivalPlacement").SetActive(true);
   Run("step");
-  EXPECT_NEAR(rival.position().z, start.z, 1e-3f);
+  Obj("RivalLaneEnd").Get<RaceLaneEnd>()->OnTriggerEnter(Obj("Rival1"));
+  EXPECT_EQ(Run("active Rival1"), "0\n");
+  EXPECT_EQ(Run("get RaceLaneEnd.left"), "1\n");
+  // The player's car is not a rival: it stays.
+  eng::Object& car = Car();
+  Obj("RivalLaneEnd").Get<RaceLaneEnd>()->OnTriggerEnter(car);
+  EXPECT_TRUE(car.activeSelf());
 }
 
 TEST_F(RivalRaceTest, OpponentIconsStepAndWrap) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/vehicle/vehicle.h"
@@ -77,6 +78,50 @@ TEST(RivalScene, DrivingIntoEachBayWinsTheRace) {
   EXPECT_NE(h.Run("log").find("WINNER"), std::string::npos);
   h.Run("press WinButton\nwait 6");
   EXPECT_EQ(h.Run("pref multiComplete"), "1\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The rival is a car of the vehicle package: its controller starts 1.2 s in,
+// its own throttle is held from 1 s, and it shifts up and drives off under
+// physics, on its own lane, never on the player's controls.
+TEST(RivalScene, TheRivalStartsOnItsOwnControlsAndDrivesOffUnderPhysics) {
+  testing_support::WorldHarness h;
+  h.prefs.SetInt("CarSelect", 1);
+  h.prefs.SetInt("RivalSelection", 2);
+  h.Run("set MainMenu.LevelNo 2\nscene 6\ndt 0.02");
+  eng::World& w = h.world();
+  eng::Object* rival = w.Find("Rival2");
+  ASSERT_NE(rival, nullptr);
+  auto* cc = rival->Get<eng::CarController>();
+  ASSERT_NE(cc, nullptr);
+  h.Run("step 2");
+  eng::Vec3 start = rival->position();
+  h.Run("wait 1.05");
+  eng::Object* pedal = rival->FindChild("Throttle");
+  ASSERT_NE(pedal, nullptr);
+  EXPECT_TRUE(pedal->Get<eng::ControlButton>()->pressed);
+  EXPECT_FALSE(cc->enabled());
+  auto flat = [](eng::Vec3 v) { return std::hypot(v.x, v.z); };
+  EXPECT_LT(flat(rival->position() - start), 0.05f);
+  h.Run("wait 0.9");  // past 2 s
+  EXPECT_TRUE(cc->enabled());
+  EXPECT_GT(cc->throttleInput, 0.9f);
+  EXPECT_GT(flat(rival->position() - start), 0.2f);
+  // The player's car heard nothing of the rival's pedal.
+  auto* player = w.FindWithTag("Player")->GetInParent<eng::CarController>();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->throttleInput, 0.0f);
+  int32_t gearEarly = cc->gear;
+  h.Run("wait 4");
+  EXPECT_GT(cc->gear, gearEarly);
+  // Straight up its lane, beside the player's start.
+  eng::Vec3 f = rival->forward();
+  eng::Vec3 moved = rival->position() - start;
+  EXPECT_GT(eng::Dot(moved, f), 10.0f);
+  EXPECT_LT(std::fabs(eng::Dot(moved, eng::Cross({0, 1, 0}, f))), 1.5f);
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ void ControlButton::OnEnable() { ControlLive(*this, true); }
 void ControlButton::OnDisable() { ControlLive(*this, false); }
 
 void ControlButton::Describe(TypeBuilder<ControlButton>& t) {
-  t.Field("role", &ControlButton::role).Field("pressed", &ControlButton::pressed)
+  t.Field("role", &ControlButton::role).Field("pressed", &ControlButton::pressed).Field("car", &ControlButton::car)
       .Op("Press", &ControlButton::Press).Op("Release", &ControlButton::Release);
 }
 

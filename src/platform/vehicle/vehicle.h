@@ -145,6 +145,7 @@ class ControlButton final : public Component {
  public:
   std::string role;  // throttle, brake, handbrake, left, right, race (held throttle)
   bool pressed = false;
+  ObjRef car;  // the one car this control drives (a rival's own pedal); empty: the player's controls
   void Press() { pressed = true; }
   void Release() { pressed = false; }
   void OnEnable() override;

@@ -180,6 +180,8 @@ struct VehicleSystem::Impl final : StepListener {
     float held = 0;     // seconds the brakes have held the car
     float rpmWritten = -1;          // the engine speed the last step left
     uint64_t rpmFromOutside = ~0ull;  // the frame in which someone else set it
+    ControlState own;        // what the controls bound to this car alone hold
+    bool ownBound = false;   // whether car->input points at `own`
   };
 
   World& world;
@@ -435,16 +437,38 @@ struct VehicleSystem::Impl final : StepListener {
 
   // ---- per frame ------------------------------------------------------------
 
+  static void Apply(const ControlButton& b, ControlState& t) {
+    if (!b.pressed) return;
+    if (b.role == "throttle" || b.role == "race") t.throttle = 1;
+    else if (b.role == "brake") t.brake = 1;
+    else if (b.role == "handbrake") t.handbrake = true;
+    else if (b.role == "left") t.steer -= 1;
+    else if (b.role == "right") t.steer += 1;
+  }
+
+  // Controls bound to one car drive that car alone, never the player's.
+  void OwnInputs() {
+    for (auto& sp : cars) {
+      Car& s = *sp;
+      ControlState t;
+      bool bound = false;
+      for (Component* c : controls)
+        if (auto* b = dynamic_cast<ControlButton*>(c); b && b->car.get() == &s.car->object()) {
+          bound = true;
+          Apply(*b, t);
+        }
+      s.own = t;
+      if (bound) s.car->input = &s.own;
+      else if (s.ownBound && s.car->input == &s.own) s.car->input = nullptr;
+      s.ownBound = bound;
+    }
+  }
+
   ControlState TouchInput() {
     ControlState t;
     for (Component* c : controls) {
       if (auto* b = dynamic_cast<ControlButton*>(c)) {
-        if (!b->pressed) continue;
-        if (b->role == "throttle" || b->role == "race") t.throttle = 1;
-        else if (b->role == "brake") t.brake = 1;
-        else if (b->role == "handbrake") t.handbrake = true;
-        else if (b->role == "left") t.steer -= 1;
-        else if (b->role == "right") t.steer += 1;
+        if (!b->car.get()) Apply(*b, t);
       } else if (auto* w = dynamic_cast<SteeringWheel*>(c)) {
         t.steer += w->output();
       } else if (auto* j = dynamic_cast<Joystick*>(c)) {
@@ -465,6 +489,7 @@ VehicleSystem::~VehicleSystem() = default;
 
 void VehicleSystem::BeforeFrame(World&) {
   slots[static_cast<int>(InputSource::Touch)] = impl_->TouchInput();
+  impl_->OwnInputs();
   controls = Merge(slots, static_cast<int>(InputSource::kCount));
 }
 
@@ -478,6 +503,7 @@ void VehicleSystem::AddCar(CarController& c) {
 }
 
 void VehicleSystem::RemoveCar(CarController& c) {
+  if (auto* s = impl_->Find(c); s && s->ownBound && c.input == &s->own) c.input = nullptr;
   std::erase_if(impl_->cars, [&](const std::unique_ptr<Impl::Car>& x) { return x->car == &c; });
 }
 
