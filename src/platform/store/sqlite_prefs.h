@@ -4,13 +4,16 @@
 // Every SetInt is its own committed transaction before it returns. The
 // database runs in WAL mode with synchronous=NORMAL: a commit reaches the
 // operating system before the call returns, so a crash or kill -9 of the game
-// never loses it, and no commit waits for the disk.
+// never loses it, and no commit waits for the disk. A background thread makes
+// the log durable (fdatasync) within kDurableWithin (0.2 s) of a write, so a power cut
+// takes at most that much play.
 //
-// Saving must never make a frame stutter, so the two things that do wait for
+// Saving must never make a frame stutter, so the things that do wait for
 // the disk are kept off the game's thread:
+//  - Syncing the log, as above.
 //  - Checkpoints (folding the log back into the database, two fsyncs). The
 //    automatic checkpoint is off (it ran inside the write that crossed 1000
-//    pages, 5-10 ms here); a background thread checkpoints with its own
+//    pages, 5-10 ms here); the background thread checkpoints with its own
 //    connection once a burst of writes has quieted down, or every
 //    kCheckpointEvery writes during a long one.
 //  - Restarting the log from its start, which syncs the log's header. Left to
@@ -19,31 +22,48 @@
 //    write of its own, and the log is cut back to kLogSizeLimit.
 // The game's connection waits for the background one (rarely, for at most
 // the one restart) with short sleeps rather than SQLite's 1 ms and up.
+//
+// A write that fails (a full disk) keeps its value waiting; the waiting values
+// are written together as soon as a write works again, and once more when the
+// store closes. A store that reads but can never be written (a damaged header)
+// is moved aside like a broken one, and a fresh store starts with what it held.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
 
 #include "platform/engine/services.h"
+#include "platform/store/save_folder.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace eng {
 
+// The most play a power cut can take: the log is synced within this of a write.
+inline constexpr std::chrono::milliseconds kDurableWithin{200};
+
 class SqlitePrefs final : public PrefStore {
  public:
   using Report = std::function<void(const std::string&)>;
-  // Opens (or creates) `dir`/prefs.db. A file that is not a valid store is
-  // moved aside to prefs.db.broken-N and a fresh store starts; a folder that
-  // cannot be written (read-only, or a full disk) leaves the store working in
-  // memory, from the values saved there when they can be read. Each case is
-  // told once through `report`.
-  SqlitePrefs(const std::string& dir, Report report);
+  // Opens (or creates) `dir`/prefs.db. A file that is not a valid store (a
+  // tiny file, garbage, a store that cannot be written) is moved aside to
+  // prefs.db.broken-N and a fresh store starts with whatever could be read
+  // from it; a folder that cannot be written (read-only, or a full disk)
+  // leaves the store working in memory, from the values saved there when they
+  // can be read. Each case is told once through `report`, in the folder's
+  // parking.log and as a notice for the player.
+  //
+  // With `holdFolder` the store first locks the folder for as long as it is
+  // open; when another process holds it, nothing is opened or written and
+  // heldElsewhere() says so in one line.
+  SqlitePrefs(const std::string& dir, Report report, bool holdFolder = false);
   ~SqlitePrefs() override;
   SqlitePrefs(const SqlitePrefs&) = delete;
   SqlitePrefs& operator=(const SqlitePrefs&) = delete;
@@ -52,6 +72,11 @@ class SqlitePrefs final : public PrefStore {
   void SetInt(std::string_view key, int32_t value) override;
 
   bool persistent() const { return db_ != nullptr; }
+  const std::string& heldElsewhere() const { return heldElsewhere_; }
+  // Values whose write failed and that wait for room on the disk.
+  size_t waiting() const { return waiting_.size(); }
+  // Tries the waiting values now; true when none is left waiting.
+  bool SaveWaiting();
   const std::string& path() const { return path_; }
   // Folds the write-ahead log into the database now (tests, shutdown).
   void Checkpoint();
@@ -62,20 +87,44 @@ class SqlitePrefs final : public PrefStore {
   void Close();
   // Reads the values of a store that cannot be opened for writing; true when it could.
   bool LoadReadOnly();
+  // A write that is refused by the file itself, not the folder: a probe file
+  // can be written beside it.
+  bool FolderTakesWrites() const;
+  // Moves the file (and its log) aside; the name, or "" when it cannot be moved.
+  std::string MoveAside(std::string& error);
+  // The store at `path_` cannot be written: moves it aside and starts a fresh
+  // one holding `values_`.
+  void Replace(const std::string& why);
+  // Writes `values` in one transaction.
+  int WriteAll(const std::map<std::string, int32_t>& values);
+  void Tell(const std::string& line, const std::string& notice);
+  // A write that changes nothing the game reads; the error when it fails.
+  int Probe();
+  // Counts `n` committed writes for the background thread.
+  void Wrote(int n);
+  void StartBackground();
+  void StopBackground();
   void CheckpointLoop();
 
   std::string dir_, path_;
   Report report_;
+  SaveFolderLock lock_;
+  std::string heldElsewhere_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
   std::unordered_map<std::string, int32_t> values_;
   bool failedWrite_ = false;
+  // Writes that failed, latest value per key, and when they were last tried.
+  std::map<std::string, int32_t> waiting_;
+  std::chrono::steady_clock::time_point lastTry_{};
+  bool reopenable_ = false;  // no store open, but the folder may take writes later
 
   std::mutex m_;
   std::condition_variable cv_;
   bool stop_ = false;
   std::atomic<int> writesSinceCheckpoint_{0};
   std::atomic<uint64_t> writes_{0};  // all writes, so the background thread can tell a quiet spell
+  std::atomic<bool> unsynced_{false};  // a write since the log was last made durable
   std::thread checkpointer_;
 };
 
