@@ -130,7 +130,9 @@ void BM_GameplayOverClear(benchmark::State& st) {
 void BM_WorldFrameOnly(benchmark::State& st) {
   if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
   std::string out, err;
+  S().win->SetDrawing(false);  // the window draws every world frame otherwise
   for (auto _ : st) S().game->console().Run("step", out, err);
+  S().win->SetDrawing(true);
 }
 
 BENCHMARK(BM_GameplayOverClear)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();

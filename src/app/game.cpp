@@ -101,21 +101,26 @@ bool Game::Init(std::string& err) {
 }
 
 int Game::Run() {
-  if (opts_.exec) return RunScript();
-  if (opts_.headless) return RunHeadlessLoop();
+  if (opts_.headless) {
+    if (!opts_.exec) return RunHeadlessLoop();
+    return RunScript([this](std::istream& in, const std::string& name, std::ostream& out, std::ostream& err) {
+      return console_->RunScript(in, name, out, err);
+    });
+  }
   PartContext ctx{*world_, *console_, log_, settings_, opts_};
-  return RunWindow(ctx);
+  if (!opts_.exec) return RunWindow(ctx, nullptr);
+  return RunWindow(ctx, [this](const ScriptRunner& run) { return RunScript(run); });
 }
 
-int Game::RunScript() {
+int Game::RunScript(const ScriptRunner& run) {
   const std::string& f = *opts_.exec;
-  if (f == "-") return console_->RunScript(std::cin, "<stdin>", out_, err_);
+  if (f == "-") return run(std::cin, "<stdin>", out_, err_);
   std::ifstream in(f);
   if (!in) {
     err_ << "parking: --exec: cannot open '" << f << "'\n";
     return 2;
   }
-  return console_->RunScript(in, f, out_, err_);
+  return run(in, f, out_, err_);
 }
 
 int Game::RunHeadlessLoop() {

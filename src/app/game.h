@@ -37,7 +37,7 @@ class Game {
   const Options& options() const { return opts_; }
 
  private:
-  int RunScript();
+  int RunScript(const std::function<int(std::istream&, const std::string&, std::ostream&, std::ostream&)>& run);
   int RunHeadlessLoop();
 
   Options opts_;

@@ -2,7 +2,10 @@
 // Engine parts beyond the core (physics, the ads SDK, the window) plug into
 // the world here. The game and the test harness install the same parts, in
 // the same order, before the first scene loads.
+#include <functional>
+#include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/options.h"
@@ -29,9 +32,12 @@ std::unique_ptr<Part> InstallPhysics(PartContext& c);  // app/install_physics.cp
 std::unique_ptr<Part> InstallAds(PartContext& c);      // app/install_ads.cpp
 std::unique_ptr<Part> InstallBot(PartContext& c);      // app/install_bot.cpp: the autopilot and `bot`
 
+// Runs a console script as Console::RunScript does: (in, name, out, err) -> exit status.
+using ScriptRunner = std::function<int(std::istream&, const std::string&, std::ostream&, std::ostream&)>;
 // Opens the window and runs the game in it until it quits; the exit status.
+// With `script`, hands it the window's script runner instead (frames drawn).
 // Without a display: a message naming --headless, and 2.
-int RunWindow(PartContext& c);                         // app/window.cpp
+int RunWindow(PartContext& c, const std::function<int(const ScriptRunner&)>& script);  // app/window.cpp
 
 inline std::vector<std::unique_ptr<Part>> InstallParts(PartContext& c) {
   std::vector<std::unique_ptr<Part>> parts;

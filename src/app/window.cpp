@@ -8,7 +8,7 @@
 namespace app {
 
 #if PARKING_HAS_FRONT
-int RunWindow(PartContext& c) {
+int RunWindow(PartContext& c, const std::function<int(const ScriptRunner&)>& script) {
   front::WindowOptions o;
   o.width = c.options.width;
   o.height = c.options.height;
@@ -20,10 +20,13 @@ int RunWindow(PartContext& c) {
     std::cerr << "parking: cannot open the game window (" << err << "); run with --headless\n";
     return 2;
   }
-  return win->Run();
+  if (!script) return win->Run();
+  return script([&](std::istream& in, const std::string& name, std::ostream& out, std::ostream& errOut) {
+    return win->RunScript(in, name, out, errOut);
+  });
 }
 #else
-int RunWindow(PartContext&) {
+int RunWindow(PartContext&, const std::function<int(const ScriptRunner&)>&) {
   std::cerr << "parking: no window in this build; run with --headless\n";
   return 2;
 }

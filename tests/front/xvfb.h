@@ -1,7 +1,9 @@
 #pragma once
-// A private X server for window tests and benchmarks: Xvfb on a free display
-// number, DISPLAY pointed at it, stopped again when this goes away.
+// A private X server for window tests and benchmarks: Xvfb picks a free
+// display itself (-displayfd), so runs started at the same time by several
+// people on one machine never share one; DISPLAY points at it until this goes.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 extern char** environ;
 
@@ -22,34 +23,52 @@ class Xvfb {
   explicit Xvfb(int width = 1280, int height = 720) {
     const char* bin = "/usr/bin/Xvfb";
     if (!std::filesystem::exists(bin)) { error_ = "Xvfb is not installed (scripts/deps installs xvfb)"; return; }
-    for (int n = 90 + static_cast<int>(getpid() % 400); n < 1000; ++n) {
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (std::filesystem::exists(lock) || std::filesystem::exists(sock)) continue;
-      std::string disp = ":" + std::to_string(n), screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-      const char* argv[] = {bin, disp.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset", nullptr};
-      posix_spawn_file_actions_t fa;
-      posix_spawn_file_actions_init(&fa);
-      posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-      int rc = posix_spawn(&pid_, bin, &fa, nullptr, const_cast<char**>(argv), environ);
-      posix_spawn_file_actions_destroy(&fa);
-      if (rc != 0) { pid_ = 0; error_ = "cannot start Xvfb"; return; }
-      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (std::chrono::steady_clock::now() < until) {
-        if (std::filesystem::exists(sock)) {
-          display_ = disp;
-          setenv("DISPLAY", disp.c_str(), 1);
-          unsetenv("WAYLAND_DISPLAY");
-          return;
-        }
-        int st;
-        if (waitpid(pid_, &st, WNOHANG) == pid_) { pid_ = 0; break; }  // lost a race for the number
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      if (pid_) Stop();
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) { error_ = "cannot start Xvfb: no pipe"; return; }
+    // Kept clear of the child's descriptor number: a dup2 onto itself would keep close-on-exec.
+    int high = fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
+    close(fds[1]);
+    fds[1] = high;
+    // The server writes the display number it took to this descriptor once it listens.
+    constexpr int kChildFd = 3;
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24", fd = std::to_string(kChildFd);
+    const char* argv[] = {bin, "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+                          nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], kChildFd);  // dup2 clears close-on-exec
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawn(&pid_, bin, &fa, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    if (rc != 0) {
+      pid_ = 0;
+      close(fds[0]);
+      error_ = "cannot start Xvfb";
+      return;
     }
-    error_ = "Xvfb did not start";
+    std::string number;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[32];
+      ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;  // the server died before it listened
+      number.append(buf, static_cast<size_t>(n));
+      if (number.find('\n') != std::string::npos) break;
+    }
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+      Stop();
+      error_ = "Xvfb did not start";
+      return;
+    }
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
   }
   ~Xvfb() { Stop(); }
   Xvfb(const Xvfb&) = delete;
@@ -57,6 +76,7 @@ class Xvfb {
 
   bool ok() const { return !display_.empty(); }
   const std::string& error() const { return error_; }
+  const std::string& display() const { return display_; }
 
  private:
   void Stop() {

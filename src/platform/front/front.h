@@ -1,6 +1,7 @@
 #pragma once
 // The game window: drawing, widgets, input and sound around a world. The rest
 // of the tree sees only this header; SDL, GL and ImGui stay in this folder.
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,12 @@ class Window {
   virtual int Run() = 0;
   // Frame time used instead of the real one (0: real time). Tests use it.
   virtual void SetFixedFrameTime(float seconds) = 0;
+  // Every world frame is drawn, also those the console runs; false leaves the
+  // screen as it is (timing the world alone).
+  virtual void SetDrawing(bool on) = 0;
+  // Runs a console script in this window: its frames are drawn frames at the
+  // console's frame time, `screenshot` saves them. The script's exit status.
+  virtual int RunScript(std::istream& in, const std::string& name, std::ostream& out, std::ostream& err) = 0;
 
   // Draws the current state (no world frame) and saves it as PNG.
   virtual bool Screenshot(const std::string& path, std::string& err) = 0;

@@ -1,5 +1,9 @@
 // The SDL window: a GL 3.3 core context, the frame loop, events into Input,
 // the audio device, the in-window console and screenshots.
+// Every world frame is a drawn frame, whoever runs it (the window's loop, the
+// console's `step`, `wait` and `scene`, a script): the window is one of the
+// world's systems and draws, then reads the next frame's events, after the
+// frame's updates.
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
@@ -28,15 +32,29 @@ constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float kFontAtlasPixels = 48;  // drawn larger or smaller from one atlas
 constexpr SDL_TouchID kSyntheticTouch = 4242;
 
+class SdlWindow;
+
+class FrameHook final : public eng::System {
+ public:
+  explicit FrameHook(SdlWindow& w) : win_(w) {}
+  void AfterUpdate(eng::World&) override;
+
+ private:
+  SdlWindow& win_;
+};
+
 class SdlWindow final : public Window {
  public:
-  SdlWindow(eng::World& w, eng::Console& c, const WindowOptions& o) : world_(w), console_(c), opts_(o) {}
+  SdlWindow(eng::World& w, eng::Console& c, const WindowOptions& o) : world_(w), console_(c), opts_(o), hook_(*this) {}
   ~SdlWindow() override;
   bool Init(std::string& err);
 
   bool Frame() override;
   int Run() override;
   void SetFixedFrameTime(float s) override { fixedDt_ = s; }
+  void SetDrawing(bool on) override { drawing_ = on; }
+  int RunScript(std::istream& in, const std::string& name, std::ostream& out, std::ostream& err) override;
+  void AfterWorldUpdate();
   bool Screenshot(const std::string& path, std::string& err) override;
   void ClearAndSwap() override;
   void Draw() override;
@@ -52,6 +70,7 @@ class SdlWindow final : public Window {
 
  private:
   void PollEvents();
+  void ReadEvents();
   void HandleKey(const SDL_KeyboardEvent& k, bool down);
   void PollPads();
   void Render();
@@ -84,6 +103,10 @@ class SdlWindow final : public Window {
   std::chrono::steady_clock::time_point last_;
   uint64_t frames_ = 0;
   bool closed_ = false;
+  bool drawing_ = true;
+  FrameHook hook_;
+  bool hooked_ = false;
+  int lastScene_ = -1;
   bool mouseDown_ = false;
   // The console in the window.
   bool consoleOpen_ = false;
@@ -174,11 +197,42 @@ bool SdlWindow::Init(std::string& err) {
     if (a.size() != 1) { e = "screenshot: give one file name ending in .png"; return false; }
     return Screenshot(a[0], e);
   });
+  world_.AddSystem(&hook_);
+  hooked_ = true;
+  lastScene_ = world_.activeScene();
+  ReadEvents();  // the first frame's input
   last_ = std::chrono::steady_clock::now();
   return true;
 }
 
+void FrameHook::AfterUpdate(eng::World&) { win_.AfterWorldUpdate(); }
+
+// Inside the world's frame, after every update: what it left is drawn, then
+// the events that arrived are read for the next frame.
+void SdlWindow::AfterWorldUpdate() {
+  mixer_.Sync(world_);
+  if (drawing_) Draw();
+  ReadEvents();
+}
+
+void SdlWindow::ReadEvents() {
+  PollEvents();
+  // What the fingers held goes with the scene.
+  if (world_.activeScene() != lastScene_ || world_.loadPending()) input_.FingersCancelled();
+  lastScene_ = world_.activeScene();
+  input_.Apply(world_);
+}
+
+int SdlWindow::RunScript(std::istream& in, const std::string& name, std::ostream& out, std::ostream& err) {
+  // A script's frames run at the console's frame time, as fast as they draw.
+  SDL_GL_SetSwapInterval(0);
+  int status = console_.RunScript(in, name, out, err);
+  SDL_GL_SetSwapInterval(opts_.vsync ? 1 : 0);
+  return status;
+}
+
 SdlWindow::~SdlWindow() {
+  if (hooked_) world_.RemoveSystem(&hook_);
   // The console outlives the window: its screenshot command must not reach a dead one.
   console_.AddCommand("screenshot", [](const std::vector<std::string>&, std::string&, std::string& e) {
     e = "screenshot: needs the game window (not --headless)";
@@ -314,7 +368,11 @@ void SdlWindow::PollEvents() {
     if (e.type == SDL_TEXTINPUT && e.text.text[0] == '`') continue;  // the toggle, not a character
     ImGui_ImplSDL2_ProcessEvent(&e);
     switch (e.type) {
-      case SDL_QUIT: closed_ = true; break;
+      case SDL_QUIT:
+        // Closing the window is the player quitting: a running script stops too.
+        closed_ = true;
+        if (auto* q = world_.services().quit) q->Quit();
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GL_GetDrawableSize(win_, &w_, &h_);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_.FingersCancelled();
@@ -383,16 +441,10 @@ bool SdlWindow::QuitRequested() const {
 }
 
 bool SdlWindow::Frame() {
-  PollEvents();
-  int scene = world_.activeScene();
-  input_.Apply(world_);
   auto now = std::chrono::steady_clock::now();
   float dt = fixedDt_ > 0 ? fixedDt_ : std::chrono::duration<float>(now - last_).count();
   last_ = now;
-  world_.Frame(dt);
-  if (world_.activeScene() != scene) input_.FingersCancelled();  // what they held is gone
-  mixer_.Sync(world_);
-  Draw();
+  world_.Frame(dt);  // drawn by the hook
   RunConsoleLines();
   return !QuitRequested();
 }
