@@ -1,0 +1,183 @@
+"""Cars from their parameters: a bevelled lower body cut for the wheel arches,
+a glass cabin framed by painted pillars and roof, lights, bumpers, mirrors.
+The wheels are separate files; the car only marks where they go."""
+import math
+
+from mathutils import Vector
+
+import blib
+from blib import Mesh, material
+
+SLAB_OUT, SLAB_IN = 0.014, 0.004  # painted frame pieces stand just proud of the glass
+
+
+def _arch(zc, r, ra, clearance, steps=10):
+    t0 = math.asin(max(-1.0, min(1.0, (clearance - r) / ra)))
+    t1 = math.pi - t0
+    return [(zc + ra * math.cos(t1 + (t0 - t1) * i / steps), r + ra * math.sin(t1 + (t0 - t1) * i / steps))
+            for i in range(steps + 1)]
+
+
+def body_outline(c):
+    """The side view of the lower body as (z, y), going round once."""
+    hl = c["length"] / 2
+    cl, r, wb = c["clearance"], c["wheelRadius"], c["wheelbase"]
+    ra = r + 0.06
+    top = [(hl, c["nose_y"]), (hl - 0.2, c["nose_y"] + 0.06), (c["hood_z"], c["belt_y"]),
+           (c["cabin_rear_z"], c["belt_y"])]
+    if "boot" in c["extras"]:
+        top += [(c["cabin_rear_z"] - 0.15, c["deck_y"]), (-hl + 0.12, c["deck_y"])]
+    else:
+        top += [(-hl + 0.12, c["deck_y"])]
+    top += [(-hl, c["deck_y"] - 0.07)]
+    bottom = [(-hl, cl + 0.16), (-hl + 0.18, cl)]
+    bottom += _arch(-wb / 2, r, ra, cl)
+    bottom += _arch(wb / 2, r, ra, cl)
+    bottom += [(hl - 0.18, cl), (hl, cl + 0.16)]
+    return top + bottom
+
+
+class Cabin:
+    """The greenhouse: a tapered hull between the belt line and the roof."""
+
+    def __init__(self, c):
+        wb = c["width"] - 0.10
+        wr = c["width"] - 2 * c["roof_inset"]
+        yb, yt = c["belt_y"] - 0.03, c["height"] - 0.05
+        self.c = c
+        self.yt = yt
+        # bottom ring then top ring, counter-clockwise from above: rear-left, front-left, front-right, rear-right
+        self.bottom = [Vector((wb / 2, yb, c["cabin_rear_z"])), Vector((wb / 2, yb, c["hood_z"])),
+                       Vector((-wb / 2, yb, c["hood_z"])), Vector((-wb / 2, yb, c["cabin_rear_z"]))]
+        self.top = [Vector((wr / 2, yt, c["roof_rear_z"])), Vector((wr / 2, yt, c["roof_front_z"])),
+                    Vector((-wr / 2, yt, c["roof_front_z"])), Vector((-wr / 2, yt, c["roof_rear_z"]))]
+        self.center = sum(self.bottom + self.top, Vector()) / 8
+
+    def glass(self):
+        return Mesh().hull8([tuple(v) for v in self.bottom + self.top])
+
+    def face(self, i, j):
+        """A side of the hull as corners (u0v0, u1v0, u0v1, u1v1)."""
+        return self.bottom[i], self.bottom[j], self.top[i], self.top[j]
+
+    def patch(self, mesh, quad, u0, u1, v0, v1):
+        b0, b1, t0, t1 = quad
+
+        def at(u, v):
+            return (b0.lerp(b1, u)).lerp(t0.lerp(t1, u), v)
+
+        n = (b1 - b0).cross(t0 - b0).normalized()
+        if n.dot(at(0.5, 0.5) - self.center) < 0:
+            n = -n
+        corners = [at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v1)]
+        pts = [tuple(p - n * SLAB_IN) for p in corners] + [tuple(p + n * SLAB_OUT) for p in corners]
+        mesh.hull8(pts)
+
+
+def build(c):
+    blib.reset()
+    paint = material("Paint", c["paint"], metallic=0.3, roughness=0.35)
+    glass = material("Glass", (0.04, 0.06, 0.09), metallic=0.2, roughness=0.08)
+    head = material("HeadLights", (0.95, 0.95, 0.90), roughness=0.15, emission=(0.25, 0.25, 0.22))
+    tail = material("TailLights", (0.80, 0.04, 0.04), roughness=0.2, emission=(0.25, 0.0, 0.0))
+    trim = material("Trim", (0.06, 0.06, 0.07), roughness=0.7)
+
+    hw, hl = c["width"] / 2, c["length"] / 2
+    lower = Mesh().prism_x(body_outline(c), -hw, hw).make("Body", paint, bevel=0.05, segments=2, smooth=35)
+
+    cab = Cabin(c)
+    glass_ob = cab.glass().make("Glass", glass, bevel=0.015, segments=1, smooth=0)
+
+    # Roof slab and window frames, all painted with the body.
+    frame = Mesh()
+    out = [Vector((math.copysign(0.025, v.x), 0, math.copysign(0.025, v.z - cab.center.z))) for v in cab.top]
+    roof_bottom = [v + o - Vector((0, 0.02, 0)) for v, o in zip(cab.top, out)]
+    roof_top = [Vector((v.x * 0.96, c["height"], v.z * 0.98 + cab.center.z * 0.02)) for v in cab.top]
+    frame.hull8([tuple(v) for v in roof_bottom + roof_top])
+    p = c["pillars"]
+    left, right = cab.face(0, 1), cab.face(3, 2)
+    for side in (left, right):
+        cab.patch(frame, side, 1 - p["a"], 1, 0, 1)
+        cab.patch(frame, side, 0, p["c"], 0, 1)
+        cab.patch(frame, side, 0, 1, 0.90, 1)
+        if p["b"] is not None:
+            cab.patch(frame, side, p["b"] - 0.035, p["b"] + 0.035, 0, 1)
+        if "cargo" in c["extras"]:
+            cab.patch(frame, side, 0, p["b"] - 0.03, 0, 1)
+    front, rear = cab.face(1, 2), cab.face(0, 3)
+    cab.patch(frame, front, 0, 1, 0.92, 1)
+    cab.patch(frame, rear, 0, p["rear"], 0, 1)
+    cab.patch(frame, rear, 1 - p["rear"], 1, 0, 1)
+    cab.patch(frame, rear, 0, 1, 0.88, 1)
+    cab.patch(frame, rear, 0, 1, 0, 0.06)
+    if "cargo" in c["extras"]:
+        cab.patch(frame, rear, 0.47, 0.53, 0, 1)
+        cab.patch(frame, rear, 0, 1, 0, 0.45)
+    if "bed" in c["extras"]:
+        bed_z0, bed_z1 = -hl + 0.04, c["cabin_rear_z"] - 0.04
+        for s in (1, -1):
+            frame.box((s * (hw - 0.05), c["belt_y"] + 0.05, (bed_z0 + bed_z1) / 2), (0.10, 0.12, bed_z1 - bed_z0))
+        frame.box((0, c["belt_y"] + 0.05, bed_z0 + 0.04), (c["width"] - 0.02, 0.12, 0.08))
+    frame_ob = frame.make("_frame", paint, bevel=0.012, segments=1, smooth=0)
+    body = blib.join("Body", [lower, frame_ob])
+
+    # Lights sit on the nose and tail faces.
+    lights = Mesh()
+    hy = c["nose_y"] - 0.09
+    for s in (1, -1):
+        lights.box((s * (hw - 0.27), hy, hl - 0.02), (0.36, 0.12, 0.07))
+    head_ob = lights.make("HeadLights", head, bevel=0.015, segments=1, smooth=0)
+    tails = Mesh()
+    ty = c["deck_y"] - 0.20
+    for s in (1, -1):
+        tails.box((s * (hw - 0.19), ty, -hl + 0.02), (0.32, 0.15, 0.07))
+    if "cargo" in c["extras"] or "bed" in c["extras"]:
+        for s in (1, -1):  # tall lamps on the rear corners
+            tails.box((s * (hw - 0.08), ty + 0.02, -hl + 0.02), (0.12, 0.40, 0.07))
+    tail_ob = tails.make("TailLights", tail, bevel=0.015, segments=1, smooth=0)
+
+    t = Mesh()
+    bump_y = c["clearance"] + 0.13
+    for z in (hl - 0.07, -hl + 0.07):
+        t.box((0, bump_y, z), (c["width"] + 0.03, 0.22, 0.22))
+    t.box((0, c["nose_y"] - 0.24, hl - 0.015), (c["width"] - 0.95, 0.13, 0.06))  # grille
+    for s in (1, -1):  # mirrors on short arms ahead of the side glass
+        mz = c["hood_z"] - 0.12
+        my = c["belt_y"] + 0.10
+        t.beam((s * (hw - 0.08), my - 0.03, mz), (s * (hw + 0.05), my, mz), 0.07, 0.05)
+        t.box((s * (hw + 0.07), my + 0.02, mz), (0.08, 0.12, 0.17))
+    if "roof_rails" in c["extras"]:
+        for s in (1, -1):
+            x = s * (cab.top[0].x - 0.10)
+            t.box((x, c["height"] + 0.035, (c["roof_front_z"] + c["roof_rear_z"]) / 2),
+                  (0.05, 0.05, (c["roof_front_z"] - c["roof_rear_z"]) - 0.15))
+    if "cladding" in c["extras"]:
+        for s in (1, -1):
+            t.box((s * (hw + 0.005), c["clearance"] + 0.08, 0), (0.03, 0.14, c["wheelbase"] - 2 * c["wheelRadius"] - 0.2))
+    if "spoiler" in c["extras"]:
+        wz = -hl + 0.16
+        t.box((0, c["deck_y"] + 0.16, wz), (c["width"] - 0.16, 0.04, 0.26))
+        for s in (1, -1):
+            t.box((s * (hw - 0.35), c["deck_y"] + 0.07, wz + 0.02), (0.05, 0.16, 0.10))
+    if "lip" in c["extras"]:
+        t.box((0, c["clearance"] + 0.015, hl - 0.10), (c["width"] - 0.10, 0.03, 0.26))
+    if "bed" in c["extras"]:
+        bed_z0, bed_z1 = -hl + 0.08, c["cabin_rear_z"] - 0.08
+        t.box((0, c["belt_y"] + 0.01, (bed_z0 + bed_z1) / 2), (c["width"] - 0.22, 0.02, bed_z1 - bed_z0))
+    trim_ob = t.make("Trim", trim, bevel=0.025, segments=1, smooth=0)
+
+    wheels = []
+    for name, sx, sz in (("Wheel_FL", 1, 1), ("Wheel_FR", -1, 1), ("Wheel_RL", 1, -1), ("Wheel_RR", -1, -1)):
+        wheels.append(blib.empty(name, (sx * c["track"] / 2, c["wheelRadius"], sz * c["wheelbase"] / 2)))
+
+    meshes = [body, glass_ob, head_ob, tail_ob, trim_ob]
+    # Stand-in wheels so the arches and the underside darken where the tyres sit.
+    stand = Mesh()
+    for w in wheels:
+        x, y, z = w.location.x, w.location.z, -w.location.y
+        stand.lathe_x([(x - c["wheelWidth"] / 2, 0.0), (x - c["wheelWidth"] / 2, c["wheelRadius"]),
+                       (x + c["wheelWidth"] / 2, c["wheelRadius"]), (x + c["wheelWidth"] / 2, 0.0)], 16)
+        stand.verts[-64:] = [(vx, vy + y, vz + z) for vx, vy, vz in stand.verts[-64:]]
+    stand_ob = stand.make("_wheels", trim)
+    blib.bake_ao(meshes, occluders=[stand_ob], distance=0.6, floor=0.30, flat=("Glass",))
+    return meshes + wheels, blib.triangles(meshes)

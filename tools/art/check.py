@@ -1,0 +1,69 @@
+"""Without Blender: writes the plain-data outputs (cars.json), or checks that
+every art file exists, is the one recorded, and is made from the parameters
+and scripts as they stand now.
+
+python3 tools/art/check.py --check     exit 1 and one line per problem
+python3 tools/art/check.py --write     (re)make cars.json and record it
+"""
+import sys
+from pathlib import Path
+
+import outputs
+
+ART_DIRS = ["data/models", "data/textures"]
+
+
+def write():
+    m = outputs.load_manifest()
+    for path, kind, p, sources in outputs.outputs():
+        if kind == "cars_json":
+            full = outputs.ROOT / path
+            full.parent.mkdir(parents=True, exist_ok=True)
+            full.write_text(outputs.cars_json_text())
+            outputs.record(m, path, kind, p, sources)
+            print(f"made {path}")
+    outputs.save_manifest(m)
+
+
+def problems():
+    m = outputs.load_manifest()
+    known = set()
+    for path, kind, p, sources in outputs.outputs():
+        known.add(path)
+        full = outputs.ROOT / path
+        entry = m.get(path)
+        if not full.exists():
+            yield f"{path}: missing (run tools/art/make_art)"
+        elif entry is None:
+            yield f"{path}: not in tools/art/manifest.json (run tools/art/make_art)"
+        elif entry["params"] != outputs.param_hash(kind, p, sources):
+            yield f"{path}: out of date with its parameters or scripts (run tools/art/make_art)"
+        elif entry["sha256"] != outputs.file_hash(full):
+            yield f"{path}: changed by hand since it was made (run tools/art/make_art)"
+    for path in sorted(set(m) - known):
+        yield f"{path}: in the manifest but no script makes it"
+    for d in ART_DIRS:
+        for f in sorted((outputs.ROOT / d).rglob("*")):
+            rel = f.relative_to(outputs.ROOT).as_posix()
+            if f.is_file() and rel not in known:
+                yield f"{rel}: not made by tools/art (add it to tools/art/params.py or remove it)"
+
+
+def main(argv):
+    if argv == ["--write"]:
+        write()
+        return 0
+    if argv == ["--check"]:
+        found = list(problems())
+        for line in found:
+            print(line, file=sys.stderr)
+        if not found:
+            print(f"art: {len(outputs.outputs())} files up to date")
+        return 1 if found else 0
+    print("usage: check.py --check | --write", file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.path.insert(0, str(Path(__file__).resolve().parent))
+    sys.exit(main(sys.argv[1:]))

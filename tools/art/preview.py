@@ -1,0 +1,95 @@
+"""Renders a small picture of each model to look at (not shipped).
+
+blender --background --factory-startup --python tools/art/preview.py -- OUTDIR FILE.glb ...
+"""
+import math
+import sys
+from pathlib import Path
+
+import bpy
+import numpy
+
+# Blender 3.4's glTF importer still says np.bool, gone from Debian's numpy.
+if not hasattr(numpy, "bool"):
+    numpy.bool = bool
+from mathutils import Vector
+
+
+def show_ao(mat):
+    """The game multiplies COLOR_0 into the base colour; do the same here."""
+    nt = mat.node_tree
+    bsdf = nt.nodes.get("Principled BSDF")
+    if bsdf is None:
+        return
+    base = bsdf.inputs["Base Color"]
+    col = tuple(base.default_value)
+    attr = nt.nodes.new("ShaderNodeVertexColor")
+    mix = nt.nodes.new("ShaderNodeMixRGB")
+    mix.blend_type = "MULTIPLY"
+    mix.inputs[0].default_value = 1.0
+    if base.is_linked:
+        nt.links.new(mix.inputs[1], base.links[0].from_socket)
+    else:
+        mix.inputs[1].default_value = col
+    nt.links.new(mix.inputs[2], attr.outputs["Color"])
+    nt.links.new(base, mix.outputs[0])
+
+
+def render(glb, out, view):
+    bpy.ops.wm.read_factory_settings(use_empty=True)
+    bpy.ops.import_scene.gltf(filepath=str(glb))
+    for m in bpy.data.materials:
+        if m.use_nodes:
+            show_ao(m)
+    lo = Vector((1e9,) * 3)
+    hi = Vector((-1e9,) * 3)
+    for ob in bpy.context.scene.objects:
+        if ob.type == "MESH":
+            for c in ob.bound_box:
+                w = ob.matrix_world @ Vector(c)
+                lo = Vector(map(min, lo, w))
+                hi = Vector(map(max, hi, w))
+    center = (lo + hi) / 2
+    size = max((hi - lo).length, 0.5)
+    bpy.ops.mesh.primitive_plane_add(size=size * 8, location=(center.x, center.y, min(lo.z, 0)))
+    floor = bpy.context.object
+    fm = bpy.data.materials.new("floor")
+    fm.diffuse_color = (0.45, 0.47, 0.5, 1)
+    fm.use_nodes = True
+    fm.node_tree.nodes["Principled BSDF"].inputs["Base Color"].default_value = (0.45, 0.47, 0.5, 1)
+    floor.data.materials.append(fm)
+    scene = bpy.context.scene
+    az, el = view
+    d = size * 1.5
+    cam_pos = center + Vector((math.cos(az) * math.cos(el), math.sin(az) * math.cos(el), math.sin(el))) * d
+    bpy.ops.object.camera_add(location=cam_pos)
+    cam = bpy.context.object
+    cam.rotation_euler = (center - cam_pos).to_track_quat("-Z", "Y").to_euler()
+    cam.data.lens = 45
+    scene.camera = cam
+    bpy.ops.object.light_add(type="SUN", rotation=(math.radians(40), math.radians(20), math.radians(30)))
+    bpy.context.object.data.energy = 3.0
+    bpy.context.object.data.angle = math.radians(8)
+    scene.world = bpy.data.worlds.new("w")
+    scene.world.use_nodes = True
+    scene.world.node_tree.nodes["Background"].inputs[0].default_value = (0.55, 0.65, 0.8, 1)
+    scene.world.node_tree.nodes["Background"].inputs[1].default_value = 0.8
+    scene.render.engine = "CYCLES"
+    scene.cycles.samples = 24
+    scene.cycles.use_denoising = False
+    scene.render.resolution_x, scene.render.resolution_y = 480, 320
+    scene.render.filepath = str(out)
+    bpy.ops.render.render(write_still=True)
+
+
+args = sys.argv[sys.argv.index("--") + 1:]
+outdir = Path(args[0])
+outdir.mkdir(parents=True, exist_ok=True)
+for f in args[1:]:
+    p = Path(f)
+    # Blender's frame: glTF +z forward is Blender -y; look from the rear-left and the front-right.
+    views = (("rear", (math.radians(-60) + math.pi, math.radians(22))), ("front", (math.radians(-60), math.radians(22))))
+    if p.parent.name == "wheels":  # show face on +x
+        views = (("face", (math.radians(25), math.radians(15))),)
+    for tag, view in views:
+        render(p, outdir / f"{p.stem}_{tag}.png", view)

@@ -1,0 +1,115 @@
+"""The tyre and the rims, all in one frame: axle along x, centred at the
+origin, tyre radius 1 and width 1 (the game scales them per car). A rim's
+show face looks along +x; the game turns the right-hand wheels round."""
+import math
+
+import blib
+from blib import Mesh, material
+
+RIM_R = 0.64       # where the rim meets the tyre bead
+BARREL_R = 0.60
+HALF_W = 0.42      # half the rim's width inside the tyre
+
+
+def build_tyre(t):
+    blib.reset()
+    rubber = material("Tyre", (0.035, 0.035, 0.04), roughness=0.9)
+    wall = material("Sidewall", (0.11, 0.11, 0.12), roughness=0.8)
+    s = t["shoulder"]
+    seat = t["rim_seat"]
+    # Half section from the bead on -x round the tread to the bead on +x.
+    g = t["tread_grooves"][0]
+    outline = [(-0.46, seat - 0.02), (-0.50, seat + 0.04), (-0.50, 0.90), (-0.5 + s * 0.4, 1.0 - s * 0.6),
+               (-0.5 + s, 1.0), (-g - 0.03, 1.0), (-g - 0.02, 0.975), (-g + 0.02, 0.975), (-g + 0.03, 1.0),
+               (g - 0.03, 1.0), (g - 0.02, 0.975), (g + 0.02, 0.975), (g + 0.03, 1.0),
+               (0.5 - s, 1.0), (0.5 - s * 0.4, 1.0 - s * 0.6), (0.50, 0.90), (0.50, seat + 0.04),
+               (0.46, seat - 0.02)]
+    tyre = Mesh().lathe_x(outline, t["segments"], closed=True).make("Tyre", rubber, smooth=40)
+    r0, r1 = t["sidewall_ring"]
+    ring = Mesh()
+    for sx in (1, -1):  # a raised lettering band so the sidewall reads as one
+        prof = [(sx * 0.50, r0), (sx * 0.515, r0 + 0.01), (sx * 0.515, r1 - 0.01), (sx * 0.50, r1)]
+        ring.lathe_x(prof, t["segments"])
+    ring_ob = ring.make("Sidewall", wall, smooth=40)
+    obs = [tyre, ring_ob]
+    blib.bake_ao(obs, distance=0.15, floor=0.55, ground=False)
+    return obs, blib.triangles(obs)
+
+
+def _spoke(mesh, a0, a1, r0, r1, w0, w1, x0, x1, depth):
+    """A spoke from the hub (radius r0, angle a0) to the barrel (r1, a1)."""
+    def ring(a, r, w, x):
+        ca, sa = math.cos(a), math.sin(a)
+        # tangent direction in the wheel plane
+        tx, ty = -sa, ca
+        c = (r * ca, r * sa)
+        pts = []
+        for dx, dw in ((x - depth / 2, -w / 2), (x - depth / 2, w / 2), (x + depth / 2, w / 2), (x + depth / 2, -w / 2)):
+            pts.append((dx, c[0] + tx * dw, c[1] + ty * dw))
+        return pts
+
+    p = ring(a0, r0, w0, x0) + ring(a1, r1, w1, x1)
+    mesh.add(p, [(0, 1, 2, 3), (7, 6, 5, 4), (0, 4, 5, 1), (1, 5, 6, 2), (2, 6, 7, 3), (3, 7, 4, 0)])
+
+
+def build_rim(r):
+    blib.reset()
+    metal = material("Rim", r["color"], metallic=1.0, roughness=0.22)
+    dark = material("RimDark", (0.10, 0.10, 0.11), metallic=0.6, roughness=0.5)
+    face_x = HALF_W - r["dish"]     # where the spokes meet the hub
+    seg = 40
+    barrel = [(-HALF_W, RIM_R + 0.01), (-HALF_W + 0.02, BARREL_R), (HALF_W - 0.06, BARREL_R),
+              (HALF_W - 0.03, RIM_R - 0.02), (HALF_W, RIM_R + 0.02), (HALF_W + 0.01, RIM_R - 0.005),
+              (HALF_W - 0.01, RIM_R - 0.05), (HALF_W - 0.05, BARREL_R - 0.03), (-HALF_W + 0.03, BARREL_R - 0.03),
+              (-HALF_W + 0.01, RIM_R - 0.02)]
+    m = Mesh().lathe_x(barrel, seg, closed=True)
+    hub_r = 0.17
+    hub = [(face_x - 0.06, 0.0), (face_x - 0.06, hub_r), (face_x + 0.03, hub_r), (face_x + 0.05, hub_r * 0.7),
+           (face_x + 0.06, 0.0)]
+    m.lathe_x(hub, 16)
+    n = r["spokes"]
+    if r.get("holes"):
+        # pressed steel: a dished disc with round windows, the windows made dark
+        disc = [(face_x - 0.02, hub_r - 0.01), (face_x - 0.01, 0.34), (face_x - 0.04, 0.50),
+                (HALF_W - 0.10, BARREL_R - 0.01)]
+        m.lathe_x(disc, seg)
+        m.lathe_x([(p[0] - 0.015, p[1]) for p in reversed(disc)], seg)
+        h = Mesh()
+        for i in range(r["holes"]):
+            a = 2 * math.pi * (i + 0.5) / r["holes"]
+            h.add(*_disc_points(a, 0.43, 0.065, face_x - 0.012))
+        holes = h.make("_holes", dark, smooth=0)
+    else:
+        holes = None
+        for i in range(n):
+            a = 2 * math.pi * i / n
+            w_in, w_out = r["width"], r["width"] * 0.8
+            if r.get("star"):
+                w_in, w_out = r["width"] * 1.4, r["width"] * 0.45
+            if r["split"] > 0:
+                for d in (-r["split"] / 2, r["split"] / 2):
+                    _spoke(m, a + d * 0.25, a + d + r["twist"], hub_r * 0.9, BARREL_R - 0.01,
+                           w_in, w_out, face_x, HALF_W - 0.05, 0.07 if not r.get("deep") else 0.10)
+            else:
+                _spoke(m, a, a + r["twist"], hub_r * 0.9, BARREL_R - 0.01, w_in, w_out,
+                       face_x, HALF_W - 0.05, 0.08)
+    for i in range(5):  # wheel nuts
+        a = 2 * math.pi * i / 5 + 0.3
+        _spoke(m, a, a, 0.09, 0.12, 0.03, 0.03, face_x + 0.065, face_x + 0.065, 0.03)
+    rim = m.make("Rim", metal, smooth=35)
+    # A dark brake disc behind the spokes keeps the gaps from showing the far side.
+    back = Mesh().lathe_x([(-0.10, 0.0), (-0.10, BARREL_R - 0.02), (-0.06, BARREL_R - 0.02), (-0.06, 0.0)], 24)
+    back_ob = back.make("RimDark", dark, smooth=0)
+    obs = [rim, back_ob]
+    if holes:
+        obs = [blib.join("RimDark", [back_ob, holes]), rim]
+    blib.bake_ao(obs, distance=0.12, floor=0.45, ground=False)
+    return obs, blib.triangles(obs)
+
+
+def _disc_points(a, r, radius, x, seg=10):
+    cy, cz = r * math.cos(a), r * math.sin(a)
+    pts = [(x, cy, cz)] + [(x, cy + radius * math.cos(2 * math.pi * k / seg), cz + radius * math.sin(2 * math.pi * k / seg))
+                           for k in range(seg)]
+    faces = [(0, 1 + k, 1 + (k + 1) % seg) for k in range(seg)]
+    return pts, faces
