@@ -18,23 +18,60 @@ def _arch(zc, r, ra, clearance, steps=10):
             for i in range(steps + 1)]
 
 
-def body_outline(c):
-    """The side view of the lower body as (z, y), going round once."""
+def _lines(c):
+    """Top and bottom of the lower body in side view, each as (z, y) from rear to front."""
     hl = c["length"] / 2
     cl, r, wb = c["clearance"], c["wheelRadius"], c["wheelbase"]
     ra = r + 0.06
-    top = [(hl, c["nose_y"]), (hl - 0.2, c["nose_y"] + 0.06), (c["hood_z"], c["belt_y"]),
-           (c["cabin_rear_z"], c["belt_y"])]
+    top = [(-hl, c["deck_y"] - 0.07), (-hl + 0.12, c["deck_y"])]
     if "boot" in c["extras"]:
-        top += [(c["cabin_rear_z"] - 0.15, c["deck_y"]), (-hl + 0.12, c["deck_y"])]
-    else:
-        top += [(-hl + 0.12, c["deck_y"])]
-    top += [(-hl, c["deck_y"] - 0.07)]
+        top += [(c["cabin_rear_z"] - 0.15, c["deck_y"])]
+    top += [(c["cabin_rear_z"], c["belt_y"]), (c["hood_z"], c["belt_y"]), (hl - 0.2, c["nose_y"] + 0.06),
+            (hl, c["nose_y"])]
     bottom = [(-hl, cl + 0.16), (-hl + 0.18, cl)]
     bottom += _arch(-wb / 2, r, ra, cl)
     bottom += _arch(wb / 2, r, ra, cl)
     bottom += [(hl - 0.18, cl), (hl, cl + 0.16)]
-    return top + bottom
+    return top, bottom
+
+
+def _interp(line, z):
+    for (z0, y0), (z1, y1) in zip(line, line[1:]):
+        if z0 <= z <= z1:
+            return y0 if z1 - z0 < 1e-9 else y0 + (y1 - y0) * (z - z0) / (z1 - z0)
+    return line[0][1] if z < line[0][0] else line[-1][1]
+
+
+def lower_body(c, rows=3, cols=3):
+    """Lofted from cross-sections along z, so every face is a small quad:
+    the baked AO then has vertices to sit on, and nose and tail round off in plan."""
+    hl, hw = c["length"] / 2, c["width"] / 2
+    top, bottom = _lines(c)
+    zs = {round(z, 4) for z, _ in top + bottom}
+    n = int(c["length"] / 0.2)
+    zs |= {round(-hl + c["length"] * i / n, 4) for i in range(n + 1)}
+    zs = sorted(zs)
+    m = Mesh()
+    rings = []
+    for z in zs:
+        yb, yt = _interp(bottom, z), _interp(top, z)
+        end = max(0.0, 0.35 - (hl - abs(z))) / 0.35  # 0 mid-car, 1 at the bumper line
+        w = hw - 0.07 * end * end
+        ring = [(-w + 2 * w * i / cols, yb) for i in range(cols)]
+        ring += [(w, yb + (yt - yb) * j / rows) for j in range(rows)]
+        ring += [(w - 2 * w * i / cols, yt) for i in range(cols)]
+        ring += [(-w, yt - (yt - yb) * j / rows) for j in range(rows)]
+        rings.append([(x, y, z) for x, y in ring])
+    k = len(rings[0])
+    for i, ring in enumerate(rings):
+        m.verts.extend(ring)
+    for i in range(len(rings) - 1):
+        a, b = i * k, (i + 1) * k
+        m.faces.extend([(a + j, a + (j + 1) % k, b + (j + 1) % k, b + j) for j in range(k)])
+    m.faces.append(tuple(range(k)))
+    last = (len(rings) - 1) * k
+    m.faces.append(tuple(range(last + k - 1, last - 1, -1)))
+    return m
 
 
 class Cabin:
@@ -83,7 +120,7 @@ def build(c):
     trim = material("Trim", (0.06, 0.06, 0.07), roughness=0.7)
 
     hw, hl = c["width"] / 2, c["length"] / 2
-    lower = Mesh().prism_x(body_outline(c), -hw, hw).make("Body", paint, bevel=0.05, segments=2, smooth=35)
+    lower = lower_body(c).make("Body", paint, bevel=0.05, segments=2, smooth=35)
 
     cab = Cabin(c)
     glass_ob = cab.glass().make("Glass", glass, bevel=0.015, segments=1, smooth=0)

@@ -35,9 +35,30 @@ def show_ao(mat):
     nt.links.new(base, mix.outputs[0])
 
 
+def add_wheels(glb):
+    """Put a tyre and a rim on each wheel node, as the game does."""
+    import json
+    rows = json.loads((glb.parent / "cars.json").read_text())["cars"]
+    i, car = next((i, r) for i, r in enumerate(rows) if r["model"].endswith(glb.name))
+    wheels = glb.parent.parent / "wheels"
+    nodes = [o for o in bpy.context.scene.objects if o.name.startswith("Wheel_")]
+    for node in nodes:
+        for part in ("tyre.glb", f"rim_{i + 1}.glb"):
+            before = set(bpy.context.scene.objects)
+            bpy.ops.import_scene.gltf(filepath=str(wheels / part))
+            for ob in set(bpy.context.scene.objects) - before:
+                if ob.parent is None:
+                    ob.location = node.location
+                    ob.scale = (car["wheelWidth"], car["wheelRadius"], car["wheelRadius"])
+                    if node.location.x < 0:  # the show face outwards on the right
+                        ob.rotation_euler = (0, 0, math.pi)
+
+
 def render(glb, out, view):
     bpy.ops.wm.read_factory_settings(use_empty=True)
     bpy.ops.import_scene.gltf(filepath=str(glb))
+    if glb.parent.name == "cars":
+        add_wheels(glb)
     for m in bpy.data.materials:
         if m.use_nodes:
             show_ao(m)
@@ -82,6 +103,23 @@ def render(glb, out, view):
     bpy.ops.render.render(write_still=True)
 
 
+def sheet(pngs, out, cols=4):
+    """All previews on one picture, to look at them together."""
+    imgs = [bpy.data.images.load(str(p)) for p in pngs]
+    w, h = imgs[0].size
+    rows = (len(imgs) + cols - 1) // cols
+    canvas = numpy.zeros((rows * h, cols * w, 4), dtype=numpy.float32)
+    for i, im in enumerate(imgs):
+        px = numpy.array(im.pixels[:], dtype=numpy.float32).reshape(h, w, 4)
+        r, c = rows - 1 - i // cols, i % cols
+        canvas[r * h:(r + 1) * h, c * w:(c + 1) * w] = px
+    res = bpy.data.images.new("sheet", cols * w, rows * h, alpha=True)
+    res.pixels = canvas.ravel()
+    res.filepath_raw = str(out)
+    res.file_format = "PNG"
+    res.save()
+
+
 args = sys.argv[sys.argv.index("--") + 1:]
 outdir = Path(args[0])
 outdir.mkdir(parents=True, exist_ok=True)
@@ -93,3 +131,5 @@ for f in args[1:]:
         views = (("face", (math.radians(25), math.radians(15))),)
     for tag, view in views:
         render(p, outdir / f"{p.stem}_{tag}.png", view)
+
+sheet(sorted(outdir.glob("*_*.png")), outdir / "sheet.png")
