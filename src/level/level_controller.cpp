@@ -230,14 +230,13 @@ void LevelController<K>::Update() {
   Write(LevelNo_C, n);
   Write(LevelNo_F, n);
   Write(LevelCurrent, n);
-  Write(LevelNext, n + 1);
+  Write(LevelNext, progress::SaturatingAdd(n, 1));
   Write(chance, *m.chances);
 
   if (dropBool && checkcf) {
     if (SoundOn())
       if (auto* s = targetpoint.get()) s->Play();
-    const int32_t ads = prefs().GetInt(progress::kAdsCount) + 1;
-    prefs().SetInt(progress::kAdsCount, ads);
+    const int32_t ads = progress::AddSaturated(prefs(), progress::kAdsCount, 1);
     if (ads != kAdBreakEvery) {
       StartSequence(Completed(), "Completed");
     } else {
@@ -289,7 +288,7 @@ eng::Task LevelController<K>::Completed() {
     const int32_t done = prefs().GetInt(m.counterKey);
     if (done < n && n != kCounterSkipsLevel) prefs().SetInt(m.counterKey, done + 1);
   }
-  prefs().SetInt(progress::kCash, prefs().GetInt(progress::kCash) + kReward);
+  progress::AddSaturated(prefs(), progress::kCash, kReward);
   co_await eng::WaitSeconds(kCompletionWait);
   Show(CompleteText, true);
   Show(vhcButtons, false);

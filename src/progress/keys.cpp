@@ -1,12 +1,18 @@
 #include "progress/keys.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace progress {
 
 std::string CarOwnedKey(int carNumber) { return "Car" + std::to_string(carNumber); }
 std::string CarColorKey(int c, int i) { return "Car" + std::to_string(c) + "Color" + std::to_string(i); }
 std::string CarRimKey(int c, int i) { return "Car" + std::to_string(c) + "Rim" + std::to_string(i); }
+std::string ChosenColorKey(int c) { return "Car" + std::to_string(c) + "ChosenColor"; }
+std::string ChosenRimKey(int c) { return "Car" + std::to_string(c) + "ChosenRim"; }
 std::string MultiplayerLevelKey(int n) { return "Multiplayer_lvl" + std::to_string(n); }
 std::string LevelKey(const char* prefix, int n) { return prefix + std::to_string(n); }
+std::string BestStarsKey(const std::string& mode, int n) { return mode + "Stars" + std::to_string(n); }
 
 const char* CompletionKey(int mode) {
   switch (mode) {
@@ -35,8 +41,19 @@ void SetPrefsForFirstTime(eng::PrefStore& prefs) {
 
 bool Spend(eng::PrefStore& prefs, int price) {
   if (prefs.GetInt(kCash) < price) return false;
-  prefs.SetInt(kCash, prefs.GetInt(kCash) - price);
+  prefs.SetInt(kCash, SaturatingAdd(prefs.GetInt(kCash), -std::max(price, -INT32_MAX)));
   return true;
+}
+
+int32_t SaturatingAdd(int32_t a, int32_t b) {
+  int64_t sum = static_cast<int64_t>(a) + b;
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+int32_t AddSaturated(eng::PrefStore& prefs, const std::string& key, int32_t delta) {
+  int32_t v = SaturatingAdd(prefs.GetInt(key), delta);
+  prefs.SetInt(key, v);
+  return v;
 }
 
 }  // namespace progress

@@ -1,6 +1,7 @@
 #pragma once
 // Every preference-store key the game uses, and the first-run defaults.
 // Components read and write these directly, at the moment they need them.
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/services.h"
@@ -22,6 +23,9 @@ inline constexpr const char* kArcadeComplete = "ArcadeComplete";
 inline constexpr const char* kMultiComplete = "multiComplete";
 inline constexpr const char* kMultiModeLock = "multimodelock";  // 1 bought
 inline constexpr const char* kDriftModeLock = "Driftmodelock";  // 1 bought
+// The garage car (number 1..7) the player's car wears in every level; absent: car 1.
+// "CarSelect" stays the slot a level activates.
+inline constexpr const char* kPlayerCar = "PlayerCar";
 
 // Mode numbers under "mode".
 enum Mode : int { kModeEasy = 1, kModeFun = 2, kModeCrismis = 3, kModeArcade = 4, kModeQuiz = 5, kModeRival = 6 };
@@ -34,10 +38,16 @@ std::string CarOwnedKey(int carNumber);
 // "Car" + c + "Color" + i, c the garage index (car number - 1); 1 locked.
 std::string CarColorKey(int carIndex, int colorIndex);
 std::string CarRimKey(int carIndex, int rimIndex);
+// "Car" + c + "ChosenColor" / "ChosenRim": the finish chosen for garage car c, as index + 1 (0: none).
+std::string ChosenColorKey(int carIndex);
+std::string ChosenRimKey(int carIndex);
 // "Multiplayer_lvl" + n: drift level n finished or skipped.
 std::string MultiplayerLevelKey(int n);
 // "lvl" + n, "Fun_lvl" + n, "Cris_lvl" + n, "Arcade_lvl" + n: any prefix + n.
 std::string LevelKey(const char* prefix, int n);
+// Mode + "Stars" + n: the best parking rating (1..3) of level n of a mode
+// (Easy, Fun, Crismis, Arcade, Multi, Drift); absent until first parked.
+std::string BestStarsKey(const std::string& mode, int n);
 
 // The completion-counter key of a mode, or nullptr (quiz, drift, unknown).
 const char* CompletionKey(int mode);
@@ -48,5 +58,11 @@ void SetPrefsForFirstTime(eng::PrefStore& prefs);
 
 // Spending rule: refuse below the price, else write the balance minus it.
 bool Spend(eng::PrefStore& prefs, int price);
+
+// Cash, counters and level numbers never wrap: a sum past either end of a
+// 32-bit integer stays at that end (a full wallet stays full).
+int32_t SaturatingAdd(int32_t a, int32_t b);
+// Reads `key`, adds `delta` that way and writes the sum; returns it.
+int32_t AddSaturated(eng::PrefStore& prefs, const std::string& key, int32_t delta);
 
 }  // namespace progress

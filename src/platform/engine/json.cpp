@@ -1,5 +1,6 @@
 #include "platform/engine/json.h"
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -105,10 +106,20 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
 
  private:
   bool Num(double v, bool integral) {
+    // 1e999 reads as infinity, and nothing in a data file means that.
+    if (!std::isfinite(v)) return Stop("a number too large to hold");
     Node n; n.kind = Node::Kind::Number; n.number = v; n.integral = integral;
     return Put(std::move(n));
   }
+  bool Stop(std::string what) {
+    error = std::move(what);
+    errorLine = c_.Line();
+    return false;
+  }
   bool Open(Node::Kind k) {
+    // Deeper trees are never meant, and every walk over them would recurse.
+    if (stack_.size() >= kMaxDepth)
+      return Stop("nested deeper than " + std::to_string(kMaxDepth) + " arrays and objects");
     Node n; n.kind = k; n.line = c_.Line();
     stack_.push_back(std::move(n));
     keys_.emplace_back();

@@ -10,6 +10,9 @@
 
 namespace eng::json {
 
+// Arrays and objects nest at most this deep in any data file.
+inline constexpr size_t kMaxDepth = 256;
+
 struct Node {
   enum class Kind { Null, Bool, Number, String, Array, Object };
   Kind kind = Kind::Null;

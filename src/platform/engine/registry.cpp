@@ -50,7 +50,13 @@ bool LoadFloats(const json::Node& n, float* out, int minCount, int maxCount, std
       e = "expected numbers in the array";
       return false;
     }
-    out[i] = static_cast<float>(n.items[static_cast<size_t>(i)].number);
+    // Sizes, offsets and colours: past a million is a mistake, and past a float's range undefined.
+    double d = n.items[static_cast<size_t>(i)].number;
+    if (!(std::fabs(d) <= 1e6)) {
+      e = "a number out of range (" + FormatFloat(d) + "; at most 1000000 either way)";
+      return false;
+    }
+    out[i] = static_cast<float>(d);
   }
   return true;
 }
