@@ -68,4 +68,15 @@ PROPS = {
 }
 
 # Tileable textures made with numpy; `size` in pixels.
-TEXTURES = {}
+# Colours are sRGB; each texture tiles, so the renderer repeats it over a surface.
+TEXTURES = {
+    "asphalt": dict(maker="asphalt", size=512, seed=11, color=(0.40, 0.40, 0.42), stones=0.012),
+    "asphalt_dark": dict(maker="asphalt", size=256, seed=12, color=(0.27, 0.27, 0.29), stones=0.006),
+    "concrete": dict(maker="concrete", size=256, seed=21, color=(0.66, 0.65, 0.62), joint=2),
+    "grass": dict(maker="grass", size=256, seed=31, color=(0.30, 0.55, 0.20)),
+    "snow": dict(maker="snow", size=256, seed=41, color=(0.93, 0.96, 1.0), sparkle=0.004),
+    "brick": dict(maker="brick", size=256, seed=51, color=(0.62, 0.27, 0.18), courses=16, bricks=4,
+                  mortar=0.006, mortar_color=(0.78, 0.76, 0.72)),
+    "gravel": dict(maker="gravel", size=256, seed=61, color=(0.62, 0.59, 0.54), stones=700),
+    "painted_metal": dict(maker="painted_metal", size=256, seed=71, color=(0.90, 0.90, 0.90), wear=0.04),
+}
