@@ -1,6 +1,7 @@
 #include "car/contact_handlers.h"
 
 #include "level/level_controller.h"
+#include "level/parking_score.h"
 #include "platform/engine/registry.h"
 #include "platform/physics/physics.h"
 
@@ -61,6 +62,7 @@ template <HandlerKind K>
 void ContactHandler<K>::OnTriggerEnter(eng::Object& other) {
   const HandlerMember& m = HandlerMemberOf(K);
   if (m.finish.Has(other.tag())) {
+    ParkingScore::RateIn(world(), object(), other);
     Parked = true;
     *m.dropBool = true;
   }
@@ -78,6 +80,8 @@ eng::Task ContactHandler<K>::FAIL() {
 
 template <HandlerKind K>
 void ContactHandler<K>::OnCollisionEnter(eng::Object& other) {
+  // A solid spot is rated as it is touched, not after its delay.
+  if (HandlerMemberOf(K).finish.Has(other.tag())) ParkingScore::RateIn(world(), object(), other);
   StartSequence(CollisionBegin(other.tag()), "CollisionBegin");
 }
 

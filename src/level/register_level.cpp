@@ -1,5 +1,6 @@
 #include "level/driving_scene.h"
 #include "level/level_controller.h"
+#include "level/parking_score.h"
 #include "level/player_position.h"
 #include "platform/engine/registry.h"
 
@@ -12,6 +13,7 @@ void Register_level(eng::Registry& r) {
   r.Register<ArcadeMode>("ArcadeMode");
   r.Register<MultiplayerMode_Parking>("MultiplayerMode_Parking");
   r.Register<Drift_Mode>("Drift_Mode");
+  r.Register<ParkingScore>("ParkingScore");
   r.Register<PlayerPosition>("PlayerPosition");
   r.Register<PlayerPositionFun>("PlayerPositionFun");
   r.Register<PlayerPositionChris>("PlayerPositionChris");

@@ -55,6 +55,13 @@ float Triangle(float x, float y, float ax, float ay, float bx, float by, float c
   float s = ((bx - ax) * (cy - ay) - (by - ay) * (cx - ax)) > 0 ? -1.f : 1.f;
   return std::max({edge(ax, ay, bx, by) * s, edge(bx, by, cx, cy) * s, edge(cx, cy, ax, ay) * s});
 }
+// A five-pointed star, point up, shrunk by `inset` pixels.
+float Star(float x, float y, float inset) {
+  float a = std::atan2(y - 68, x - 64) + 1.5707963f, r = std::hypot(x - 64, y - 68);
+  float k = std::fmod(a + 12.566f, 1.2566371f) / 1.2566371f;
+  float edge = 26 + 34 * std::fabs(k * 2 - 1);
+  return (r - edge) * 0.8f + inset;
+}
 float Ring(float x, float y, float r, float t) { return std::fabs(Circle(x, y, 64, 64, r)) - t; }
 
 uint32_t Hash(std::string_view s) {
@@ -327,13 +334,16 @@ const std::vector<std::pair<std::string_view, Draw>>& Table() {
            return std::min(Box(x, y, 64, 78, 30, 24, 5), std::max(Ring(x, y + 18, 20, 6), y - 52));
          });
        }},
-      {"star", [](Canvas& c) {
-         c.Shape(0xffc107ff, [](float x, float y) {
-           float a = std::atan2(y - 68, x - 64) + 1.5707963f, r = std::hypot(x - 64, y - 68);
-           float k = std::fmod(a + 12.566f, 1.2566371f) / 1.2566371f;
-           float edge = 26 + 34 * std::fabs(k * 2 - 1);
-           return r - edge;
-         });
+      {"star", [](Canvas& c) { c.Shape(0xffc107ff, [](float x, float y) { return Star(x, y, 0); }); }},
+      // The parking rating: an earned star and one still to earn.
+      {"star_full", [](Canvas& c) {
+         c.Shape(0xb26a00ff, [](float x, float y) { return Star(x, y, 0); });
+         c.Shape(0xffc107ff, [](float x, float y) { return Star(x, y, 7); });
+         c.Shape(0xffe082ff, [](float x, float y) { return std::max(Star(x, y, 7), Circle(x, y, 50, 44, 22)); });
+       }},
+      {"star_empty", [](Canvas& c) {
+         c.Shape(0x90a4aeff, [](float x, float y) { return Star(x, y, 0); });
+         c.Shape(0x37474fff, [](float x, float y) { return Star(x, y, 7); });
        }},
       {"coin", [](Canvas& c) {
          c.Shape(0xf9a825ff, [](float x, float y) { return Circle(x, y, 64, 64, 60); });

@@ -16,7 +16,7 @@ struct Picture {
 
 // Names: "circle", "ring", "rounded", "arrow_left", "arrow_right", "arrow_up",
 // "arrow_down", "pedal", "brake", "handbrake", "steering_wheel", "joystick",
-// "gear", "lock", "star", "coin", "home", "pause", "play", "restart", "next",
+// "gear", "lock", "star", "star_full", "star_empty", "coin", "home", "pause", "play", "restart", "next",
 // "sound_on", "sound_off", "close", "check", "rim_<design>", "sign/<kind>" (stop,
 // no_parking, no_entry, give_way, parking, ...), "car_N", "rival_N", "race/checkpointN", "promo/bannerN", "splash" house
 // ads, "promo/iconNN" app icons, "asphalt", "grass", "checker", "stripes", and the

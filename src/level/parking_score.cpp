@@ -1,0 +1,153 @@
+#include "level/parking_score.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "level/level_controller.h"
+#include "menu/main_menu.h"
+#include "platform/engine/registry.h"
+#include "platform/physics/physics.h"
+#include "progress/keys.h"
+
+namespace level {
+
+namespace {
+
+// The worst a park may be and still earn the stars of its row; anything
+// looser parks for one star. Speeds: 2 m/s is a walking roll, 4.5 m/s a
+// brisk one; full throttle reaches the spot far faster.
+struct Grade {
+  int32_t stars;
+  float maxAngle, maxOffset, maxSpeed;
+};
+constexpr Grade kGrades[] = {
+    {.stars = 3, .maxAngle = 6, .maxOffset = 0.35f, .maxSpeed = 2.0f},
+    {.stars = 2, .maxAngle = 14, .maxOffset = 0.75f, .maxSpeed = 4.5f},
+};
+
+struct ModeRow {
+  const char* name;
+  int32_t* level;
+};
+const ModeRow kModes[] = {
+    {.name = "Easy", .level = &MainMenu::LevelNo},    {.name = "Fun", .level = &MainMenu::LevelNo},
+    {.name = "Crismis", .level = &MainMenu::LevelNo}, {.name = "Arcade", .level = &MainMenu::LevelNo},
+    {.name = "Multi", .level = &MainMenu::LevelNo},   {.name = "Drift", .level = &MainMenu::drift_levelno},
+};
+
+constexpr float kDefaultCarLength = 4.2f;
+constexpr float kRadToDeg = 57.2957795f;
+
+}  // namespace
+
+ParkMeasure MeasurePark(eng::Vec3 carPos, eng::Quat carRot, eng::Vec3 carVelocity, eng::Vec3 bayPos,
+                        eng::Quat bayRot, float depth, float carLength) {
+  ParkMeasure m;
+  eng::Vec3 cf = carRot * eng::Vec3{0, 0, 1}, bf = bayRot * eng::Vec3{0, 0, 1};
+  cf.y = bf.y = 0;
+  const float lc = eng::Length(cf), lb = eng::Length(bf);
+  if (lc > 1e-4f && lb > 1e-4f) {
+    // Driving in or reversing in is the same park: only the axis counts.
+    const float c = std::clamp(std::fabs(eng::Dot(cf, bf)) / (lc * lb), 0.0f, 1.0f);
+    m.angleDeg = std::acos(c) * kRadToDeg;
+  }
+  const eng::Vec3 local = bayRot.Inverse() * (carPos - bayPos);
+  const float slack = std::max(0.0f, (depth - carLength) / 2);
+  const float along = std::max(0.0f, std::fabs(local.z) - slack);
+  m.offset = std::sqrt(local.x * local.x + along * along);
+  eng::Vec3 flat = carVelocity;
+  flat.y = 0;
+  m.speed = eng::Length(flat);
+  return m;
+}
+
+int32_t StarsFor(const ParkMeasure& m, double elapsed, double par) {
+  for (const Grade& g : kGrades) {
+    if (m.angleDeg > g.maxAngle || m.offset > g.maxOffset || m.speed > g.maxSpeed) continue;
+    if (g.stars == 3 && par > 0 && elapsed > par) return 2;
+    return g.stars;
+  }
+  return 1;
+}
+
+const char* StarWord(int32_t stars) {
+  switch (stars) {
+    case 3: return "Perfect!";
+    case 2: return "Good";
+    case 1: return "Parked";
+    default: return "";
+  }
+}
+
+bool ParkingScoreMode(const std::string& mode, int32_t& level, std::string& keyPrefix) {
+  for (const ModeRow& r : kModes)
+    if (mode == r.name) {
+      level = *r.level;
+      keyPrefix = r.name;
+      return true;
+    }
+  return false;
+}
+
+void ParkingScore::Start() {
+  startedAt_ = time().time;
+  stars = 0;
+  int32_t n = 0;
+  std::string prefix;
+  if (!ParkingScoreMode(mode, n, prefix)) log().Write("ParkingScore: unknown mode \"" + mode + "\"");
+  Show();
+}
+
+void ParkingScore::Rate(const eng::Object& car, const eng::Object& spot) {
+  if (stars > 0) return;
+  const auto* marking = spot.Get<eng::GroundMarking>();
+  if (!marking) marking = spot.GetInParent<eng::GroundMarking>();
+  const eng::Object& bay = marking ? marking->object() : spot;
+  float length = kDefaultCarLength;
+  if (const auto* box = car.Get<eng::BoxCollider>()) length = std::max(box->size.x, box->size.z);
+  eng::Vec3 velocity;
+  if (const auto* body = car.Get<eng::RigidBody>()) velocity = body->velocity;
+  ParkMeasure m = marking ? MeasurePark(car.position(), car.rotation(), velocity, bay.position(), bay.rotation(),
+                                        marking->depth, length)
+                          : ParkMeasure{.angleDeg = 0, .offset = 0, .speed = eng::Length(velocity)};
+  angle = m.angleDeg;
+  offset = m.offset;
+  speed = m.speed;
+  stars = StarsFor(m, time().time - startedAt_, par);
+  Show();
+
+  int32_t n = 0;
+  std::string prefix;
+  if (!ParkingScoreMode(mode, n, prefix) || n < 1) return;
+  const std::string key = progress::BestStarsKey(prefix, n);
+  if (prefs().GetInt(key) < stars) prefs().SetInt(key, stars);
+}
+
+void ParkingScore::RateIn(eng::World& w, const eng::Object& car, const eng::Object& spot) {
+  const eng::TypeInfo* t = w.registry().Find<ParkingScore>();
+  if (!t) return;
+  auto* s = static_cast<ParkingScore*>(w.LiveInstance(*t));
+  if (s && s->isActiveAndEnabled()) s->Rate(car, spot);
+}
+
+void ParkingScore::Show() {
+  const eng::Ref<eng::Image>* marks[] = {&Star1, &Star2, &Star3};
+  for (int i = 0; i < 3; ++i)
+    if (auto* img = marks[i]->get()) img->picture = i < stars ? "star_full" : "star_empty";
+  if (auto* w = Word.get()) w->text = StarWord(stars);
+}
+
+void ParkingScore::Describe(eng::TypeBuilder<ParkingScore>& t) {
+  t.Field("mode", &ParkingScore::mode)
+      .Field("stars", &ParkingScore::stars)
+      .Field("angle", &ParkingScore::angle)
+      .Field("offset", &ParkingScore::offset)
+      .Field("speed", &ParkingScore::speed)
+      .Field("par", &ParkingScore::par)
+      .Field("Star1", &ParkingScore::Star1)
+      .Field("Star2", &ParkingScore::Star2)
+      .Field("Star3", &ParkingScore::Star3)
+      .Field("Word", &ParkingScore::Word);
+}
+
+}  // namespace level

@@ -1,0 +1,148 @@
+// The parking rating on the shipped Easy level 1 with the real car and
+// physics: the car is set on a line into the bay and held at a speed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "level/parking_score.h"
+#include "platform/engine/components.h"
+#include "platform/physics/physics.h"
+#include "platform/vehicle/vehicle.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using testing_support::WorldHarness;
+
+std::string Line(WorldHarness& h, const std::string& cmd) {
+  std::string out = h.Run(cmd);
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+void StartEasy1(WorldHarness& h) { h.Run("pref CarSelect 1\nset MainMenu.LevelNo 1\nscene 2\nstep\nwait 5.1"); }
+
+// Puts the car `run` metres before the bay on a line that ends `lateral` off
+// its centre line, `yawDeg` off its axis, then holds `speed` m/s into the bay
+// (a plain cruise control on the console's controls; `reverse` backs in on
+// the brake pedal, as the automatic gearbox does) for up to `seconds`.
+void Approach(WorldHarness& h, float lateral, float yawDeg, bool reverse, float speed, float run,
+              float seconds = 12) {
+  eng::Object* car = h.world().Find("Car1");
+  eng::Object* spot = h.world().Find("ParkingSpot");
+  ASSERT_TRUE(car && spot);
+  const auto* mark = spot->Get<eng::GroundMarking>();
+  ASSERT_TRUE(mark);
+  const eng::Quat yaw = spot->rotation() * eng::Quat::Euler({0, yawDeg, 0});
+  const eng::Vec3 travel = yaw * eng::Vec3{0, 0, 1};
+  const eng::Vec3 arrive = spot->TransformPoint({lateral, 0, -0.3f});
+  eng::Vec3 from = arrive - travel * run;
+  from.y = car->position().y;
+  car->SetPosition(from);
+  car->SetRotation(reverse ? yaw * eng::Quat::Euler({0, 180, 0}) : yaw);
+  if (auto* body = car->Get<eng::RigidBody>()) body->SetVelocity({0, 0, 0});
+  h.Frames(1);
+  auto* score = static_cast<ParkingScore*>(h.world().LiveInstance(*h.world().registry().Find<ParkingScore>()));
+  ASSERT_TRUE(score);
+  auto& in = eng::InputSlot(h.world(), eng::InputSource::Console);
+  for (int f = 0; f < static_cast<int>(seconds * 60) && score->stars == 0; ++f) {
+    const float v = eng::Dot(car->Get<eng::RigidBody>()->velocity, travel);
+    const float go = std::clamp((speed - v) * 0.8f, 0.0f, 1.0f), stop = v > speed + 0.4f ? 0.5f : 0.0f;
+    in.throttle = reverse ? stop : go;
+    in.brake = reverse ? go : stop;
+    in.steer = 0;
+    h.Frames(1);
+  }
+  in = {};
+}
+
+struct Row {
+  const char* what;
+  float lateral, yawDeg;
+  bool reverse;
+  float speed;
+  int stars;
+};
+
+TEST(ParkingScore, RatesHowTheCarCameIn) {
+  const Row rows[] = {
+      {"square and slow", 0, 0, false, 1.2f, 3},
+      {"square and slow, reversing in", 0, 0, true, 1.2f, 3},
+      {"a little crooked", 0, 10, false, 1.2f, 2},
+      {"crooked", 0, 22, false, 1.2f, 1},
+      {"off to one side", 0.6f, 0, false, 1.2f, 2},
+      {"brisk", 0, 0, false, 3.5f, 2},
+      {"fast", 0, 0, false, 7, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    WorldHarness h;
+    StartEasy1(h);
+    Approach(h, r.lateral, r.yawDeg, r.reverse, r.speed, 7);
+    EXPECT_EQ(Line(h, "get ParkingScore.stars"), std::to_string(r.stars))
+        << "angle " << Line(h, "get ParkingScore.angle") << " offset " << Line(h, "get ParkingScore.offset")
+        << " speed " << Line(h, "get ParkingScore.speed");
+    EXPECT_EQ(Line(h, "get EasyParking.checkcf"), "false");  // and it parked
+  }
+}
+
+TEST(ParkingScore, FullThrottleRatesBelowTheAutopilot) {
+  WorldHarness ram;
+  StartEasy1(ram);
+  ram.Run("drive 1 0 0\nwait 6");
+  WorldHarness bot;
+  StartEasy1(bot);
+  bot.Run("bot 40");
+  const int rammed = std::stoi(Line(ram, "get ParkingScore.stars"));
+  const int parked = std::stoi(Line(bot, "get ParkingScore.stars"));
+  EXPECT_EQ(rammed, 1);
+  EXPECT_GT(parked, rammed);
+  EXPECT_EQ(Line(ram, "get ParkingScore.Word.text"), "Parked");
+  // The best rating is kept: a later, worse park does not lower it.
+  EXPECT_EQ(Line(bot, "pref EasyStars1"), std::to_string(parked));
+  bot.Run("scene 2\nstep\nwait 5.1\ndrive 1 0 0\nwait 6");
+  EXPECT_EQ(Line(bot, "get ParkingScore.stars"), "1");
+  EXPECT_EQ(Line(bot, "pref EasyStars1"), std::to_string(parked));
+}
+
+TEST(ParkingScore, NoseOnTheBaysFrontLineDoesNotPark) {
+  WorldHarness h;
+  StartEasy1(h);
+  eng::Object* car = h.world().Find("Car1");
+  eng::Object* spot = h.world().Find("ParkingSpot");
+  ASSERT_TRUE(car && spot);
+  const float depth = spot->Get<eng::GroundMarking>()->depth;
+  const float half = car->Get<eng::BoxCollider>()->size.z / 2;
+  eng::Vec3 at = spot->TransformPoint({0, 0, -depth / 2 + 0.3f - half});  // nose 30 cm over the line
+  at.y = car->position().y;
+  car->SetPosition(at);
+  car->SetRotation(spot->rotation());
+  h.Run("wait 2");
+  EXPECT_EQ(Line(h, "get EasyParking.checkcf"), "true");  // still playing
+  EXPECT_EQ(Line(h, "get ParkingScore.stars"), "0");
+}
+
+// The rating itself, where a par time is known.
+TEST(ParkingScore, ThirdStarNeedsTheParTimeWhenThereIsOne) {
+  const level::ParkMeasure careful{.angleDeg = 2, .offset = 0.1f, .speed = 1};
+  EXPECT_EQ(level::StarsFor(careful, 40, 0), 3);   // no par: nothing to beat
+  EXPECT_EQ(level::StarsFor(careful, 20, 30), 3);
+  EXPECT_EQ(level::StarsFor(careful, 40, 30), 2);
+  EXPECT_EQ(level::StarsFor({.angleDeg = 30, .offset = 0, .speed = 0}, 1, 30), 1);
+}
+
+}  // namespace
+
+// A careful park is rated and kept by the real game across runs.
+TEST(ParkingScoreStore, BestRatingSurvivesARestart) {
+  testing_support::TempDir dir;
+  auto first = testing_support::RunScript(
+      "pref CarSelect 1\nset MainMenu.LevelNo 1\nscene 2\nwait 5.1\nbot 40\nexpect get ParkingScore.stars >= 2\n"
+      "wait 5\nexpect get EasyParking.completePanel.active == true\n",
+      dir.path());
+  ASSERT_EQ(first.status, 0) << first.err;
+  auto second = testing_support::RunScript("expect pref EasyStars1 >= 2\n", dir.path());
+  EXPECT_EQ(second.status, 0) << second.err;
+}
