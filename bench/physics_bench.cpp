@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "app/assembly.h"
 #include "app/game.h"
-#include "app/parts.h"
 #include "platform/console/console.h"
 #include "platform/engine/scene.h"
 #include "platform/physics/bullet_access.h"
@@ -82,39 +82,20 @@ std::string BenchData(const std::string& scene) {
   return dir;
 }
 
-// The game's registry, services and engine parts around a world.
+// The game's assembly on in-memory services around a world.
 struct Bed {
-  eng::MemoryPrefs prefs;
-  eng::DebugLog log;
-  eng::SeededRandom random{1};
-  eng::MapSettings settings;
-  eng::SceneFiles scenes;
-  app::Options options;
-  std::unique_ptr<eng::World> world;
-  std::unique_ptr<eng::Console> console;
-  std::vector<std::unique_ptr<app::Part>> parts;
   std::string dir;
+  app::Assembly a;
+  eng::World* world = nullptr;
 
   explicit Bed(const std::string& scene) : dir(BenchData(scene)) {
     std::string err;
-    if (!scenes.Open(dir, err)) std::abort();
-    eng::Services s;
-    s.prefs = &prefs;
-    s.log = &log;
-    s.random = &random;
-    s.settings = &settings;
-    world = std::make_unique<eng::World>(app::GameRegistry(), s);
-    world->SetSceneSource(&scenes);
-    console = std::make_unique<eng::Console>(*world, log);
-    app::PartContext ctx{*world, *console, log, settings, options};
-    parts = app::InstallParts(ctx);
+    if (!a.scenes.Open(dir, err)) std::abort();
+    a.Build({.registry = app::GameRegistry(), .options = {}});
+    world = &a.world();
     if (!world->LoadSceneNow(0, err)) std::abort();
   }
-  ~Bed() {
-    world.reset();
-    parts.clear();
-    std::filesystem::remove_all(dir);
-  }
+  ~Bed() { std::filesystem::remove_all(dir); }
 };
 
 // ---- the bare Bullet world --------------------------------------------------

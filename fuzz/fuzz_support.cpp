@@ -61,30 +61,14 @@ void CheckMessage(const std::string& msg, std::string_view prefix) {
   if (!digits || msg.compare(i, 2, ": ") != 0 || msg.size() <= i + 2) Fail("a message without LINE: what: " + msg);
 }
 
-GameWorld::GameWorld(const eng::Settings& settings, eng::SceneSource* scenes) {
+GameWorld::GameWorld(const eng::MapSettings& settings, eng::SceneSource* scenes) {
   app::GameRegistry().ResetStatics();
-  eng::Services s;
-  s.prefs = &prefs;
-  s.log = &log;
-  s.random = &random;
-  s.url = &url;
-  s.reachability = &reach;
-  s.quit = &quit;
-  s.settings = &settings;
-  world_ = std::make_unique<eng::World>(app::GameRegistry(), s);
-  if (scenes) world_->SetSceneSource(scenes);
-  console_ = std::make_unique<eng::Console>(*world_, log);
-  console_->SetQuitCheck([this] { return quit.requested; });
-  options_.headless = true;
-  app::PartContext ctx{*world_, *console_, log, settings, options_};
-  parts_ = app::InstallParts(ctx);
-}
-
-GameWorld::~GameWorld() {
-  // As the game tears down: the world first, its components still talk to the parts.
-  world_.reset();
-  parts_.clear();
-  console_.reset();
+  a_.UseDoubles();
+  a_.settings = settings;
+  app::Options options;
+  options.headless = true;
+  a_.Build({.registry = app::GameRegistry(), .options = options, .scenes = false});
+  if (scenes) a_.world().SetSceneSource(scenes);
 }
 
 }  // namespace fuzz

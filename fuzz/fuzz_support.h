@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/assembly.h"
 #include "app/game.h"
-#include "app/parts.h"
 #include "platform/console/console.h"
 #include "platform/engine/world.h"
 
@@ -27,27 +27,17 @@ const eng::MapSettings& ShippedSettings();
 // A loader's message names where the problem is: one line, "<prefix>LINE: what".
 void CheckMessage(const std::string& msg, std::string_view prefix);
 
+// The game's assembly on in-memory doubles, headless, on `scenes` when given.
 class GameWorld {
  public:
-  GameWorld(const eng::Settings& settings, eng::SceneSource* scenes);
-  ~GameWorld();
+  GameWorld(const eng::MapSettings& settings, eng::SceneSource* scenes);
   GameWorld(const GameWorld&) = delete;
   GameWorld& operator=(const GameWorld&) = delete;
-  eng::World& world() { return *world_; }
-  eng::Console& console() { return *console_; }
-
-  eng::MemoryPrefs prefs;
-  eng::DebugLog log;
-  eng::SeededRandom random{1};
-  eng::RecordingUrlOpener url;
-  eng::FixedReachability reach{true};
-  eng::FlagQuitter quit;
+  eng::World& world() { return a_.world(); }
+  eng::Console& console() { return a_.console(); }
 
  private:
-  app::Options options_;
-  std::unique_ptr<eng::World> world_;
-  std::unique_ptr<eng::Console> console_;
-  std::vector<std::unique_ptr<app::Part>> parts_;
+  app::Assembly a_;
 };
 
 }  // namespace fuzz

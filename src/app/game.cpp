@@ -10,7 +10,6 @@
 
 #include "app/parts.h"
 #include "platform/engine/json.h"
-#include "platform/net/desktop.h"
 #include "platform/store/sqlite_prefs.h"
 
 namespace app {
@@ -19,11 +18,6 @@ std::string DataDir() {
   if (const char* d = std::getenv("PARKING_DATA"); d && *d) return d;
   return PARKING_DATA_DIR;
 }
-
-// Systems of other engine parts; each part adds its own here.
-struct Game::Parts {
-  std::vector<std::unique_ptr<Part>> installed;
-};
 
 bool LoadSettings(const std::string& dataDir, eng::MapSettings& s, std::string& err) {
   auto r = eng::json::ParseFile(dataDir + "/settings.json", "data/settings.json");
@@ -41,12 +35,7 @@ bool LoadSettings(const std::string& dataDir, eng::MapSettings& s, std::string& 
 
 Game::Game(Options opts, std::ostream& out, std::ostream& err) : opts_(std::move(opts)), out_(out), err_(err) {}
 
-Game::~Game() {
-  // The world goes first: its components still talk to the parts' systems.
-  world_.reset();
-  parts_.reset();
-  console_.reset();
-}
+Game::~Game() = default;
 
 bool Game::Init(std::string& err) {
   initFailure_ = 2;
@@ -59,44 +48,27 @@ bool Game::Init(std::string& err) {
   }
   initFailure_ = 1;
   std::string data = DataDir();
-  if (!LoadSettings(data, settings_, err)) return false;
-  if (!scenes_.Open(data, err)) return false;
+  if (!LoadSettings(data, a_.settings, err)) return false;
+  if (!a_.scenes.Open(data, err)) return false;
 
   std::string saveDir = opts_.dataDir ? *opts_.dataDir : eng::DefaultDataDir();
-  prefs_ = std::make_unique<eng::SqlitePrefs>(saveDir, [this](const std::string& m) { err_ << "parking: " << m << "\n"; });
-  uint64_t seed = opts_.seedGiven ? opts_.seed : std::random_device{}();
-  random_ = std::make_unique<eng::SeededRandom>(seed);
-  url_ = eng::MakeDesktopUrlOpener(log_);
-  reach_ = eng::MakeInterfaceReachability();
-
-  eng::Services s;
-  s.prefs = prefs_.get();
-  s.log = &log_;
-  s.random = random_.get();
-  s.url = url_.get();
-  s.reachability = reach_.get();
-  s.quit = &quit_;
-  s.settings = &settings_;
-  world_ = std::make_unique<eng::World>(GameRegistry(), s);
-  world_->SetSceneSource(&scenes_);
-  console_ = std::make_unique<eng::Console>(*world_, log_);
-  console_->SetQuitCheck([this] { return quit_.requested; });
-  parts_ = std::make_unique<Parts>();
-  PartContext ctx{*world_, *console_, log_, settings_, opts_};
-  parts_->installed = InstallParts(ctx);
+  a_.UseRealServices(
+      std::make_unique<eng::SqlitePrefs>(saveDir, [this](const std::string& m) { err_ << "parking: " << m << "\n"; }),
+      opts_.seedGiven ? opts_.seed : std::random_device{}());
+  a_.Build({.registry = GameRegistry(), .options = opts_});
 
   int32_t first;
   initFailure_ = 2;
   if (!eng::ParseInt(opts_.scene, first)) {
-    first = scenes_.IndexOf(opts_.scene);
+    first = a_.scenes.IndexOf(opts_.scene);
     if (first < 0) { err = "--scene: no scene named '" + opts_.scene + "'"; return false; }
   }
-  if (first < 0 || first >= scenes_.Count()) {
+  if (first < 0 || first >= a_.scenes.Count()) {
     err = "--scene: no scene with build index " + opts_.scene;
     return false;
   }
   initFailure_ = 1;
-  if (!world_->LoadSceneNow(first, err)) return false;
+  if (!a_.world().LoadSceneNow(first, err)) return false;
   return true;
 }
 
@@ -104,10 +76,10 @@ int Game::Run() {
   if (opts_.headless) {
     if (!opts_.exec) return RunHeadlessLoop();
     return RunScript([this](std::istream& in, const std::string& name, std::ostream& out, std::ostream& err) {
-      return console_->RunScript(in, name, out, err);
+      return a_.console().RunScript(in, name, out, err);
     });
   }
-  PartContext ctx{*world_, *console_, log_, settings_, opts_};
+  PartContext ctx = a_.context();
   if (!opts_.exec) return RunWindow(ctx, nullptr);
   return RunWindow(ctx, [this](const ScriptRunner& run) { return RunScript(run); });
 }
@@ -126,11 +98,11 @@ int Game::RunScript(const ScriptRunner& run) {
 int Game::RunHeadlessLoop() {
   using clock = std::chrono::steady_clock;
   auto last = clock::now();
-  while (!quit_.requested) {
+  while (!a_.quit.requested) {
     auto now = clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
-    world_->Frame(dt);
+    a_.world().Frame(dt);
     std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
   }
   return 0;

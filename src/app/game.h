@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/assembly.h"
 #include "app/options.h"
 #include "platform/console/console.h"
 #include "platform/engine/scene.h"
@@ -30,10 +31,10 @@ class Game {
   // Runs the --exec script, or the game until it quits. Returns the exit status.
   int Run();
 
-  eng::World& world() { return *world_; }
-  eng::Console& console() { return *console_; }
-  eng::PrefStore& prefs() { return *prefs_; }
-  eng::DebugLog& log() { return log_; }
+  eng::World& world() { return a_.world(); }
+  eng::Console& console() { return a_.console(); }
+  eng::PrefStore& prefs() { return a_.prefs(); }
+  eng::DebugLog& log() { return a_.log; }
   const Options& options() const { return opts_; }
 
  private:
@@ -44,18 +45,7 @@ class Game {
   int initFailure_ = 1;
   std::ostream& out_;
   std::ostream& err_;
-  eng::DebugLog log_;
-  std::unique_ptr<eng::PrefStore> prefs_;
-  std::unique_ptr<eng::Random> random_;
-  std::unique_ptr<eng::UrlOpener> url_;
-  std::unique_ptr<eng::Reachability> reach_;
-  eng::FlagQuitter quit_;
-  eng::MapSettings settings_;
-  eng::SceneFiles scenes_;
-  std::unique_ptr<eng::World> world_;
-  std::unique_ptr<eng::Console> console_;
-  struct Parts;  // systems other engine parts install (physics, ads, window)
-  std::unique_ptr<Parts> parts_;
+  Assembly a_;
 };
 
 // The folder of the shipped data: $PARKING_DATA, else the one built in.

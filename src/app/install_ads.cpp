@@ -19,14 +19,18 @@ class AdsPart final : public Part, public eng::System {
       return Command(a, out, err);
     });
     // Not one of the design's words: the window's focus and minimise events, for scripts.
-    c.console.AddCommand("app-state", [this](const std::vector<std::string>& a, std::string&, std::string& err) {
-      if (a.size() != 1 || (a[0] != "background" && a[0] != "foreground")) {
-        err = "usage: app-state <background|foreground>";
-        return false;
-      }
-      sdk_.NotifyAppState(a[0] == "foreground" ? eng::ads::AppState::Foreground : eng::ads::AppState::Background);
-      return true;
-    });
+    c.console.Add({.name = "app-state", .usage = "app-state <background|foreground>",
+                   .what = "as the window losing or regaining focus", .minArgs = 1, .maxArgs = 1,
+                   .run = [this](const eng::Console::Line& l, std::string&, std::string& err) {
+                     const std::string& a = l.args[0];
+                     if (a != "background" && a != "foreground") {
+                       err = "usage: app-state <background|foreground>";
+                       return false;
+                     }
+                     sdk_.NotifyAppState(a == "foreground" ? eng::ads::AppState::Foreground
+                                                           : eng::ads::AppState::Background);
+                     return true;
+                   }});
   }
   // The world is gone by now (it goes first), so it is not touched here.
 

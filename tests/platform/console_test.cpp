@@ -135,7 +135,7 @@ TEST_F(ConsoleTest, PrefReadsAndWritesTheStore) {
   EXPECT_EQ(m->prefs.GetInt("Cash"), INT32_MIN);
   EXPECT_EQ(Fails("pref Cash lots"), "a preference is a 32-bit integer, not 'lots'");
   EXPECT_EQ(Fails("pref Cash 2147483648"), "a preference is a 32-bit integer, not '2147483648'");
-  EXPECT_EQ(Fails("pref"), "usage: pref takes 1+ argument(s)");
+  EXPECT_EQ(Fails("pref"), "usage: pref <key> [value]");
 }
 
 TEST_F(ConsoleTest, LogPrintsTheLinesSinceTheLastLog) {
@@ -235,9 +235,9 @@ TEST_F(ConsoleTest, StepWaitAndTimeScale) {
   m->world().time().timeScale = 1;
   m->Run("dt 0.1\nwait 1");
   EXPECT_NEAR(static_cast<double>(m->world().time().frameCount), f0 + 170, 1);
-  EXPECT_EQ(Fails("step x"), "step takes a frame count, not 'x'");
+  EXPECT_EQ(Fails("step x"), "step takes a frame count from 0 to 1000000, not 'x'");
   EXPECT_EQ(Fails("wait -1"), "a wait cannot be negative");
-  EXPECT_EQ(Fails("dt 2"), "dt takes seconds above 0 and at most 0.25 (the longest frame), not '2'");
+  EXPECT_EQ(Fails("dt 2"), "dt takes seconds from 0.001 to 0.25 (the longest frame), not '2'");
   m->world().time().timeScale = 0;
   EXPECT_EQ(Fails("wait 1"), "the time scale is 0: game time does not pass");
 }
@@ -259,8 +259,8 @@ TEST_F(ConsoleTest, CommentsBlankLinesAndUnknownCommands) {
   EXPECT_EQ(m->Run("# a comment\n\n   \nget Probe.count   # the count\necho hello  world"), "3\nhello  world\n");
   EXPECT_EQ(Fails("fly away"), "unknown command 'fly'");
   EXPECT_EQ(Fails("drive 1 0 0"), "drive: not available yet") << "no car part in this world";
-  EXPECT_EQ(Fails("screenshot a.png"), "screenshot: not available yet");
-  EXPECT_EQ(Fails("timescale 2"), "usage: timescale takes no arguments");
+  EXPECT_EQ(Fails("screenshot a.png"), "screenshot: needs the game window (not --headless)");
+  EXPECT_EQ(Fails("timescale 2 3"), "usage: timescale [value]");
 }
 
 TEST_F(ConsoleTest, ScriptsStopAtTheFirstFailureNamingTheLine) {
@@ -287,4 +287,86 @@ TEST_F(ConsoleTest, QuitEndsTheScriptAndSoDoesTheGamesOwnQuit) {
   EXPECT_EQ(m2.console().RunScript(b, "b", out2, err), 0);
   EXPECT_EQ(m2.world().time().frameCount, frames);
   EXPECT_EQ(out2.str(), "");
+}
+
+TEST_F(ConsoleTest, HelpListsEveryCommandWithItsUsage) {
+  m->console().AddCommand("probe-cmd", [](const std::vector<std::string>&, std::string& out, std::string&) {
+    out = "probed";
+    return true;
+  });
+  std::string all = m->Run("help");
+  std::istringstream lines(all);
+  std::vector<std::string> got;
+  for (std::string l; std::getline(lines, l);) got.push_back(l);
+  const auto& table = m->console().commands();
+  ASSERT_EQ(got.size(), table.size());
+  for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(got[i].rfind(table[i].usage, 0), 0u) << got[i];
+  std::vector<std::string> listed;
+  for (auto& l : got) listed.push_back(eng::SplitWords(l)[0]);
+  for (const char* name : {"scene", "wait", "dt", "expect", "drive", "bot", "screenshot", "ads", "timescale", "help",
+                           "probe-cmd"})
+    EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+  EXPECT_EQ(m->Run("help wait"), "wait <seconds>  run frames until that much game time has passed\n");
+  EXPECT_EQ(m->Run("probe-cmd"), "probed\n") << "an added command runs from the same table";
+  EXPECT_EQ(Fails("help fly"), "unknown command 'fly'");
+  // A wrong argument count reads the same for every command: its usage.
+  for (const char* line : {"wait", "dt 1 2", "get", "pref", "drive 1", "log x", "quit now", "help a b"}) {
+    std::string name = eng::SplitWords(line)[0];
+    auto row = std::find_if(table.begin(), table.end(), [&](auto& c) { return c.name == name; });
+    ASSERT_NE(row, table.end()) << name;
+    EXPECT_EQ(Fails(line), "usage: " + row->usage) << line;
+  }
+}
+
+TEST_F(ConsoleTest, LimitsKeepEveryScriptFinite) {
+  // An expect prints nothing, so each outer one checks that it `contains` "".
+  auto nested = [](int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "expect ";
+    s += "echo 1 == 1";
+    for (int i = 1; i < depth; ++i) s += " contains";
+    return s;
+  };
+  struct Case {
+    std::string line;
+    std::string error;  // empty: the line holds
+  };
+  const Case cases[] = {
+      {"dt 1e-14", "dt takes seconds from 0.001 to 0.25 (the longest frame), not '1e-14'"},
+      {"dt 1e-30", "dt takes seconds from 0.001 to 0.25 (the longest frame), not '1e-30'"},
+      {"dt nan", "dt takes seconds from 0.001 to 0.25 (the longest frame), not 'nan'"},
+      {"wait 3601", "wait takes at most 3600 seconds, not '3601'"},
+      {"wait-real 1e9", "wait-real takes at most 3600 seconds, not '1e9'"},
+      {"wait inf", "wait takes seconds, not 'inf'"},
+      {"step 1000001", "step takes a frame count from 0 to 1000000, not '1000001'"},
+      {"timescale -1", "timescale takes a value from 0 to 100, not '-1'"},
+      {"timescale 101", "timescale takes a value from 0 to 100, not '101'"},
+      {"timescale nan", "timescale takes a value from 0 to 100, not 'nan'"},
+      {nested(8), ""},
+      {nested(9), "expect nests at most 8 deep"},
+      {nested(100000), "expect nests at most 8 deep"},
+      // The smallest frame at a slow time scale: refused before it runs a frame.
+      {"dt 0.001\ntimescale 0.01\nwait 20", "a wait of 20 s takes more than 1000000 frames at dt 0.001 and time scale 0.01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 60));
+    MiniWorld w(data.path());
+    w.Run("scene 0");
+    uint64_t frames = w.world().time().frameCount;
+    std::istringstream lines(c.line);
+    std::string line, out, err;
+    bool ok = true;
+    while (ok && std::getline(lines, line)) ok = w.TryRun(line, out, err);
+    EXPECT_EQ(ok, c.error.empty()) << err;
+    EXPECT_EQ(err, c.error);
+    if (!c.error.empty()) {
+      EXPECT_EQ(w.world().time().frameCount, frames) << "a refused line runs no frames";
+    }
+  }
+  // The time scale a script sets is the one waits run at.
+  m->Run("dt 0.1\ntimescale 2\nwait 1");
+  EXPECT_EQ(m->Run("timescale"), "2\n");
+  uint64_t f0 = m->world().time().frameCount;
+  m->Run("wait 1");
+  EXPECT_EQ(m->world().time().frameCount, f0 + 5);
 }

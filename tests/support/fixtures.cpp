@@ -36,37 +36,32 @@ void TempDir::Write(const std::string& name, const std::string& text) const {
   std::ofstream(p) << text;
 }
 
-HarnessBase::HarnessBase(const Setup& setup) : registry_(setup.registry) {
+HarnessBase::HarnessBase(const Setup& setup)
+    : doubles_(assembly_->UseDoubles()),
+      prefs(doubles_.prefs),
+      log(assembly_->log),
+      random(doubles_.random),
+      url(doubles_.url),
+      reach(doubles_.reach),
+      quit(assembly_->quit),
+      settings(assembly_->settings),
+      scenes(assembly_->scenes),
+      registry_(setup.registry) {
   registry_.ResetStatics();
   std::string err;
   if (!setup.dataDir.empty() && !scenes.Open(setup.dataDir, err)) ADD_FAILURE() << err;
-  eng::Services s;
-  s.prefs = &prefs;
-  s.log = &log;
-  s.random = &random;
-  s.url = &url;
-  s.reachability = &reach;
-  s.quit = &quit;
-  s.settings = &settings;
-  world_ = std::make_unique<eng::World>(registry_, s);
-  if (!setup.dataDir.empty()) world_->SetSceneSource(&scenes);
-  console_ = std::make_unique<eng::Console>(*world_, log);
-  if (setup.parts) {
-    options_.headless = setup.headless;
-    app::PartContext ctx{*world_, *console_, log, settings, options_};
-    parts_ = app::InstallParts(ctx);
-  }
+  app::Options options;
+  options.headless = setup.headless;
+  assembly_->Build({.registry = registry_, .options = options, .scenes = !setup.dataDir.empty(), .parts = setup.parts});
 }
 
 HarnessBase::~HarnessBase() {
-  world_.reset();
-  parts_.clear();
-  console_.reset();
+  assembly_.reset();
   registry_.ResetStatics();
 }
 
 bool HarnessBase::TryRun(const std::string& line, std::string& out, std::string& err) {
-  return console_->Run(line, out, err);
+  return console().Run(line, out, err);
 }
 
 std::string HarnessBase::RunLines(const std::string& lines, bool numbered) {
@@ -76,7 +71,7 @@ std::string HarnessBase::RunLines(const std::string& lines, bool numbered) {
   while (std::getline(in, line)) {
     ++n;
     std::string out, err;
-    if (!console_->Run(line, out, err)) {
+    if (!console().Run(line, out, err)) {
       if (numbered)
         ADD_FAILURE() << "line " << n << ": " << line << ": " << err;
       else
@@ -89,7 +84,7 @@ std::string HarnessBase::RunLines(const std::string& lines, bool numbered) {
 }
 
 void HarnessBase::Frames(int n, float dt) {
-  for (int i = 0; i < n; ++i) world_->Frame(dt);
+  for (int i = 0; i < n; ++i) world().Frame(dt);
 }
 
 WorldHarness::WorldHarness() : HarnessBase({.registry = app::GameRegistry(), .dataDir = app::DataDir()}) {}
@@ -110,7 +105,6 @@ void SceneData::Scene(int index, const std::string& json) const {
 MiniWorld::MiniWorld(const std::string& dataDir)
     : HarnessBase({.registry = TestRegistry(), .dataDir = dataDir, .parts = false}) {
   ProbeEvents().clear();
-  console().SetQuitCheck([this] { return quit.requested; });
 }
 
 namespace {

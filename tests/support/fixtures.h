@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/assembly.h"
 #include "app/game.h"
-#include "app/parts.h"
 #include "platform/console/console.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/world.h"
@@ -36,9 +36,10 @@ class SceneData : public TempDir {
   void Scene(int index, const std::string& json) const;
 };
 
-// What every harness sets up: in-memory doubles as the services, a world on
-// `registry`, a console on it and, with `parts`, the game's engine parts.
-// The registry's process-wide fields are reset on the way in and out.
+// What every harness sets up, through the game's own assembly: in-memory
+// doubles as the services, a world on `registry`, a console on it and, with
+// `parts`, the game's engine parts. The registry's process-wide fields are
+// reset on the way in and out.
 class HarnessBase {
  public:
   struct Setup {
@@ -48,16 +49,22 @@ class HarnessBase {
     bool headless = true;  // the options the parts see
   };
 
-  eng::World& world() { return *world_; }
-  eng::Console& console() { return *console_; }
-  eng::MemoryPrefs prefs;
-  eng::DebugLog log;
-  eng::SeededRandom random{1};
-  eng::RecordingUrlOpener url;
-  eng::FixedReachability reach{true};
-  eng::FlagQuitter quit;
-  eng::MapSettings settings;
-  eng::SceneFiles scenes;
+  eng::World& world() { return assembly_->world(); }
+  eng::Console& console() { return assembly_->console(); }
+
+ private:
+  std::unique_ptr<app::Assembly> assembly_ = std::make_unique<app::Assembly>();
+  app::TestDoubles& doubles_;
+
+ public:
+  eng::MemoryPrefs& prefs;
+  eng::DebugLog& log;
+  eng::SeededRandom& random;
+  eng::RecordingUrlOpener& url;
+  eng::FixedReachability& reach;
+  eng::FlagQuitter& quit;
+  eng::MapSettings& settings;
+  eng::SceneFiles& scenes;
   // Runs console lines; fails the test on the first line that does not hold.
   std::string Run(const std::string& lines) { return RunLines(lines, true); }
   // One line: true when it held, with what it printed or why it failed.
@@ -72,10 +79,6 @@ class HarnessBase {
 
  private:
   const eng::Registry& registry_;
-  std::unique_ptr<eng::World> world_;
-  std::unique_ptr<eng::Console> console_;
-  std::vector<std::unique_ptr<app::Part>> parts_;
-  app::Options options_;
 };
 
 // A world on data/ with in-memory doubles; process-wide fields are reset.
