@@ -76,6 +76,15 @@ class RigidBody : public Component {
   bool velocityDirty = false;
 };
 
+// A collider's volume for the physics system: its kind and sizes (a, b, c
+// as the kind reads them).
+enum class ShapeKind : int32_t { None, Box, Sphere, Capsule, Cylinder };
+struct ShapeSize {
+  ShapeKind kind = ShapeKind::None;
+  float a = 0, b = 0, c = 0;
+  bool operator==(const ShapeSize&) const = default;
+};
+
 class Collider : public Component {
  public:
   bool isTrigger = false;
@@ -87,6 +96,7 @@ class Collider : public Component {
   void OnEnable() override;
   void OnDisable() override;
   static void Describe(TypeBuilder<Collider>& t);
+  virtual ShapeSize Shape() const { return {}; }
   void* shape = nullptr;  // engine-side
   bool dirty = true;
 };
@@ -95,24 +105,28 @@ class BoxCollider final : public Collider {
  public:
   Vec3 size{1, 1, 1};
   static void Describe(TypeBuilder<BoxCollider>& t);
+  ShapeSize Shape() const override { return {ShapeKind::Box, size.x, size.y, size.z}; }
 };
 
 class SphereCollider final : public Collider {
  public:
   float radius = 0.5f;
   static void Describe(TypeBuilder<SphereCollider>& t);
+  ShapeSize Shape() const override { return {ShapeKind::Sphere, radius}; }
 };
 
 class CapsuleCollider final : public Collider {
  public:
   float radius = 0.5f, height = 2;  // along local Y, height end to end
   static void Describe(TypeBuilder<CapsuleCollider>& t);
+  ShapeSize Shape() const override { return {ShapeKind::Capsule, radius, height}; }
 };
 
 class CylinderCollider final : public Collider {
  public:
   float radius = 0.5f, height = 1;  // along local Y
   static void Describe(TypeBuilder<CylinderCollider>& t);
+  ShapeSize Shape() const override { return {ShapeKind::Cylinder, radius, height}; }
 };
 
 void RegisterPhysicsTypes(Registry& r);
