@@ -19,11 +19,12 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kCircleOffsets[] = {-1.6f, -0.55f, 0.55f, 1.6f};  // along a 4.3 m car
 constexpr float kCircleRadius = 1.06f;
-constexpr float kMargin = 0.12f;
+constexpr float kMargin = 0.18f;
 constexpr float kStep = 1.0f;        // metres per search arc
 constexpr int kHeadings = 72;        // 5 degree bins
 constexpr float kXYBin = 0.5f;
 constexpr int kMaxExpansions = 60000;
+constexpr float kCreepBeyond = 1.5f;  // metres past a spot's planned end before planning again
 
 float WrapAngle(float a) {
   while (a > kPi) a -= 2 * kPi;
@@ -50,8 +51,11 @@ bool AtGoal(const PlanGoal& g, const Pose& p) {
   float dx = p.x - g.x, dz = p.z - g.z;
   if (dx * dx + dz * dz > g.tolerance * g.tolerance) return false;
   if (g.anyHeading) return true;
+  // In a bay: square to its axis and near its middle line, or the neighbours get hit.
+  float side = std::fabs(dx * std::cos(g.yaw) - dz * std::sin(g.yaw));
+  if (side > g.lateral) return false;
   float d = std::fabs(WrapAngle(p.yaw - g.yaw));
-  return d < 0.3f || d > kPi - 0.3f;
+  return d < g.headingTolerance || d > kPi - g.headingTolerance;
 }
 
 // Cost to go from every cell to the goal, around obstacles (8-connected).
@@ -308,7 +312,27 @@ bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car
   // Aim at the middle of the trigger volume, not the object's origin: a stop
   // line may sit at the front of its bay.
   eng::Vec3 aimAt = target->position();
-  if (auto* col = target->Get<eng::Collider>(); col && col->isTrigger) aimAt = target->TransformPoint(col->center);
+  auto* aimCol = target->Get<eng::Collider>();
+  if (aimCol && aimCol->isTrigger) aimAt = target->TransformPoint(aimCol->center);
+  // A bay's trigger sits at its far end and the car parks once its leading end
+  // reaches it: stand the car in the bay so that its end overlaps the trigger.
+  auto* aimBox = dynamic_cast<eng::BoxCollider*>(aimCol);
+  auto* aimMark = target->Get<eng::GroundMarking>();
+  float carHalfLength = 2.15f;
+  if (auto* carBox = carObj.Get<eng::BoxCollider>()) carHalfLength = carBox->size.z * 0.5f;
+  if (aimBox && aimBox->isTrigger && aimMark && !targetIsVia_) {
+    constexpr float kOverlap = 0.3f;  // the last bit is crept (see Follow)
+    bool alongX = aimMark->width > aimMark->depth;
+    float c = alongX ? aimBox->center.x : aimBox->center.z, half = (alongX ? aimBox->size.x : aimBox->size.z) * 0.5f;
+    // The end of the trigger nearer the bay's middle is the one the car meets;
+    // a trigger over the middle itself is aimed at as it is.
+    if (std::fabs(c) > half) {
+      float nearFace = c > 0 ? c - half : c + half;
+      float at = c > 0 ? nearFace - carHalfLength + kOverlap : nearFace + carHalfLength - kOverlap;
+      eng::Vec3 local = alongX ? eng::Vec3{at, aimBox->center.y, 0} : eng::Vec3{0, aimBox->center.y, at};
+      aimAt = target->TransformPoint(local);
+    }
+  }
 
   // The grid: every solid collider that stands higher than a kerb, and fail zones.
   auto* body = carObj.Get<eng::RigidBody>();
@@ -346,11 +370,14 @@ bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car
   } else if (auto* mark = target->Get<eng::GroundMarking>(); mark && !targetIsIntermediate_) {
     goal.anyHeading = false;
     goal.yaw = YawOf(*target) + (mark->width > mark->depth ? kPi / 2 : 0.0f);
-    goal.tolerance = 0.6f;
+    goal.tolerance = 0.7f;
+    goal.lateral = 0.4f;
+    goal.headingTolerance = 0.18f;
   } else {
     goal.tolerance = 0.6f;
   }
   CarShape shape;
+  shape.halfLength = carHalfLength;
   shape.wheelBase = car.wheelBase;
   shape.maxSteerRad = car.maxSteerAngle * 0.8f * kPi / 180.0f;
   Pose start{cp.x, cp.z, YawOf(carObj)};
@@ -425,8 +452,21 @@ void Autopilot::BeforeFrame(eng::World& w) {
   // the middle of a reversing manoeuvre.
   sincePlan_ += w.time().deltaTime;
   if (sincePlan_ > 1.0f && path_[progress_].dir > 0 && std::fabs(car->speedKmh) > 1.0f) {
-    path_.clear();
-    return;
+    // A fresh look from a moving car may find nothing (half into a tight bay,
+    // grazing the margin): then the plan it is on still holds.
+    std::vector<PathPoint> kept = path_;
+    size_t keptProgress = progress_;
+    eng::ObjRef keptTarget = target_;
+    bool via = targetIsVia_, intermediate = targetIsIntermediate_;
+    sincePlan_ = 0;
+    if (!Plan(w, *carObj, *car)) {
+      path_ = std::move(kept);
+      progress_ = keptProgress;
+      target_ = keptTarget;
+      targetIsVia_ = via;
+      targetIsIntermediate_ = intermediate;
+      why_.clear();
+    }
   }
   Follow(w, *carObj, *car);
 }
@@ -458,8 +498,21 @@ void Autopilot::Follow(eng::World& w, eng::Object& carObj, eng::CarController& c
   float rem = std::hypot(path_[end].pose.x - cp.x, path_[end].pose.z - cp.z);
   float v = car.speedKmh / 3.6f;  // forward positive
 
+  // The end of the way into a spot: creep on along the last heading until the
+  // trigger is touched, rather than stop a hand's width short of it.
+  bool creep = last && !targetIsVia_;
+  float past = 0;
+  if (creep && rem < kCreepBeyond + 0.5f) {
+    float hx = std::sin(path_[end].pose.yaw) * float(dir), hz = std::cos(path_[end].pose.yaw) * float(dir);
+    past = (cp.x - path_[end].pose.x) * hx + (cp.z - path_[end].pose.z) * hz;
+    if (past > kCreepBeyond) {  // went by without touching it: look again
+      ++replans_;
+      path_.clear();
+      return;
+    }
+  }
   // Arrived at a cusp or the end.
-  if (rem < 0.45f || (progress_ == end && rem < 1.0f)) {
+  if (!creep && (rem < 0.45f || (progress_ == end && rem < 1.0f))) {
     out.brake = 1;
     if (std::fabs(v) > 0.15f) return;
     if (last) {
@@ -488,7 +541,7 @@ void Autopilot::Follow(eng::World& w, eng::Object& carObj, eng::CarController& c
     if (acc >= look) { aim = {path_[i + 1].pose.x, 0, path_[i + 1].pose.z}; break; }
   }
   if (i >= end) {  // past the end: aim along the final heading
-    float extra = std::max(0.0f, look - rem);
+    float extra = creep && past > 0 ? past + look : std::max(0.0f, look - rem);
     aim.x += float(dir) * extra * std::sin(path_[end].pose.yaw);
     aim.z += float(dir) * extra * std::cos(path_[end].pose.yaw);
   }
@@ -506,6 +559,7 @@ void Autopilot::Follow(eng::World& w, eng::Object& carObj, eng::CarController& c
   // Parking speed, slowing toward the end of the stretch.
   float target = (dir > 0 ? 2.6f : 1.7f) * (car.drift ? 0.8f : 1.0f);
   target = std::min(target, 0.5f + 0.8f * rem);
+  if (creep && (rem < 0.45f || past > 0)) target = 0.5f;
   float along = v * sgn;  // speed in the direction of travel
   if (along < -0.3f) {
     out.brake = 1;

@@ -64,6 +64,8 @@ struct PlanGoal {
   float tolerance = 0.7f;
   bool anyHeading = true;
   float yaw = 0;  // the bay's axis; either direction is accepted
+  float lateral = 1e9f;  // how far off the axis (with a heading)
+  float headingTolerance = 0.3f;
 };
 
 struct CarShape {

@@ -32,7 +32,7 @@ def common(L, row):
     for sp in row.get("rampspots", []):
         # The spot on the upper deck of a ramp at (x, z, yaw), at its lip: the ramp tilts the car into it.
         x, z, yaw = (sp + [0])[:3]
-        L.finish(*at(x, z, yaw, 0, 7.8), yaw, 1.8, centre=[0, 1.0, -2.5])
+        L.finish(*at(x, z, yaw, 0, 7.8), yaw, 1.8, centre=[0, 1.0, -2.5], size=[2.4, 1.0, 3.0])
     for c in row.get("cones", []):
         L.cone(*c)
     for ln in row.get("lines", []):
@@ -81,7 +81,7 @@ def lift(L, ident, x, z, yaw=0):
            "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 2, 1.5]},
                           {"type": "CarFreeze", "Lifter": "#%s/Deck" % ident}]})
     # Touched by the roof of the car only as the deck arrives at the top.
-    L.finish(*at(x, z, yaw, 0, 3), yaw, 3.0, centre=[0, 2.0, 0], name=L.name("RoofSpot"))
+    L.finish(*at(x, z, yaw, 0, 3), yaw, 3.0, centre=[0, 2.0, 0], size=[2.4, 1.0, 3.0], name=L.name("RoofSpot"))
     # The slope behind the tower is not the way up.
     L.wall(*at(x, z, yaw, -3.5, 23), *at(x, z, yaw, 3.5, 23), h=1.2, role="wall")
     # A chute that brings the car onto the deck straight.
@@ -118,8 +118,10 @@ def lot(L, row, mode):
         along = "z" if yaw % 180 == 90 else "x"
         bay_row(L, row, x, z, 1, b["gap"], b.get("count", 1), along, [tuple(s) for s in b.get("skip", [])])
     if row.get("backstop"):
+        # Across the end of the bay, turned with it.
         x, z, w = row["backstop"]
-        L.block(x, z, w, 0.6, role="wall")
+        yaw = (row.get("spot") or [0, 0, 0] + [0])[2] if len(row.get("spot") or []) > 2 else 0
+        L.block(x, z, w, 0.6, yaw=yaw % 180, role="wall")
 
 
 def winter(L, row, mode):

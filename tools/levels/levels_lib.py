@@ -18,6 +18,11 @@ SNOW = [0.95, 0.96, 1.0, 1]
 ICE = [0.8, 0.85, 0.9, 1]
 GREY = [0.6, 0.6, 0.65, 1]
 DARK = [0.3, 0.3, 0.33, 1]
+# The spot: its painted bay, and the trigger just inside the bay's far line (local +z).
+# A 4.3 m car touching the trigger's near face has its tail 0.3 m inside the entry line.
+BAY = (2.8, 5.4)
+TRIGGER_SIZE = (1.6, 1.0, 0.7)
+TRIGGER_CENTRE = (0, 0.6, BAY[1] / 2 - 0.2 - TRIGGER_SIZE[2] / 2)
 CAR_COLOURS = [[0.3, 0.5, 0.9, 1], [0.85, 0.2, 0.2, 1], [0.2, 0.6, 0.3, 1],
                [0.9, 0.8, 0.2, 1], [0.5, 0.5, 0.55, 1], [0.95, 0.95, 0.95, 1]]
 
@@ -59,12 +64,14 @@ class Level:
     def start(self, x=0, z=0, yaw=0):
         self.add({"name": "Start", "id": "start", "position": vec(x, 0.05, z), "rotation": vec(0, yaw, 0)})
 
-    def finish(self, x, z, yaw=0, y=0, centre=None, name="ParkingSpot", colour=WHITE):
+    def finish(self, x, z, yaw=0, y=0, centre=None, size=None, name="ParkingSpot", colour=WHITE):
         """The parking spot: a trigger tagged "Finish" and its marking, painted on the floor at
-        height y. yaw turns the bay: at 0 its open end faces -z, the way in."""
-        box = {"type": "BoxCollider", "isTrigger": True, "center": vec(*(centre or [0, 0.5, 0])), "size": [2.4, 1.0, 3.0]}
+        height y. yaw turns the bay: at 0 its open end faces -z, the way in. The trigger is a
+        thin box just inside the far line, so only a car that is inside the bay touches it."""
+        box = {"type": "BoxCollider", "isTrigger": True, "center": vec(*(centre or TRIGGER_CENTRE)),
+               "size": vec(*(size or TRIGGER_SIZE))}
         self.add({"name": name, "tag": "Finish", "position": vec(x, y + 0.01, z), "rotation": vec(0, yaw, 0),
-                  "components": [box, {"type": "GroundMarking", "width": 2.8, "depth": 5.4, "color": colour}]})
+                  "components": [box, {"type": "GroundMarking", "width": BAY[0], "depth": BAY[1], "color": colour}]})
 
     def fail(self, x, z, w, d, yaw=0):
         self.add({"name": self.name("FailZone"), "tag": "fail", "position": vec(x, 0.5, z),

@@ -80,8 +80,8 @@ EASY = [
     {"kind": "lot", "spot": [-7.2, -10, -90], "bay": {"gap": 3.6, "count": 2}, "walls": [[-10.5, -22, -10.5, 2]],
      "lines": [[4.5, -18, 4.5, 18, 4]], "cones": [[-3, 18], [0, 18]], "cars": [[-7.2, 6, 90]]},
     # 19: a left-hand corner and a bay off the second street
-    {"kind": "lot", "spot": [-16, 31], "bay": {"gap": 3.6, "count": 1},
-     "walls": [[4, -2, 4, 36], [4, 36, -26, 36], [-4, -2, -4, 20], [-4, 20, -26, 20], [-26, 20, -26, 36]]},
+    {"kind": "lot", "spot": [-16, 31], "bay": {"gap": 4.0, "count": 1},
+     "walls": [[4, -2, 4, 37], [4, 37, -26, 37], [-5, -2, -5, 20], [-5, 20, -26, 20], [-26, 20, -26, 37]]},
     # 20: the whole course: a slalom, the turn at the end and a tight bay beside the start
     {"kind": "lot", "spot": [9.5, 6, 180], "bay": {"gap": 3.4, "count": 2}, "cones": [[-1.5, 10], [1.5, 16], [-1.5, 22]],
      "lines": [[5, -4, 5, 20, 3], [-5, -4, -5, 30, 4]], "walls": [[-5, 34, 15, 34], [15, 34, 15, -4]],
@@ -314,7 +314,7 @@ def crismis_levels():
     L.append(merge(town(7.6, 24, z0=-24, gaps=[[1, -12, 4.6]]), driveway(1, -12, 4.0, 7.6), backstop=[0, 24.5, 9],
                    cars=[[-2.6, -4, 0], [-2.6, 6, 0]]))
     # 27: the T-junction, left, a tight gap
-    L.append({"kind": "winter", "snow": [-6, 20, 44, 50], "spot": [-14, 33.5], "bay": {"gap": 3.8, "count": 2},
+    L.append({"kind": "winter", "snow": [-6, 20, 44, 50], "spot": [-14, 33.5], "bay": {"gap": 4.0, "count": 1},
               "banks": [[-4, -4, -4, 24], [4, -4, 4, 24], [-4, 24, -22, 24], [4, 24, 20, 24],
                         [-22, 38.5, 20, 38.5]], "houses": [[-10, 8, 6, 8], [10, 8, 6, 8]],
               "cars": [[8, 33, 0]], "trees": [[14, 31]]})
@@ -322,15 +322,15 @@ def crismis_levels():
     L.append(merge(town(8.0, 48, gaps=[[-1, 38, 4.4]]), driveway(-1, 38, 3.8, 8.0), backstop=[0, 48.5, 9],
                    cars=[[-2.2, 12, 0], [2.2, 22, 0], [-2.2, 30, 0]]))
     # 29: round the square and back into a spot facing the way you came
-    L.append({"kind": "winter", "snow": [0, 20, 40, 52], "spot": [7.4, 6, 180], "bay": {"gap": 3.6, "count": 1},
+    L.append({"kind": "winter", "snow": [0, 20, 40, 52], "spot": [7.9, 6, 180], "bay": {"gap": 4.2, "count": 1},
               "blocks": [[0, 20, 5, 10]], "trees": [[0, 17], [0, 23]], "banks": [[-11, -4, -11, 38],
-              [12.5, -4, 12.5, 38], [-11, 38, 12.5, 38], [2.6, -4, 2.6, 12], [12.5, -4, 2.6, -4]],
-              "houses": [[-17, 10, 6, 8], [18.5, 10, 6, 8], [-17, 30, 6, 8], [18.5, 30, 6, 8]]})
+              [13.5, -4, 13.5, 38], [-11, 38, 13.5, 38], [2.6, -4, 2.6, 10], [13.5, -4, 2.6, -4]],
+              "houses": [[-17, 10, 6, 8], [19.5, 10, 6, 8], [-17, 30, 6, 8], [19.5, 30, 6, 8]]})
     # 30: the last street: a slalom, the corner and the tightest gap in town
-    L.append({"kind": "winter", "snow": [10, 24, 44, 56], "spot": [17, 39.5], "bay": {"gap": 3.4, "count": 2},
+    L.append({"kind": "winter", "snow": [10, 24, 44, 56], "spot": [17, 39.5], "bay": {"gap": 4.0, "count": 1},
               "banks": [[-4.5, -4, -4.5, 34], [4.5, -4, 4.5, 24], [4.5, 24, 28, 24], [-4.5, 34, -4.5, 44],
                         [-4.5, 44.5, 28, 44.5], [28, 24, 28, 44.5]],
-              "blocks": [[-2, 8, 3, 1.0], [2, 16, 3, 1.0]], "houses": [[-10, 8, 6, 8], [10, 10, 6, 8]],
+              "blocks": [[-2.3, 7, 2.4, 1.0], [2.3, 17, 2.4, 1.0]], "houses": [[-10, 8, 6, 8], [10, 10, 6, 8]],
               "trees": [[24, 30]]})
     return L
 
