@@ -140,6 +140,7 @@ class Mesh:
         bm.from_mesh(me)
         bmesh.ops.remove_doubles(bm, verts=bm.verts, dist=1e-5)
         bmesh.ops.recalc_face_normals(bm, faces=bm.faces)
+        box_uv(bm)
         bm.to_mesh(me)
         bm.free()
         ob = bpy.data.objects.new(name, me)
@@ -155,6 +156,37 @@ class Mesh:
             apply_modifiers(ob)
         shade(ob, smooth)
         return ob
+
+
+def box_uv(bm):
+    """UVs in metres, projected along each face's main axis, so a tiling
+    texture can go on any surface at its real scale."""
+    uv = bm.loops.layers.uv.verify()
+    for f in bm.faces:
+        n = f.normal
+        ax = max(range(3), key=lambda i: abs(n[i]))
+        for loop in f.loops:
+            co = loop.vert.co
+            if ax == 2:      # Blender z is game up: top faces map x, z(game)
+                loop[uv].uv = (co.x, co.y)
+            elif ax == 0:
+                loop[uv].uv = (co.y, co.z)
+            else:
+                loop[uv].uv = (co.x, co.z)
+
+
+def ico(center, radius, subdiv=1, jitter=0.0, rng=None, squash=(1.0, 1.0, 1.0)):
+    """A low-poly blob (icosphere), optionally jittered for foliage and snow."""
+    bm = bmesh.new()
+    bmesh.ops.create_icosphere(bm, subdivisions=subdiv, radius=1.0)
+    verts, index = [], {}
+    for i, v in enumerate(bm.verts):
+        index[v] = i
+        k = 1.0 + (rng.uniform(-jitter, jitter) if rng else 0.0)
+        verts.append(tuple(center[a] + v.co[a] * radius * k * squash[a] for a in range(3)))
+    faces = [tuple(index[v] for v in f.verts) for f in bm.faces]
+    bm.free()
+    return verts, faces
 
 
 def apply_modifiers(ob):

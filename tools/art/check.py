@@ -11,6 +11,30 @@ from pathlib import Path
 import outputs
 
 ART_DIRS = ["data/models", "data/textures"]
+DOC = outputs.ROOT / "docs/art.md"
+BEGIN, END = "<!-- art files: made by tools/art/check.py --write -->", "<!-- end of art files -->"
+
+
+def files_table(m):
+    import params
+    lines = ["| file | what | size | triangles / pixels |", "|---|---|---|---|"]
+    for path, kind, p, sources in outputs.outputs():
+        e = m.get(path, {})
+        stem = Path(path).stem
+        detail = e.get("triangles", f"{e['pixels']}x{e['pixels']}" if "pixels" in e else "")
+        lines.append(f"| `{path}` | {params.WHAT.get(stem, '')} | {e.get('bytes', 0) / 1024:.0f} KB | {detail} |")
+    total = sum(e.get("bytes", 0) for e in m.values())
+    lines.append(f"\nAll together {total / 1024 / 1024:.1f} MB.")
+    return "\n".join(lines)
+
+
+def doc_with_table(m):
+    text = DOC.read_text()
+    if BEGIN not in text or END not in text:
+        return None
+    head, rest = text.split(BEGIN, 1)
+    tail = rest.split(END, 1)[1]
+    return f"{head}{BEGIN}\n{files_table(m)}\n{END}{tail}"
 
 
 def write():
@@ -23,6 +47,9 @@ def write():
             outputs.record(m, path, kind, p, sources)
             print(f"made {path}")
     outputs.save_manifest(m)
+    text = doc_with_table(m)
+    if text is not None:
+        DOC.write_text(text)
 
 
 def problems():
@@ -40,6 +67,9 @@ def problems():
             yield f"{path}: out of date with its parameters or scripts (run tools/art/make_art)"
         elif entry["sha256"] != outputs.file_hash(full):
             yield f"{path}: changed by hand since it was made (run tools/art/make_art)"
+    text = doc_with_table(m)
+    if text is not None and text != DOC.read_text():
+        yield "docs/art.md: its list of files is out of date (run tools/art/check.py --write)"
     for path in sorted(set(m) - known):
         yield f"{path}: in the manifest but no script makes it"
     for d in ART_DIRS:

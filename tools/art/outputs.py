@@ -38,7 +38,7 @@ def outputs():
     for r in params.RIMS:
         out.append((f"data/models/wheels/{r['name']}.glb", "rim", r, blender + ["wheels.py"]))
     for name, p in params.PROPS.items():
-        out.append((f"data/models/props/{name}.glb", "prop", dict(p, name=name), blender + ["props.py"]))
+        out.append((f"data/models/props/{name}.glb", "prop", dict(p, name=name), blender + ["props.py", "props_places.py"]))
     for name, p in params.TEXTURES.items():
         out.append((f"data/textures/{name}.png", "texture", dict(p, name=name), ["textures.py", "png.py"]))
     return out

@@ -127,9 +127,11 @@ for f in args[1:]:
     p = Path(f)
     # Blender's frame: glTF +z forward is Blender -y; look from the rear-left and the front-right.
     views = (("rear", (math.radians(-60) + math.pi, math.radians(22))), ("front", (math.radians(-60), math.radians(22))))
+    if p.parent.name == "props":
+        views = views[1:]
     if p.parent.name == "wheels":  # show face on +x
         views = (("face", (math.radians(25), math.radians(15))),)
     for tag, view in views:
         render(p, outdir / f"{p.stem}_{tag}.png", view)
 
-sheet(sorted(outdir.glob("*_*.png")), outdir / "sheet.png")
+sheet(sorted(q for q in outdir.glob("*_*.png") if not q.name.startswith("sheet")), outdir / "sheet.png", cols=6)
