@@ -52,9 +52,15 @@ bool Game::Init(std::string& err) {
   if (!a_.scenes.Open(data, err)) return false;
 
   std::string saveDir = opts_.dataDir ? *opts_.dataDir : eng::DefaultDataDir();
-  a_.UseRealServices(
-      std::make_unique<eng::SqlitePrefs>(saveDir, [this](const std::string& m) { err_ << "parking: " << m << "\n"; }),
-      opts_.seedGiven ? opts_.seed : std::random_device{}());
+  // The store holds the save folder for the run: a second copy on it stops here.
+  auto prefs = std::make_unique<eng::SqlitePrefs>(
+      saveDir, [this](const std::string& m) { err_ << "parking: " << m << "\n"; }, true);
+  if (!prefs->heldElsewhere().empty()) {
+    err = prefs->heldElsewhere();
+    initFailure_ = 2;
+    return false;
+  }
+  a_.UseRealServices(std::move(prefs), opts_.seedGiven ? opts_.seed : std::random_device{}());
   a_.Build({.registry = GameRegistry(), .options = opts_});
 
   int32_t first;

@@ -1,9 +1,11 @@
 // The save data under faults, on the real binary: kill -9 at random moments
 // of a play session, a disk that is full from the start or fills during play,
-// and a save folder that is read-only. Every committed value stays, the store
+// a save folder that is read-only, and a second copy on the same folder. Every committed value stays, the store
 // opens afterwards, and the game says what happened in one line and plays on.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -191,9 +193,11 @@ TEST(HardeningFaults, AFullDiskKeepsTheLastGoodValuesAndPlaysOn) {
                         save);
   EXPECT_EQ(full.status, 0) << full.err;
   EXPECT_EQ(full.out, "played\n");
-  EXPECT_EQ(Lines(full.err), 1) << full.err;
+  // One line as it starts, and one at quit for what never found room.
+  EXPECT_EQ(Lines(full.err), 2) << full.err;
   EXPECT_NE(full.err.find(save + "/prefs.db"), std::string::npos) << full.err;
   EXPECT_NE(full.err.find("saved progress is read"), std::string::npos) << full.err;
+  EXPECT_NE(full.err.find("1 values played while saving failed could not be saved"), std::string::npos) << full.err;
   std::filesystem::remove(disk.where + "/filler");
   EXPECT_EQ(Read(save, {"Cash"})["Cash"], 700) << "the last good value";
 
@@ -246,4 +250,31 @@ TEST(HardeningFaults, AReadOnlySaveFolderKeepsTheLastGoodValuesAndPlaysOn) {
   EXPECT_NE(r.err.find(ro.where + "/prefs.db"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("kept in memory only"), std::string::npos) << r.err;
   EXPECT_EQ(Read(save, {"Cash"})["Cash"], 700) << "the last good value";
+}
+
+TEST(HardeningFaults, ASecondCopyOnOneSaveFolderStopsAndTheFirstKeepsItsProgress) {
+  TempDir save;
+  auto before = RunScript("scene 1\npref Cash 700\n", save.path());
+  ASSERT_EQ(before.status, 0) << before.err;
+  Child running("parking", {"--headless", "--data-dir", save.path(), "--scene", "1"});
+  // Until the first copy holds the folder.
+  bool held = false;
+  for (int i = 0; i < 500 && !held; ++i) {
+    int fd = open(save.File("parking.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+      close(fd);  // releases it when it was this test that got it
+    }
+    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(held) << "the running copy never locked its save folder";
+  auto second = RunScript("pref Cash 5\n", save.path());
+  EXPECT_EQ(second.status, 2);
+  EXPECT_EQ(second.err, "parking: the game is already running with the save folder " + save.path() + "; close it first\n");
+  EXPECT_EQ(second.out, "");
+  running.Kill();
+  EXPECT_EQ(Read(save.path(), {"Cash"})["Cash"], 700);
+  auto after = RunScript("expect pref Cash == 700\npref Cash 800\n", save.path());
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(after.err, "") << "the folder is free once the first copy has gone";
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/json.h"
 #include "support/fixtures.h"
 #include "support/test_types.h"
 
@@ -334,3 +335,92 @@ INSTANTIATE_TEST_SUITE_P(Files, BrokenScene, testing::Values(
     for (const char* c = i.param.what; *c; ++c) n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return n;
   });
+
+// ---- limits on what a data file may ask for ------------------------------------
+
+namespace {
+std::string Nested(const std::string& open, const std::string& close, int n, const std::string& inner) {
+  std::string s;
+  s.reserve((open.size() + close.size()) * static_cast<size_t>(n) + inner.size());
+  for (int i = 0; i < n; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < n; ++i) s += close;
+  return s;
+}
+}  // namespace
+
+TEST(Scene, DataLimitsAreRefusedWithFileAndLine) {
+  struct Case {
+    const char* what;
+    std::string scene;                                  // scenes/1.json
+    std::vector<std::pair<std::string, std::string>> files;  // more files under data/
+    std::string expected;
+  };
+  // Eight files, each including the next eight times: 8^8 objects if nothing stops it.
+  std::vector<std::pair<std::string, std::string>> fan;
+  for (int i = 0; i < 8; ++i) {
+    std::string kids;
+    for (int k = 0; k < 8; ++k) kids += std::string(k ? ", " : "") + "{ \"include\": \"prefabs/f" + std::to_string(i + 1) + ".json\" }";
+    fan.push_back({"prefabs/f" + std::to_string(i) + ".json",
+                   i == 7 ? "{ \"name\": \"Leaf\" }" : "{ \"name\": \"F\",\n  \"children\": [ " + kids + " ] }"});
+  }
+  const std::vector<Case> cases = {
+      {"30,000 nested children",
+       "{ \"objects\": [\n" + Nested("{ \"name\": \"N\", \"children\": [", "] }", 30000, "") + "\n] }", {},
+       "data/scenes/1.json:2: nested deeper than 256 arrays and objects"},
+      {"objects nested deeper than the tree allows",
+       "{ \"objects\": [\n" + Nested("{ \"name\": \"N\", \"children\": [\n", "] }", 101, "{ \"name\": \"Leaf\" }") + "\n] }",
+       {}, "data/scenes/1.json:102: objects nest more than 100 deep"},
+      {"includes that fan out", "{ \"objects\": [\n  { \"include\": \"prefabs/f0.json\" }\n] }", fan,
+       "data/prefabs/f7.json:1: more than 100000 objects in one scene (includes that fan out?)"},
+      {"a position too large to hold", "{ \"objects\": [\n  { \"name\": \"A\",\n    \"position\": [0, 1e999, 0] }\n] }", {},
+       "data/scenes/1.json:3: number overflow parsing '1e999'"},
+      {"a position out of range", "{ \"objects\": [\n  { \"name\": \"A\",\n    \"position\": [0, 0, -2e5] }\n] }", {},
+       "data/scenes/1.json:3: a value out of range (-2e+05; at most 100000 either way)"},
+      {"a rotation out of range", "{ \"objects\": [\n  { \"name\": \"A\", \"rotation\": [5e5, 0, 0] }\n] }", {},
+       "data/scenes/1.json:2: a value out of range (5e+05; at most 100000 either way)"},
+      {"a size past a float's range",
+       "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n    \"offset\": [1, 1e300, 1] } ] }\n] }",
+       {}, "data/scenes/1.json:3: offset: a number out of range (1e+300; at most 1000000 either way)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneData data({"First", "Limits"});
+    data.Scene(0, kScene0);
+    data.Scene(1, c.scene);
+    for (auto& [name, text] : c.files) data.Write(name, text);
+    MiniWorld m(data.path());
+    std::string err;
+    ASSERT_TRUE(m.world().LoadSceneNow(0, err)) << err;
+    EXPECT_FALSE(m.world().LoadSceneNow(1, err));
+    EXPECT_EQ(err, c.expected);
+    EXPECT_EQ(m.world().activeScene(), 0);
+    EXPECT_NE(m.world().Find("Other"), nullptr) << "the old scene stays";
+  }
+  // Settings and every other file go through the same parser.
+  auto r = eng::json::Parse(Nested("[", "]", 300000, ""), "data/settings.json");
+  EXPECT_FALSE(r.root);
+  EXPECT_EQ(r.error, "data/settings.json:1: nested deeper than 256 arrays and objects");
+  EXPECT_TRUE(eng::json::Parse(Nested("[", "]", 256, ""), "data/settings.json").root) << "256 deep is allowed";
+}
+
+TEST(Scene, DeepTreesMoveAndSwitchWithoutRecursion) {
+  // Code may parent objects deeper than any file can; every walk still ends.
+  MiniWorld m;
+  eng::Object* top = &m.world().CreateObject("Top");
+  eng::Object* leaf = top;
+  for (int i = 0; i < 100000; ++i) {
+    eng::Object& o = m.world().CreateObject("N", leaf);
+    o.SetLocalPosition({0, 0, 0.001f});
+    leaf = &o;
+  }
+  top->SetPosition({5, 0, 0});
+  EXPECT_NEAR(leaf->position().x, 5, 1e-4);
+  EXPECT_NEAR(leaf->position().z, 100, 0.1);
+  top->SetActive(false);
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  top->SetActive(true);
+  EXPECT_TRUE(leaf->activeInHierarchy());
+  m.world().Instantiate(*top, nullptr);
+  m.world().Destroy(*top);
+}

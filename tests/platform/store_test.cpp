@@ -1,19 +1,26 @@
 // The preference store on disk (design.md): absent keys read 0,
 // every write is committed before SetInt returns, a kill -9 loses nothing
-// committed, a file that is not a store is moved aside, and an unwritable
-// folder is reported instead of crashing.
+// committed, a file that is not a store is moved aside, an unwritable folder
+// is reported instead of crashing, and faults (a damaged header, a tiny file,
+// a second copy, a full disk) lose nothing the next start should read.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
 #include <random>
 #include <thread>
 
 #include <sqlite3.h>
 
+#include "platform/engine/notices.h"
+#include "platform/store/save_folder.h"
 #include "platform/store/sqlite_prefs.h"
 #include "support/fixtures.h"
 
@@ -252,4 +259,162 @@ TEST(Store, DefaultFolderFollowsXdgDataHome) {
   if (oldXdg) setenv("XDG_DATA_HOME", keepXdg.c_str(), 1);
   if (oldHome) setenv("HOME", keepHome.c_str(), 1);
   else unsetenv("HOME");
+}
+
+// ---- faults: each ends with one line per fault and a store that the next start reads in full ----
+
+namespace {
+struct Mount {
+  std::string where;
+  ~Mount() {
+    if (!where.empty()) umount2(where.c_str(), MNT_DETACH);
+  }
+};
+
+// Fills the disk under `dir` to the last block.
+void FillDisk(const std::string& dir) {
+  std::ofstream f(dir + "/filler", std::ios::binary | std::ios::app);
+  std::string block(4096, 'x');
+  for (int i = 0; i < (1 << 20) && f.write(block.data(), static_cast<std::streamsize>(block.size())); ++i) {
+  }
+  f.close();
+  std::ofstream bytes(dir + "/filler-bytes", std::ios::binary);  // the last part of a block
+  for (int i = 0; i < 4096 && bytes.put('x'); ++i) {
+  }
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string JunkKey(int i) { return "junk" + std::to_string(i) + "_" + std::string(200, 'j'); }
+}  // namespace
+
+TEST(Store, FaultsLoseNothingAndAreToldOnce) {
+  struct Fault {
+    const char* what;
+    bool smallDisk;                                      // the save folder on a 1 MB tmpfs (needs root)
+    std::function<void(const std::string&)> damage;      // done to the saved files before the store opens
+    std::function<void(eng::SqlitePrefs&, const std::string&)> play;
+    std::vector<std::vector<std::string>> said;          // each line the run reports: texts it holds
+    std::map<std::string, int32_t> after;                // what the next start reads
+  };
+  const std::vector<Fault> faults = {
+      {"a damaged header byte: the store reads but never writes", false,
+       [](const std::string& d) {
+         std::fstream f(d + "/prefs.db", std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(18);
+         f.put('\x07');
+       },
+       [](eng::SqlitePrefs& s, const std::string&) {
+         EXPECT_EQ(s.GetInt("Cash"), 700) << "the values are read";
+         s.SetInt("Cash", 900);
+       },
+       {{"prefs.db: the preference store reads but cannot be written", "moved aside to", "prefs.db.broken-1",
+         "with the 2 values it held"}},
+       {{"Cash", 900}, {"Car2", 1}}},
+      {"an empty file", false,
+       [](const std::string& d) {
+         for (auto* f : {"/prefs.db", "/prefs.db-wal", "/prefs.db-shm"}) fs::remove(d + f);
+         std::ofstream(d + "/prefs.db");
+       },
+       [](eng::SqlitePrefs& s, const std::string&) { s.SetInt("Cash", 900); },
+       {{"not a valid preference store (a file of 0 bytes)", "prefs.db.broken-1", "fresh store"}},
+       {{"Cash", 900}, {"Car2", 0}}},
+      {"a one-byte file", false,
+       [](const std::string& d) {
+         for (auto* f : {"/prefs.db", "/prefs.db-wal", "/prefs.db-shm"}) fs::remove(d + f);
+         std::ofstream(d + "/prefs.db") << 'x';
+       },
+       [](eng::SqlitePrefs& s, const std::string&) { s.SetInt("Cash", 900); },
+       {{"not a valid preference store (a file of 1 bytes)", "prefs.db.broken-1"}},
+       {{"Cash", 900}, {"Car2", 0}}},
+      {"two copies on one save folder", false, nullptr,
+       [](eng::SqlitePrefs& s, const std::string& d) {
+         Reports second;
+         {
+           eng::SqlitePrefs other(d, second.fn(), true);
+           EXPECT_EQ(other.heldElsewhere(), "the game is already running with the save folder " + d + "; close it first");
+           EXPECT_FALSE(other.persistent());
+           other.SetInt("Cash", 5);
+         }
+         EXPECT_TRUE(second.lines.empty()) << second.lines.front();
+         s.SetInt("Cash", 900);
+       },
+       {}, {{"Cash", 900}, {"Car2", 1}}},
+      {"a disk that fills, then frees", true, nullptr,
+       [](eng::SqlitePrefs& s, const std::string& d) {
+         FillDisk(d + "/..");
+         for (int i = 0; i < 300; ++i) s.SetInt(JunkKey(i), i);
+         s.SetInt("Cash", 900);
+         EXPECT_GT(s.waiting(), 0u) << "the disk is full";
+         EXPECT_EQ(s.GetInt("Cash"), 900);
+         fs::remove(d + "/../filler");
+         fs::remove(d + "/../filler-bytes");
+         // The next write after a short while takes the waiting ones with it.
+         std::this_thread::sleep_for(std::chrono::milliseconds(600));
+         s.SetInt("Car3", 1);
+         EXPECT_EQ(s.waiting(), 0u);
+       },
+       {{"cannot save progress", "new progress is saved once there is room"}, {"saving works again; the ", "values played while it failed are saved"}},
+       [] {
+         std::map<std::string, int32_t> m{{"Cash", 900}, {"Car2", 1}, {"Car3", 1}};
+         for (int i = 0; i < 300; ++i) m[JunkKey(i)] = i;
+         return m;
+       }()},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.what);
+    TempDir top;
+    Mount disk;
+    std::string dir = top.File("save");
+    if (f.smallDisk) {
+      disk.where = top.File("disk");
+      fs::create_directories(disk.where);
+      if (mount("tmpfs", disk.where.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        disk.where.clear();
+        std::cout << "skipped: cannot mount a small tmpfs here (needs root)\n";
+        continue;
+      }
+      dir = disk.where + "/save";
+    }
+    {
+      eng::SqlitePrefs first(dir, nullptr, true);
+      first.SetInt("Cash", 700);
+      first.SetInt("Car2", 1);
+    }
+    if (f.damage) f.damage(dir);
+    Reports r;
+    const uint64_t notices = eng::Notices::Get().posted();
+    {
+      eng::SqlitePrefs s(dir, r.fn(), true);
+      EXPECT_EQ(s.heldElsewhere(), "");
+      f.play(s, dir);
+      EXPECT_TRUE(s.persistent());
+    }
+    ASSERT_EQ(r.lines.size(), f.said.size()) << (r.lines.empty() ? "" : r.lines.front());
+    for (size_t i = 0; i < f.said.size(); ++i) {
+      EXPECT_EQ(r.lines[i].find('\n'), std::string::npos);
+      for (auto& part : f.said[i]) EXPECT_NE(r.lines[i].find(part), std::string::npos) << r.lines[i] << "\nlacks: " << part;
+    }
+    EXPECT_EQ(eng::Notices::Get().posted() - notices, f.said.size()) << "each line is a notice for the player too";
+    if (!r.lines.empty()) {
+      EXPECT_NE(Slurp(dir + "/parking.log").find(r.lines.back()), std::string::npos) << "and in the save log";
+    }
+    Reports again;
+    eng::SqlitePrefs next(dir, again.fn(), true);
+    EXPECT_TRUE(again.lines.empty()) << "the next start opens without a word: " << again.lines.front();
+    for (auto& [k, v] : f.after) EXPECT_EQ(next.GetInt(k), v) << k.substr(0, 12);
+  }
+}
+
+TEST(Store, SaveLogStaysSmall) {
+  TempDir dir;
+  const std::string line(1000, 'l');
+  for (int i = 0; i < 600; ++i) eng::AppendSaveLog(dir.path(), line + std::to_string(i));
+  auto size = fs::file_size(dir.File("parking.log"));
+  EXPECT_LE(size, static_cast<uintmax_t>(eng::kSaveLogLimit));
+  EXPECT_LE(fs::file_size(dir.File("parking.log.1")), static_cast<uintmax_t>(eng::kSaveLogLimit));
+  EXPECT_NE(Slurp(dir.File("parking.log")).find(line + "599\n"), std::string::npos) << "the newest line is kept";
 }

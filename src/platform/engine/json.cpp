@@ -97,9 +97,10 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
   bool end_array() override { return Close(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
     error = ex.what();
-    // nlohmann says "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-    auto at = error.find("parse error");
-    if (at != std::string::npos) error = error.substr(at);
+    // nlohmann says "[json.exception.parse_error.101] parse error at line 3, column 5: ...":
+    // the bracketed name means nothing to whoever edits the file.
+    if (error.rfind("[json.exception.", 0) == 0)
+      if (auto end = error.find("] "); end != std::string::npos) error = error.substr(end + 2);
     errorLine = c_.Line();
     return false;
   }

@@ -58,14 +58,31 @@ void Object::SetActive(bool on) {
 }
 
 void Object::PropagateActive(bool parentActive) {
-  bool now = parentActive && activeSelf_;
-  if (now == activeInHierarchy_) return;
-  activeInHierarchy_ = now;
-  world_->ActivationChanged(*this);
-  // Callbacks may reparent children; walk a copy.
-  auto kids = children_;
-  for (auto* c : kids)
-    if (c->parent_ == this) c->PropagateActive(activeInHierarchy_);
+  // Depth first, parents before children, with a stack of its own rather
+  // than the call stack, so a deep tree cannot overflow it.
+  struct Frame {
+    Object* o;
+    std::vector<Object*> kids;  // callbacks may reparent children; walk a copy
+    size_t next = 0;
+  };
+  auto enter = [](Object* o, bool parentOn, std::vector<Frame>& stack) {
+    bool now = parentOn && o->activeSelf_;
+    if (now == o->activeInHierarchy_) return;
+    o->activeInHierarchy_ = now;
+    o->world_->ActivationChanged(*o);
+    stack.push_back({o, o->children_});
+  };
+  std::vector<Frame> stack;
+  enter(this, parentActive, stack);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next == f.kids.size()) {
+      stack.pop_back();
+      continue;
+    }
+    Object* c = f.kids[f.next++];
+    if (c->parent_ == f.o) enter(c, f.o->activeInHierarchy_, stack);
+  }
 }
 
 void Object::SetParent(Object* p, bool keepWorldPose) {
@@ -86,11 +103,51 @@ void Object::SetParent(Object* p, bool keepWorldPose) {
   if (placed_ && !destroyed_) PropagateActive(p ? p->activeInHierarchy_ : true);
 }
 
+// The same sums as a recursion from the root down (bit for bit), with the
+// chain of ancestors kept on the side, so a deep tree cannot overflow the stack.
+namespace {
+template <class F>
+void FromRoot(const Object* o, F&& step) {
+  const Object* near[32];
+  size_t n = 0;
+  std::vector<const Object*> far;
+  for (const Object* a = o; a; a = a->parent()) {
+    if (n < 32) near[n++] = a;
+    else far.push_back(a);
+  }
+  for (size_t i = far.size(); i-- > 0;) step(*far[i]);
+  for (size_t i = n; i-- > 0;) step(*near[i]);
+}
+}  // namespace
+
 Vec3 Object::position() const {
-  return parent_ ? parent_->position() + parent_->rotation() * localPos_ : localPos_;
+  if (!parent_) return localPos_;
+  Vec3 p{};
+  Quat q{};
+  bool first = true;
+  FromRoot(this, [&](const Object& a) {
+    if (first) {
+      p = a.localPos_;
+      q = a.localRot_;
+      first = false;
+    } else {
+      p = p + q * a.localPos_;
+      q = q * a.localRot_;
+    }
+  });
+  return p;
 }
 
-Quat Object::rotation() const { return parent_ ? parent_->rotation() * localRot_ : localRot_; }
+Quat Object::rotation() const {
+  if (!parent_) return localRot_;
+  Quat q{};
+  bool first = true;
+  FromRoot(this, [&](const Object& a) {
+    q = first ? a.localRot_ : q * a.localRot_;
+    first = false;
+  });
+  return q;
+}
 
 void Object::SetPosition(Vec3 p) {
   localPos_ = parent_ ? parent_->rotation().Inverse() * (p - parent_->position()) : p;
@@ -104,7 +161,14 @@ void Object::SetRotation(Quat q) {
 
 void Object::Moved() {
   ++poseVersion_;
-  for (auto* c : children_) c->Moved();
+  if (children_.empty()) return;  // most moves, and no list to make
+  std::vector<Object*> todo(children_.begin(), children_.end());
+  while (!todo.empty()) {
+    Object* o = todo.back();
+    todo.pop_back();
+    ++o->poseVersion_;
+    todo.insert(todo.end(), o->children_.begin(), o->children_.end());
+  }
 }
 
 }  // namespace eng

@@ -53,7 +53,9 @@ bool LoadFloats(const json::Node& n, float* out, int minCount, int maxCount, std
     // Sizes, offsets and colours: past a million is a mistake, and past a float's range undefined.
     double d = n.items[static_cast<size_t>(i)].number;
     if (!(std::fabs(d) <= 1e6)) {
-      e = "a number out of range (" + FormatFloat(d) + "; at most 1000000 either way)";
+      char shown[32];
+      std::snprintf(shown, sizeof shown, "%g", d);
+      e = std::string("a number out of range (") + shown + "; at most 1000000 either way)";
       return false;
     }
     out[i] = static_cast<float>(d);

@@ -151,10 +151,18 @@ Object& World::Instantiate(const Object& tmpl, Object* parent) {
     }
     Object* raw = o.get();
     made.push_back(std::move(o));
-    for (auto* ch : src.children_) copy(*ch, raw);
     return raw;
   };
-  Object* root = copy(tmpl, parent);
+  // Depth first in the template's order, on a stack of its own.
+  Object* root = nullptr;
+  std::vector<std::pair<const Object*, Object*>> todo{{&tmpl, parent}};
+  while (!todo.empty()) {
+    auto [src, par] = todo.back();
+    todo.pop_back();
+    Object* raw = copy(*src, par);
+    if (!root) root = raw;
+    for (auto it = src->children_.rbegin(); it != src->children_.rend(); ++it) todo.emplace_back(*it, raw);
+  }
   if (!parent) root->SetPosition(tmpl.position()), root->SetRotation(tmpl.rotation());
   auto remap = [&](Object* o) -> Object* {
     auto it = map.find(o);
