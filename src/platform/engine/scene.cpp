@@ -1,5 +1,6 @@
 #include "platform/engine/scene.h"
 
+#include <cmath>
 #include <map>
 
 #include "platform/engine/json.h"
@@ -8,6 +9,13 @@ namespace eng {
 
 namespace {
 constexpr int kMaxIncludeDepth = 16;
+// Objects nest at most this deep; the walks over a tree stay shallow.
+constexpr int kMaxTreeDepth = 100;
+// Objects one scene may build: includes that fan out would otherwise grow
+// without bound (eight files each including the next eight times).
+constexpr size_t kMaxObjects = 100000;
+// Positions in metres, rotations in degrees: anything past this is a typo.
+constexpr float kMaxCoordinate = 100000;
 }
 
 // Builds objects from parsed files in two passes: every object first (so that
@@ -98,13 +106,15 @@ class SceneBuilder : public RefResolver {
       err = rel + ":0: a file is named by a path inside data/";
       return nullptr;
     }
+    // A file included many times is read once; its objects are built each time.
+    if (auto it = parsed_.find(rel); it != parsed_.end()) return it->second;
     auto r = json::ParseFile(dataDir_ + "/" + rel, "data/" + rel);
     if (!r.root) {
       err = r.error;
       return nullptr;
     }
     docs_.push_back(std::make_unique<json::Node>(std::move(*r.root)));
-    return docs_.back().get();
+    return parsed_[rel] = docs_.back().get();
   }
 
   Scope* NewScope(Scope* parent, std::string file) {
@@ -121,6 +131,9 @@ class SceneBuilder : public RefResolver {
     std::string e;
     float f[3];
     if (!LoadFloats(n, f, 3, 3, e)) return Fail(file, n.line, e, err);
+    for (float x : f)
+      if (!(std::fabs(x) <= kMaxCoordinate))
+        return Fail(file, n.line, "a value out of range (" + FormatFloat(x) + "; at most 100000 either way)", err);
     v = {f[0], f[1], f[2]};
     return true;
   }
@@ -148,6 +161,8 @@ class SceneBuilder : public RefResolver {
       if (!BuildObject(doc, parent, inner, depth + 1, err)) return false;
       o = lastBuilt_;
     } else {
+      if (out_.size() >= kMaxObjects)
+        return Fail(file, n.line, "more than " + std::to_string(kMaxObjects) + " objects in one scene (includes that fan out?)", err);
       o = NewObject(parent);
     }
     lastBuilt_ = o;
@@ -212,8 +227,12 @@ class SceneBuilder : public RefResolver {
     }
     if (const json::Node* kids = n.find("children")) {
       if (!kids->isArray()) return Fail(file, kids->line, "\"children\" is an array", err);
+      if (!kids->items.empty() && treeDepth_ >= kMaxTreeDepth)
+        return Fail(file, kids->line, "objects nest more than " + std::to_string(kMaxTreeDepth) + " deep", err);
+      ++treeDepth_;
       for (auto& kn : kids->items)
         if (!BuildObject(kn, o, scope, depth, err)) return false;
+      --treeDepth_;
     }
     lastBuilt_ = o;
     return true;
@@ -264,6 +283,8 @@ class SceneBuilder : public RefResolver {
   std::vector<std::shared_ptr<Object>>& out_;
   std::vector<std::function<bool(std::string&)>>& bindings_;
   std::vector<std::unique_ptr<json::Node>> docs_;
+  std::map<std::string, const json::Node*> parsed_;
+  int treeDepth_ = 0;  // of the object being built
   std::vector<std::unique_ptr<Scope>> scopes_;
   std::vector<Pending> pending_;
   Scope* current_ = nullptr;
