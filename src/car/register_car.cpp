@@ -4,9 +4,11 @@
 void RegisterCarHandlers(eng::Registry& r);   // car/contact_handlers.cpp
 void RegisterCarVehicle(eng::Registry& r);    // car/vehicle_adaptations.cpp
 void RegisterCarMechanics(eng::Registry& r);  // car/mechanics.cpp
+void RegisterPlayerCar(eng::Registry& r);     // car/player_car.cpp
 
 void Register_car(eng::Registry& r) {
   RegisterCarHandlers(r);
   RegisterCarVehicle(r);
   RegisterCarMechanics(r);
+  RegisterPlayerCar(r);
 }

@@ -1,6 +1,7 @@
 // The garage: browsing and buying cars, previewing and buying paint and rims.
 #include <algorithm>
 
+#include "car/player_car.h"
 #include "menu/main_menu.h"
 #include "progress/keys.h"
 
@@ -21,11 +22,6 @@ void HideFirstChild(eng::Object* o) {
 }
 }  // namespace
 
-namespace menu {
-std::string ChosenColorKey(int c) { return "Car" + std::to_string(c) + "ChosenColor"; }
-std::string ChosenRimKey(int c) { return "Car" + std::to_string(c) + "ChosenRim"; }
-}  // namespace menu
-
 // Paint and rims work alike; this says where each keeps its parts.
 struct MainMenu::Finish {
   std::string (*lockKey)(int car, int index);
@@ -43,7 +39,70 @@ const MainMenu::Finish& Paint();
 const MainMenu::Finish& Rims();
 }  // namespace
 
+namespace {
+eng::MeshRenderer* GarageCarRenderer(MainMenu& m, int32_t car) {
+  auto* r = At(m._carsselection, car);
+  CarsSelection* rec = r ? r->get() : nullptr;
+  eng::Object* o = rec ? rec->cars.get() : nullptr;
+  return o ? o->Get<eng::MeshRenderer>() : nullptr;
+}
+
+void ShowStats(CarsSelection& sel, const car::CarRange& range, const car::CarRecord& rec) {
+  eng::Object* spec = sel.spec.get();
+  if (!spec) return;
+  std::vector<float> all[4];
+  for (int n = 1; n <= car::kCars; ++n)
+    if (const car::CarRecord* r = range.Record(n)) {
+      car::CarStats s = car::StatsOf(*r);
+      all[0].push_back(s.topSpeed);
+      all[1].push_back(s.acceleration);
+      all[2].push_back(s.steering);
+      all[3].push_back(s.braking);
+    }
+  const car::CarStats s = car::StatsOf(rec);
+  const float mine[4] = {s.topSpeed, s.acceleration, s.steering, s.braking};
+  static constexpr const char* kRows[4] = {"Speed", "Acceleration", "Steering", "Braking"};
+  static constexpr const char* kCaptions[4] = {"SPEED", "ACCEL", "STEER", "BRAKE"};
+  for (int i = 0; i < 4; ++i) {
+    eng::Object* row = spec->FindChild(kRows[i]);
+    eng::Text* t = row ? row->Get<eng::Text>() : nullptr;
+    if (!t) continue;
+    t->text = std::string(kCaptions[i]) + "  " + std::string(static_cast<size_t>(car::Bars(mine[i], all[i])), '#');
+  }
+}
+
+void DressGarageCars(MainMenu& m) {
+  const car::CarRange* range = car::FindRange(m.world());
+  if (!range) return;
+  for (int c = 0; c < static_cast<int>(m._carsselection.size()) && c < car::kCars; ++c) {
+    const car::CarRecord* rec = range->Record(c + 1);
+    CarsSelection* sel = m._carsselection[static_cast<size_t>(c)].get();
+    if (!rec || !sel) continue;
+    sel->name = rec->name;
+    ShowStats(*sel, *range, *rec);
+    eng::MeshRenderer* mr = GarageCarRenderer(m, c);
+    if (!mr) continue;
+    const int32_t rim = c < static_cast<int>(m.carPreviousSelectedRimIndex.size())
+                            ? m.carPreviousSelectedRimIndex[static_cast<size_t>(c)]
+                            : 0;
+    // The plain car shape is centred on its object, a model stands on its origin.
+    const float oldHalf = mr->size.y / 2;
+    mr->size = {rec->width, rec->height, rec->length};
+    if (car::SetModel(*mr, car::ModelFile(*rec), car::RimFile(rim))) {
+      eng::Object& o = mr->object();
+      eng::Vec3 p = o.localPosition();
+      o.SetLocalPosition({p.x, p.y - oldHalf, p.z});
+      for (eng::Object* w : o.children()) w->SetActive(false);  // the model brings its wheels
+    }
+  }
+}
+
+}  // namespace
+
 void MainMenu::ApplyFinish(const Finish& f, int32_t car, int32_t index) {
+  // A car model on the turntable wears its rims as models too.
+  if (!f.paint && index >= 0 && index < kFinishes)
+    if (auto* mr = GarageCarRenderer(*this, car)) car::SetRim(*mr, car::RimFile(index));
   auto* ref = At(this->*f.mats, car);
   eng::Material* m = ref ? ref->get() : nullptr;
   if (!m) return;
@@ -73,7 +132,8 @@ void MainMenu::Preview(const Finish& f, int32_t index) {
 }
 
 void MainMenu::Unlock(const Finish& f, int32_t index) {
-  if (!progress::Spend(prefs(), kFinishPrice)) return;
+  // Finishes are sold for cars the player owns only.
+  if (!CarOwned(counter) || !progress::Spend(prefs(), kFinishPrice)) return;
   prefs().SetInt(f.lockKey(counter, index), 0);
   SetAllLocks();
   Preview(f, index);
@@ -120,6 +180,9 @@ bool MainMenu::CarOwned(int32_t index) {
 }
 
 void MainMenu::StepCar(int by) {
+  // The previous car's buy buttons go with it.
+  for (auto* row : {&ColorPurchaseBtn, &RimPurchaseBtn})
+    for (auto& b : *row) Show(b, false);
   int last = std::max(0, static_cast<int>(_carsselection.size()) - 1);
   counter = std::clamp(counter + by, 0, std::min(last, 6));
   ShowCurrentCar();
@@ -144,6 +207,7 @@ void MainMenu::ShowCurrentCar() {
 }
 
 void MainMenu::LoadChosenFinishes() {
+  DressGarageCars(*this);
   for (const Finish* f : {&Paint(), &Rims()})
     for (int c = 0; c < 7; ++c) {
       int32_t v = prefs().GetInt(f->chosenKey(c)) - 1;
@@ -152,6 +216,9 @@ void MainMenu::LoadChosenFinishes() {
       *slot = v;
       ApplyFinish(*f, c, v);
     }
+  // The garage opens on the car the player drives.
+  counter = car::ChosenCar(prefs()).car - 1;
+  lastOwned_ = counter;
 }
 
 void MainMenu::OpenGarage() {
@@ -192,9 +259,9 @@ void MainMenu::SelectCar() {
   Show(customizationPanel, false);
   Show(carSelection, false);
   if (CarOwned(counter)) {
-    // The levels drive the car the player picked (the menu resets it to 1 on each start).
+    // Every level drives the car picked here; "CarSelect" stays the slot the levels activate.
     lastOwned_ = counter;
-    prefs().SetInt(progress::kCarSelect, counter + 1);
+    prefs().SetInt(progress::kPlayerCar, counter + 1);
   }
   ReturnToOwnedCar();
 }
@@ -242,14 +309,14 @@ void HideAfter::Describe(eng::TypeBuilder<HideAfter>& t) { t.Field("seconds", &H
 
 namespace {
 const MainMenu::Finish& Paint() {
-  static const MainMenu::Finish f{progress::CarColorKey,        menu::ChosenColorKey,
+  static const MainMenu::Finish f{progress::CarColorKey,        progress::ChosenColorKey,
                                   &MainMenu::carMats,           &MainMenu::ColorPurchaseBtn,
                                   &MainMenu::colorBtns,         &MainMenu::SelectedIndexOfColor,
                                   &MainMenu::carPreviousSelectedColorIndex, true};
   return f;
 }
 const MainMenu::Finish& Rims() {
-  static const MainMenu::Finish f{progress::CarRimKey,         menu::ChosenRimKey,
+  static const MainMenu::Finish f{progress::CarRimKey,         progress::ChosenRimKey,
                                   &MainMenu::alloyMats,        &MainMenu::RimPurchaseBtn,
                                   &MainMenu::rimBtns,          &MainMenu::SelectedIndexOfRim,
                                   &MainMenu::carPreviousSelectedRimIndex, false};

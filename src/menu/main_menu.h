@@ -148,9 +148,3 @@ class HideAfter : public eng::Behaviour {
   void OnEnable() override;
   static void Describe(eng::TypeBuilder<HideAfter>& t);
 };
-
-namespace menu {
-// The finish chosen in the garage, kept across runs as index + 1 (0: none stored).
-std::string ChosenColorKey(int carIndex);
-std::string ChosenRimKey(int carIndex);
-}  // namespace menu

@@ -81,12 +81,42 @@ TEST(MenuGarage, BrowsingAndBuyingCarsAndTheirFinishButtons) {
   h.prefs.SetInt("Cash", 5000);
   h.Run("scene 1\npress MainMenu.OpenGarage\npress MainMenu.MoveRight\npress MainMenu.BuyCar\n"
         "expect pref Cash == 0\nexpect pref Car2 == 1\nexpect active Buy Car == 0\n"
-        "expect get MainMenu.colorBtns[0].pressable == true\npress MainMenu.SelectCar\nexpect pref CarSelect == 2");
+        "expect get MainMenu.colorBtns[0].pressable == true\npress MainMenu.SelectCar\nexpect pref PlayerCar == 2\n"
+        "expect pref CarSelect == 1");
   h.Run("press MainMenu.OpenGarage");
   for (int i = 0; i < 5; ++i) h.Run("press MainMenu.MoveRight");
   h.Run("expect get MainMenu.counter == 6\nexpect active Next Car == 0\nexpect active Garage Car 7 == 1\n"
         "press MainMenu.MoveLeft\nexpect log contains Counter : 5\nexpect active Next Car == 1");
   (void)m;
+}
+
+TEST(MenuGarage, SteppingToAnotherCarTakesThePreviousCarsBuyButtonsAway) {
+  WorldHarness h;
+  OpenPalette(h, 5000);
+  h.Run("press MainMenu.NewSetColor 3\npress MainMenu.NewSetRim 4\nexpect active Buy Paint 4 == 1\n"
+        "press MainMenu.MoveRight\nexpect active Buy Paint 4 == 0\nexpect active Buy Rim 5 == 0");
+  std::string out, err;
+  EXPECT_FALSE(h.TryRun("press MainMenu.UnlockCarColor 3", out, err)) << "a hidden button takes no tap";
+  // Even called directly, nothing is sold for a car the player does not own.
+  h.Run("call MainMenu.UnlockCarColor 3\ncall MainMenu.UnlockCarRim 4");
+  EXPECT_EQ(h.prefs.GetInt("Cash"), 5000);
+  EXPECT_EQ(h.prefs.GetInt("Car1Color3"), 1);
+}
+
+TEST(MenuGarage, OpensOnTheCarThePlayerDrivesWithItsNameAndStats) {
+  WorldHarness h;
+  h.prefs.SetInt("Car4", 1);
+  h.prefs.SetInt("PlayerCar", 4);
+  h.Run("scene 1\nexpect get MainMenu.counter == 3\nexpect active Garage Car 4 == 1\nexpect active Garage Car 1 == 0\n"
+        "expect get MainMenu.carNameText.text == SUV\nexpect pref CarSelect == 1");
+  // A car the store says is not owned falls back to the free one.
+  h.prefs.SetInt("Car4", 0);
+  h.Run("scene 1\nexpect get MainMenu.counter == 0");
+  // The stat bars come from the handling records: the sports car is the fastest.
+  auto* speed7 = h.world().FindAny("Spec 7")->FindChild("Speed");
+  auto* speed6 = h.world().FindAny("Spec 6")->FindChild("Speed");
+  EXPECT_EQ(speed7->Get<eng::Text>()->text, "SPEED  #####");
+  EXPECT_EQ(speed6->Get<eng::Text>()->text, "SPEED  #");
 }
 
 TEST(MenuGarage, WithTheFirstCarEveryFinishButtonIsPressable) {

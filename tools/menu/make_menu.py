@@ -176,6 +176,7 @@ def garage_car(c):
 
 def garage_set():
     return {"name": "Garage", "id": "garage", "children": [
+        {"include": "prefabs/cars/range.json"},  # the cars' names, models and stat figures
         {"name": "Floor", "position": [0, 0, 0], "components": [
             {"type": "MeshRenderer", "mesh": "plane", "size": [30, 1, 30], "color": [0.22, 0.23, 0.26, 1]}]},
         {"name": "Turntable", "position": [0, 0.02, 0], "components": [
@@ -306,11 +307,11 @@ def garage_panel():
                   extra=[{"type": "HideAfter", "seconds": 2.5}],
                   children=[label("Message", "NOT ENOUGH CASH FOR THIS CAR", w=600, h=60, size=34)])]
     for c, (name, price, speed, handling) in enumerate(CARS):
-        kids.append(image(f"Spec {c + 1}", color=[0, 0, 0, 0.45], x=-470, y=-170, w=300, h=110, active=c == 0,
-                          id=f"spec{c}", children=[
-                              label("Speed", "SPEED  " + "#" * speed, y=-25, w=280, h=44, size=28, align="left"),
-                              label("Handling", "HANDLING  " + "#" * handling, y=25, w=280, h=44, size=28,
-                                    align="left")]))
+        # The garage writes the bars from the car's handling record.
+        rows = [label(row, "", y=-57 + 38 * k, w=280, h=36, size=26, align="left")
+                for k, row in enumerate(["Speed", "Acceleration", "Steering", "Braking"])]
+        kids.append(image(f"Spec {c + 1}", color=[0, 0, 0, 0.45], x=-470, y=-150, w=300, h=160, active=c == 0,
+                          id=f"spec{c}", children=rows))
     # The finish palette: a tick as the first child of each palette button, a
     # glow as the first child of each buy button.
     pal = [label("Paint Heading", "PAINT", x=-560, y=60, w=140, h=50, size=32, color=GOLD),
