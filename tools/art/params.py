@@ -46,7 +46,7 @@ CARS = [
 ]
 
 # One tyre for every car; outline (x, r) of half the section, mirrored across x = 0.
-TYRE = dict(segments=36, rim_seat=0.64, tread_grooves=[0.16], sidewall_ring=(0.78, 0.84),
+TYRE = dict(segments=28, rim_seat=0.64, tread_grooves=[0.16], sidewall_ring=(0.78, 0.84),
             shoulder=0.06)
 
 # Garage rims 1..7: spokes from the hub to the barrel. `twist` turns the outer
@@ -58,7 +58,7 @@ RIMS = [
     dict(name="rim_4", spokes=0, holes=8, width=0.0, twist=0.0, split=0.0, dish=0.06, color=(0.84, 0.85, 0.88)),
     dict(name="rim_5", spokes=12, width=0.045, twist=0.0, split=0.0, dish=0.14, color=(0.93, 0.93, 0.95)),
     dict(name="rim_6", spokes=7, width=0.09, twist=0.55, split=0.0, dish=0.10, color=(0.88, 0.76, 0.42)),
-    dict(name="rim_7", spokes=5, width=0.06, twist=0.0, split=0.24, dish=0.16, color=(0.95, 0.95, 0.97), deep=True),
+    dict(name="rim_7", spokes=8, width=0.045, twist=0.45, split=0.0, dish=0.16, color=(0.95, 0.95, 0.97), cross=True),
 ]
 
 # Props at their natural size; each builder in props.py reads its own entry.
@@ -126,7 +126,7 @@ WHAT = {
     "sports": "car 7: low and wide, wing and splitter", "cars": "the cars' sizes for colliders and handling",
     "tyre": "the one tyre, with a sidewall band", "rim_1": "five wide spokes", "rim_2": "five twin spokes",
     "rim_3": "six-point star", "rim_4": "pressed steel disc with round windows", "rim_5": "twelve thin spokes",
-    "rim_6": "seven swept spokes, gold", "rim_7": "five deep split spokes",
+    "rim_6": "seven swept spokes, gold", "rim_7": "deep dish with a crossed-spoke lattice",
     "cone": "traffic cone", "barrier": "red-white plastic road barrier", "barrier_post": "boom gate housing (arm hinge at y 1.0)",
     "barrier_arm": "boom arm, hinge at the origin, along +x", "tyre_stack": "four stacked tyres",
     "tyre_wall": "race tyre wall, painted top row", "bollard": "yellow bollard", "kerb": "kerb stone",

@@ -17,13 +17,12 @@ def build_tyre(t):
     wall = material("Sidewall", (0.11, 0.11, 0.12), roughness=0.8)
     s = t["shoulder"]
     seat = t["rim_seat"]
-    # Half section from the bead on -x round the tread to the bead on +x.
-    g = t["tread_grooves"][0]
-    outline = [(-0.46, seat - 0.02), (-0.50, seat + 0.04), (-0.50, 0.90), (-0.5 + s * 0.4, 1.0 - s * 0.6),
-               (-0.5 + s, 1.0), (-g - 0.03, 1.0), (-g - 0.02, 0.975), (-g + 0.02, 0.975), (-g + 0.03, 1.0),
-               (g - 0.03, 1.0), (g - 0.02, 0.975), (g + 0.02, 0.975), (g + 0.03, 1.0),
-               (0.5 - s, 1.0), (0.5 - s * 0.4, 1.0 - s * 0.6), (0.50, 0.90), (0.50, seat + 0.04),
-               (0.46, seat - 0.02)]
+    # The section from the bead on -x round the tread to the bead on +x.
+    half = [(-0.46, seat - 0.02), (-0.50, seat + 0.04), (-0.50, 0.90), (-0.5 + s * 0.4, 1.0 - s * 0.6),
+            (-0.5 + s, 1.0)]
+    for g in t["tread_grooves"]:
+        half += [(-g - 0.025, 1.0), (-g, 0.972), (-g + 0.025, 1.0)]
+    outline = half + [(-x, r) for x, r in reversed(half)]
     tyre = Mesh().lathe_x(outline, t["segments"], closed=True).make("Tyre", rubber, smooth=40)
     r0, r1 = t["sidewall_ring"]
     ring = Mesh()
@@ -57,11 +56,11 @@ def build_rim(r):
     metal = material("Rim", r["color"], metallic=1.0, roughness=0.22)
     dark = material("RimDark", (0.10, 0.10, 0.11), metallic=0.6, roughness=0.5)
     face_x = HALF_W - r["dish"]     # where the spokes meet the hub
-    seg = 40
-    barrel = [(-HALF_W, RIM_R + 0.01), (-HALF_W + 0.02, BARREL_R), (HALF_W - 0.06, BARREL_R),
-              (HALF_W - 0.03, RIM_R - 0.02), (HALF_W, RIM_R + 0.02), (HALF_W + 0.01, RIM_R - 0.005),
-              (HALF_W - 0.01, RIM_R - 0.05), (HALF_W - 0.05, BARREL_R - 0.03), (-HALF_W + 0.03, BARREL_R - 0.03),
-              (-HALF_W + 0.01, RIM_R - 0.02)]
+    seg = 32
+    # the barrel, with a lip standing proud on the show face
+    barrel = [(-HALF_W, RIM_R + 0.01), (-HALF_W + 0.02, BARREL_R), (HALF_W - 0.05, BARREL_R),
+              (HALF_W, RIM_R + 0.02), (HALF_W + 0.01, RIM_R - 0.01), (HALF_W - 0.04, BARREL_R - 0.03),
+              (-HALF_W + 0.03, BARREL_R - 0.03)]
     m = Mesh().lathe_x(barrel, seg, closed=True)
     hub_r = 0.17
     hub = [(face_x - 0.06, 0.0), (face_x - 0.06, hub_r), (face_x + 0.03, hub_r), (face_x + 0.05, hub_r * 0.7),
@@ -86,7 +85,10 @@ def build_rim(r):
             w_in, w_out = r["width"], r["width"] * 0.8
             if r.get("star"):
                 w_in, w_out = r["width"] * 1.4, r["width"] * 0.45
-            if r["split"] > 0:
+            if r.get("cross"):  # a lattice: each spoke swept both ways
+                for tw in (r["twist"], -r["twist"]):
+                    _spoke(m, a, a + tw, hub_r * 0.9, BARREL_R - 0.01, w_in, w_out, face_x, HALF_W - 0.05, 0.06)
+            elif r["split"] > 0:
                 for d in (-r["split"] / 2, r["split"] / 2):
                     _spoke(m, a + d * 0.25, a + d + r["twist"], hub_r * 0.9, BARREL_R - 0.01,
                            w_in, w_out, face_x, HALF_W - 0.05, 0.07 if not r.get("deep") else 0.10)
@@ -98,7 +100,7 @@ def build_rim(r):
         _spoke(m, a, a, 0.09, 0.12, 0.03, 0.03, face_x + 0.065, face_x + 0.065, 0.03)
     rim = m.make("Rim", metal, smooth=35)
     # A dark brake disc behind the spokes keeps the gaps from showing the far side.
-    back = Mesh().lathe_x([(-0.10, 0.0), (-0.10, BARREL_R - 0.02), (-0.06, BARREL_R - 0.02), (-0.06, 0.0)], 24)
+    back = Mesh().lathe_x([(-0.10, 0.0), (-0.10, BARREL_R - 0.02), (-0.06, BARREL_R - 0.02), (-0.06, 0.0)], 16)
     back_ob = back.make("RimDark", dark, smooth=0)
     obs = [rim, back_ob]
     if holes:
