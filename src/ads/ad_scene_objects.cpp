@@ -23,3 +23,23 @@ void ShowAppOpen::Start() {
 void ShowAppOpen::OnAppStateChanged(eng::ads::Sdk& sdk, eng::ads::AppState state) {
   if (state == eng::ads::AppState::Foreground) sdk.AppOpen().ShowAdIfAvailable();
 }
+
+void BannerWhileShown::OnEnable() {
+  AdsManager* m = AdsManager::instance;
+  if (!m) return;
+  if (slot == 2) m->ShowBanner2();
+  else m->ShowBanner();
+  showing = true;
+}
+
+void BannerWhileShown::OnDisable() {
+  AdsManager* m = AdsManager::instance;
+  if (!showing || !m) return;
+  showing = false;
+  if (slot == 2) m->DestroyBanner2();
+  else m->DestroyBanner();
+}
+
+void BannerWhileShown::Describe(eng::TypeBuilder<BannerWhileShown>& t) {
+  t.Field("slot", &BannerWhileShown::slot).Field("showing", &BannerWhileShown::showing);
+}

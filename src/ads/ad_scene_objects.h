@@ -22,3 +22,15 @@ class ShowAppOpen : public eng::Behaviour {
   static void OnAppStateChanged(eng::ads::Sdk& sdk, eng::ads::AppState state);
   static void Describe(eng::TypeBuilder<ShowAppOpen>&) {}
 };
+
+// A banner for as long as its object shows: slot 1 the standard banner at the
+// top, slot 2 the medium rectangle at the bottom right. Put on a screen's panel,
+// the banner comes with the screen and goes when it closes.
+class BannerWhileShown : public eng::Behaviour {
+ public:
+  int32_t slot = 1;
+  bool showing = false;  // this object asked for the banner that is up
+  void OnEnable() override;
+  void OnDisable() override;
+  static void Describe(eng::TypeBuilder<BannerWhileShown>& t);
+};

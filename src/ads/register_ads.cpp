@@ -7,4 +7,5 @@ void Register_ads(eng::Registry& r) {
   r.Register<AdsManager>("AdsManager");
   r.Register<Ads_Gameplay>("Ads_Gameplay");
   r.Register<ShowAppOpen>("ShowAppOpen");
+  r.Register<BannerWhileShown>("BannerWhileShown");
 }

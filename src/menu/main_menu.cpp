@@ -9,11 +9,14 @@
 int32_t MainMenu::LevelNo = 0;
 int32_t MainMenu::Multi_levelno = 0;
 int32_t MainMenu::drift_levelno = 0;
+bool MainMenu::ratePromptShown = false;
 
 namespace {
 constexpr int kMultiPrice = 25000;
 constexpr int kDriftPrice = 40000;
 constexpr double kPopupSeconds = 3.1;
+constexpr int32_t kRatePromptFirst = 3;   // completed levels before the rate card first shows
+constexpr int32_t kRatePromptAgain = 10;  // more completed levels before it shows again
 
 void Show(eng::ObjRef& o, bool on) {
   if (auto* p = o.get()) p->SetActive(on);
@@ -46,6 +49,19 @@ void MainMenu::Start() {
   LoadChosenFinishes();
   ShowCurrentCar();
   UpdateCashText();
+  MaybeShowRatePrompt();
+}
+
+void MainMenu::MaybeShowRatePrompt() {
+  // Asked only of a player who has played a while, once a run, again only after
+  // more play, and never after they rated.
+  if (ratePromptShown || prefs().GetInt(progress::kRatedGame) == 1) return;
+  int32_t done = progress::CompletedLevels(prefs());
+  int32_t lastAt = prefs().GetInt(progress::kRatePromptAt);
+  if (done < kRatePromptFirst || (lastAt > 0 && done < progress::SaturatingAdd(lastAt, kRatePromptAgain))) return;
+  ratePromptShown = true;
+  prefs().SetInt(progress::kRatePromptAt, done);
+  Show(Pop_upPanal, true);
 }
 
 void MainMenu::Update() {
@@ -229,6 +245,14 @@ void MainMenu::PopupOff() {
   Show(MenuPnl, true);
 }
 
+void MainMenu::RateGame() {
+  Click();
+  prefs().SetInt(progress::kRatedGame, 1);
+  if (progress::OpenStorePage(world().services(), progress::kStorePageSelf) == progress::StoreOpen::NoAddress)
+    log().Write(std::string("no address for ") + progress::kStorePageSelf);
+  PopupOff();
+}
+
 void MainMenu::OPenLInk(std::string link) {
   Click();
   // A button may name a store page by its setting ("store.pageA") or give the address itself.
@@ -257,7 +281,8 @@ void MainMenu::Show_Rewarded() {
 void MainMenu::Describe(eng::TypeBuilder<MainMenu>& t) {
   t.Static("LevelNo", &MainMenu::LevelNo)
       .Static("Multi_levelno", &MainMenu::Multi_levelno)
-      .Static("drift_levelno", &MainMenu::drift_levelno);
+      .Static("drift_levelno", &MainMenu::drift_levelno)
+      .Static("ratePromptShown", &MainMenu::ratePromptShown);
   t.Field("MenuPnl", &MainMenu::MenuPnl).Field("Series_Selection", &MainMenu::Series_Selection)
       .Field("ModeSelection", &MainMenu::ModeSelection).Field("LevelSelection", &MainMenu::LevelSelection)
       .Field("LevelSelection2", &MainMenu::LevelSelection2).Field("CrisMisModePanal", &MainMenu::CrisMisModePanal)
@@ -303,7 +328,7 @@ void MainMenu::Describe(eng::TypeBuilder<MainMenu>& t) {
       .Op("Setting_btn", &MainMenu::Setting_btn).Op("SettingBack_btn", &MainMenu::SettingBack_btn)
       .Op("Shop_btn", &MainMenu::Shop_btn).Op("ShopBack_btn", &MainMenu::ShopBack_btn)
       .Op("SoundOn", &MainMenu::SoundOn).Op("SoundOff", &MainMenu::SoundOff).Op("Quit_btn", &MainMenu::Quit_btn)
-      .Op("QuitNo", &MainMenu::QuitNo).Op("QuitYes", &MainMenu::QuitYes).Op("PopupOff", &MainMenu::PopupOff)
+      .Op("QuitNo", &MainMenu::QuitNo).Op("QuitYes", &MainMenu::QuitYes).Op("PopupOff", &MainMenu::PopupOff).Op("RateGame", &MainMenu::RateGame)
       .Op("OPenLInk", &MainMenu::OPenLInk).Op("BikeURL", &MainMenu::BikeURL)
       .Op("UpdateCashText", &MainMenu::UpdateCashText).Op("Show_Rewarded", &MainMenu::Show_Rewarded)
       .Op("Level_status", &MainMenu::Level_status)

@@ -27,6 +27,8 @@ class MainMenu : public eng::Behaviour {
   static int32_t LevelNo;
   static int32_t Multi_levelno;
   static int32_t drift_levelno;
+  // The rate-the-game card showed in this run of the game (it shows at most once a run).
+  static bool ratePromptShown;
 
   // Panels.
   eng::ObjRef MenuPnl, Series_Selection, ModeSelection, LevelSelection, LevelSelection2, CrisMisModePanal,
@@ -89,6 +91,8 @@ class MainMenu : public eng::Behaviour {
   void QuitNo();
   void QuitYes();
   void PopupOff();
+  // The card's rate button: the game's own store page, and the card never shows again.
+  void RateGame();
   void OPenLInk(std::string link);
   void BikeURL();
   void UpdateCashText();
@@ -117,6 +121,7 @@ class MainMenu : public eng::Behaviour {
 
  private:
   void Click();
+  void MaybeShowRatePrompt();
   void BuyList(int price, const char* key, eng::ObjRef& lock, eng::ObjRef& popUp);
   void ClearMarks();
   void RestoreChosenFinish();

@@ -25,6 +25,13 @@ const char* CompletionKey(int mode) {
   }
 }
 
+int32_t CompletedLevels(eng::PrefStore& prefs) {
+  int32_t n = 0;
+  for (const char* k : {kEasyComplete, kFunComplete, kCrismisComplete, kArcadeComplete, kMultiComplete})
+    n = SaturatingAdd(n, std::max(prefs.GetInt(k), 0));
+  return n;
+}
+
 void SetPrefsForFirstTime(eng::PrefStore& prefs) {
   if (prefs.GetInt(kFirstTime) != 0) return;
   prefs.SetInt(kFirstTime, 1);

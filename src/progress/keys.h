@@ -26,6 +26,9 @@ inline constexpr const char* kDriftModeLock = "Driftmodelock";  // 1 bought
 // The garage car (number 1..7) the player's car wears in every level; absent: car 1.
 // "CarSelect" stays the slot a level activates.
 inline constexpr const char* kPlayerCar = "PlayerCar";
+// The rate-the-game card: 1 once the player rated; the completed-level total when it last showed.
+inline constexpr const char* kRatedGame = "RatedGame";
+inline constexpr const char* kRatePromptAt = "RatePromptAt";
 
 // Mode numbers under "mode".
 enum Mode : int { kModeEasy = 1, kModeFun = 2, kModeCrismis = 3, kModeArcade = 4, kModeQuiz = 5, kModeRival = 6 };
@@ -51,6 +54,8 @@ std::string BestStarsKey(const std::string& mode, int n);
 
 // The completion-counter key of a mode, or nullptr (quiz, drift, unknown).
 const char* CompletionKey(int mode);
+// Levels completed in all the modes' counters together.
+int32_t CompletedLevels(eng::PrefStore& prefs);
 
 // Writes the first-run defaults once: all 49 colours and 49 rims locked, then
 // colour 0 and rim 0 of every car free. Nothing else.

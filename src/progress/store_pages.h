@@ -15,6 +15,8 @@ inline constexpr const char* kStorePageA = "store.pageA";
 inline constexpr const char* kStorePageB = "store.pageB";
 inline constexpr const char* kStorePageC = "store.pageC";
 inline constexpr const char* kStorePageD = "store.pageD";
+// The game's own page, where the rate card sends the player.
+inline constexpr const char* kStorePageSelf = "store.self";
 
 // The settings name of a page: "store.page" and its letter.
 const char* StorePageKey(StorePage page);

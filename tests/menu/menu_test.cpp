@@ -234,4 +234,27 @@ TEST(MenuLinks, ReloadAdsGoesBackThroughTheSplashToTheMenu) {
   EXPECT_TRUE(h.quit.requested);
 }
 
+// The rate card: over the menu after some play, at most once a run, again only
+// after more play, never after the player rated; its button opens our own page.
+TEST(MenuRatePrompt, ShowsOnceARunAfterSomePlayAndNeverAfterRating) {
+  WorldHarness h;
+  h.settings.Set("store.self", "https://example.com/self");
+  h.Run("scene 1\nexpect active Popup Panel == 0");
+  h.prefs.SetInt("EasyComplete", 2);
+  h.prefs.SetInt("multiComplete", 1);
+  h.Run("scene 1\nexpect active Popup Panel == 1\nexpect pref RatePromptAt == 3\npress MainMenu.PopupOff\n"
+        "expect active Popup Panel == 0\nexpect active Menu Panel == 1\nscene 1\nexpect active Popup Panel == 0");
+  // The next run asks again only after ten more levels.
+  MainMenu::ratePromptShown = false;
+  h.prefs.SetInt("FunComplete", 9);
+  h.Run("scene 1\nexpect active Popup Panel == 0");
+  h.prefs.SetInt("FunComplete", 10);
+  h.Run("scene 1\nexpect active Popup Panel == 1\npress MainMenu.RateGame\nexpect active Popup Panel == 0\n"
+        "expect pref RatedGame == 1");
+  EXPECT_EQ(h.url.opened, (std::vector<std::string>{"https://example.com/self"}));
+  MainMenu::ratePromptShown = false;
+  h.prefs.SetInt("ArcadeComplete", 20);
+  h.Run("scene 1\nexpect active Popup Panel == 0");
+}
+
 }  // namespace

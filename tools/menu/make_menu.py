@@ -196,7 +196,7 @@ def garage_set():
 # ---- panels ------------------------------------------------------------------
 
 def menu_panel():
-    return panel("Menu Panel", "menuPnl", active=True, color=[0, 0, 0, 0], children=[
+    p = panel("Menu Panel", "menuPnl", active=True, color=[0, 0, 0, 0], children=[
         label("Game Title", "CAR PARKING", y=-225, w=900, h=110, size=80, color=GOLD),
         label("Subtitle", "park it like a pro", y=-155, w=600, h=50, size=32),
         cash("menuCash"),
@@ -205,8 +205,11 @@ def menu_panel():
         button("Store Button", "STORE", "MainMenu.Shop_btn", x=420, y=250, w=260, h=90, color=ORANGE),
         button("Settings Button", "SETTINGS", "MainMenu.Setting_btn", x=-520, y=-310, w=200, h=70, color=GREY,
                size=28),
-        button("Quit Button", "QUIT", "MainMenu.Quit_btn", x=-300, y=-310, w=160, h=70, color=RED, size=28),
+        button("Quit Button", "QUIT", "MainMenu.Quit_btn", x=-330, y=-310, w=160, h=70, color=RED, size=28),
     ])
+    # The top banner shows with the menu and goes when it closes.
+    p["components"].append({"type": "BannerWhileShown", "slot": 1})
+    return p
 
 
 def series_card(name, caption, sub, call, x, y, color, lock=None):
@@ -376,8 +379,8 @@ def popup_panel():
     return panel("Popup Panel", "popup", color=SHADE, children=[
         image("Box", color=DARK, w=760, h=380, children=[
             label("Heading", "ENJOYING THE GAME?", y=-110, w=700, h=70, size=48, color=GOLD),
-            label("Sub", "rate us and try our other games", y=-40, w=700, h=44, size=30),
-            button("Rate", "RATE US", "MainMenu.OPenLInk", "store.pageA", x=-170, y=90, w=280, h=90, color=GREEN),
+            label("Sub", "a rating helps other drivers find us", y=-40, w=700, h=44, size=30),
+            button("Rate", "RATE US", "MainMenu.RateGame", x=-170, y=90, w=280, h=90, color=GREEN),
             button("Later", "LATER", "MainMenu.PopupOff", x=170, y=90, w=280, h=90, color=GREY)])])
 
 
