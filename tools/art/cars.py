@@ -57,10 +57,14 @@ def lower_body(c, rows=3, cols=3):
         yb, yt = _interp(bottom, z), _interp(top, z)
         end = max(0.0, 0.35 - (hl - abs(z))) / 0.35  # 0 mid-car, 1 at the bumper line
         w = hw - 0.07 * end * end
-        ring = [(-w + 2 * w * i / cols, yb) for i in range(cols)]
-        ring += [(w, yb + (yt - yb) * j / rows) for j in range(rows)]
-        ring += [(w - 2 * w * i / cols, yt) for i in range(cols)]
-        ring += [(-w, yt - (yt - yb) * j / rows) for j in range(rows)]
+        # Where an arch rises above a low hood, the sides bulge into fenders
+        # and the floor between the wheels stays under the hood.
+        ys = max(yt, yb + 0.1)
+        yf = min(yb, yt - 0.08)
+        ring = [(-w + 2 * w * i / cols, yb if i == 0 else yf) for i in range(cols)]
+        ring += [(w, yb + (ys - yb) * j / rows) for j in range(rows)]
+        ring += [(w - 2 * w * i / cols, ys if i == 0 else yt) for i in range(cols)]
+        ring += [(-w, ys - (ys - yb) * j / rows) for j in range(rows)]
         rings.append([(x, y, z) for x, y in ring])
     k = len(rings[0])
     for i, ring in enumerate(rings):
@@ -183,6 +187,31 @@ def build(c):
         my = c["belt_y"] + 0.10
         t.beam((s * (hw - 0.08), my - 0.03, mz), (s * (hw + 0.05), my, mz), 0.07, 0.05)
         t.box((s * (hw + 0.07), my + 0.02, mz), (0.08, 0.12, 0.17))
+    # Door seams and handles: thin dark lines that make the sides read as a car's.
+    top_line, bottom_line = _lines(c)
+
+    def station(u):  # a fraction along the cabin's foot, 0 at its rear
+        return c["cabin_rear_z"] + (c["hood_z"] - c["cabin_rear_z"]) * u
+
+    seams = [c["hood_z"] - 0.04]
+    if p["b"] is not None:
+        seams += [station(p["b"]), station(p["c"] + 0.02)]
+    else:
+        seams += [station(p["c"] + 0.05)]
+    if "cargo" in c["extras"]:
+        seams = seams[:2]
+    for s in (1, -1):
+        for z in seams:
+            y0 = _interp(bottom_line, z) + 0.04
+            y1 = c["belt_y"] - 0.04
+            if y1 - y0 > 0.1:
+                t.box((s * (hw + 0.001), (y0 + y1) / 2, z), (0.01, y1 - y0, 0.012))
+        for z0, z1 in zip(seams[1:], seams[:-1]):  # handle near the rear edge of each door
+            t.box((s * (hw + 0.006), c["belt_y"] - 0.12, z0 + 0.14), (0.02, 0.035, 0.14))
+    plate = Mesh()
+    for z in (hl + 0.046, -hl - 0.046):
+        plate.box((0, c["clearance"] + 0.13, z), (0.50, 0.11, 0.012))
+    t.beam((hw - 0.35, c["clearance"] + 0.06, -hl + 0.1), (hw - 0.35, c["clearance"] + 0.06, -hl - 0.06), 0.07, 0.07)
     if "roof_rails" in c["extras"]:
         for s in (1, -1):
             x = s * (cab.top[0].x - 0.10)
@@ -202,12 +231,13 @@ def build(c):
         bed_z0, bed_z1 = -hl + 0.08, c["cabin_rear_z"] - 0.08
         t.box((0, c["belt_y"] + 0.01, (bed_z0 + bed_z1) / 2), (c["width"] - 0.22, 0.02, bed_z1 - bed_z0))
     trim_ob = t.make("Trim", trim, bevel=0.025, segments=1, smooth=0)
+    plate_ob = plate.make("Plates", material("Plate", (0.92, 0.92, 0.86), roughness=0.4), smooth=0)
 
     wheels = []
     for name, sx, sz in (("Wheel_FL", 1, 1), ("Wheel_FR", -1, 1), ("Wheel_RL", 1, -1), ("Wheel_RR", -1, -1)):
         wheels.append(blib.empty(name, (sx * c["track"] / 2, c["wheelRadius"], sz * c["wheelbase"] / 2)))
 
-    meshes = [body, glass_ob, head_ob, tail_ob, trim_ob]
+    meshes = [body, glass_ob, head_ob, tail_ob, trim_ob, plate_ob]
     # Stand-in wheels so the arches and the underside darken where the tyres sit.
     stand = Mesh()
     for w in wheels:
