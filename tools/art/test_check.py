@@ -1,0 +1,81 @@
+"""The art check catches each way the committed art can drift from its scripts.
+
+python3 tools/art/test_check.py   (no Blender; runs the check on a copy of the tree)
+"""
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+
+
+def run_check(root):
+    r = subprocess.run([sys.executable, str(root / "tools/art/check.py"), "--check"], capture_output=True, text=True,
+                       env={"PYTHONDONTWRITEBYTECODE": "1", "PATH": "/usr/bin:/bin"})
+    return r.returncode, r.stderr
+
+
+class ArtCheck(unittest.TestCase):
+    def setUp(self):
+        self.tmp = Path(tempfile.mkdtemp())
+        shutil.copytree(HERE, self.tmp / "tools/art", ignore=shutil.ignore_patterns("__pycache__"))
+        for d in ("data/models", "data/textures"):
+            shutil.copytree(ROOT / d, self.tmp / d)
+        (self.tmp / "docs").mkdir()
+        shutil.copy(ROOT / "docs/art.md", self.tmp / "docs/art.md")
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp)
+
+    def test_committed_art_is_current(self):
+        code, err = run_check(self.tmp)
+        self.assertEqual((code, err), (0, ""))
+
+    def test_each_drift_is_named(self):
+        def edit_param(t):
+            p = t / "tools/art/params.py"
+            p.write_text(p.read_text().replace("wheelbase=2.50", "wheelbase=2.55", 1))
+
+        def edit_script(t):
+            p = t / "tools/art/wheels.py"
+            p.write_text(p.read_text().replace("RIM_R = 0.64", "RIM_R = 0.65", 1))
+
+        def edit_file(t):
+            p = t / "data/models/props/cone.glb"
+            b = bytearray(p.read_bytes())
+            b[-1] ^= 1
+            p.write_bytes(bytes(b))
+
+        def stray_file(t):
+            (t / "data/textures/downloaded.png").write_bytes(b"\x89PNG")
+
+        def lost_file(t):
+            (t / "data/models/wheels/rim_3.glb").unlink()
+
+        # (edit, lines it must print, files it must not blame)
+        cases = [
+            (edit_param, ["cars/hatchback.glb: out of date", "cars/cars.json: out of date"], ["sedan.glb"]),
+            (edit_script, ["wheels/rim_1.glb: out of date", "wheels/tyre.glb: out of date"], ["cars/"]),
+            (edit_file, ["props/cone.glb: changed by hand"], ["barrier"]),
+            (stray_file, ["data/textures/downloaded.png: not made by tools/art"], []),
+            (lost_file, ["wheels/rim_3.glb: missing"], ["rim_2"]),
+        ]
+        for edit, expected, spared in cases:
+            with self.subTest(edit.__name__):
+                self.tearDown()
+                self.setUp()
+                edit(self.tmp)
+                code, err = run_check(self.tmp)
+                self.assertEqual(code, 1)
+                for line in expected:
+                    self.assertIn(line, err)
+                for name in spared:
+                    self.assertNotIn(name, err)
+
+
+if __name__ == "__main__":
+    unittest.main()
