@@ -209,6 +209,48 @@ TEST(MenuMarkers, LevelIndexedMarkersShowTheLevelBeingPlayed) {
   MainMenu::Multi_levelno = 0;
 }
 
+// In the shipped scenes each level carries its sign over the start, and the
+// scene's markers show the sign of the level being played.
+TEST(MenuMarkers, EachGameplaySceneShowsTheSignOfTheLevelPlayed) {
+  struct Case {
+    int scene, level;
+  };
+  for (Case c : {Case{2, 1}, Case{2, 7}, Case{3, 4}, Case{4, 12}, Case{5, 20}, Case{6, 3}}) {
+    SCOPED_TRACE(testing::Message() << "scene " << c.scene << " level " << c.level);
+    WorldHarness h;
+    h.prefs.SetInt("CarSelect", 1);
+    h.Run("set MainMenu.LevelNo " + std::to_string(c.level) + "\nset MainMenu.Multi_levelno " +
+          std::to_string(c.level) + "\nscene " + std::to_string(c.scene) + "\nstep 2");
+    eng::Object* signs = h.world().Find("LevelSigns");
+    ASSERT_NE(signs, nullptr);
+    ASSERT_FALSE(signs->components().empty());
+    for (const auto& m : signs->components()) {
+      const std::vector<eng::ObjRef>* list = nullptr;
+      if (auto* a = dynamic_cast<EasyPArkingAnalytics*>(m.get())) list = &a->levels;
+      if (auto* a = dynamic_cast<completeanalyticsfun*>(m.get())) list = &a->levels;
+      if (auto* a = dynamic_cast<Crimismodelevelcomp*>(m.get())) list = &a->levels;
+      if (auto* a = dynamic_cast<ArcadeCompAnalytics*>(m.get())) list = &a->levels;
+      if (auto* a = dynamic_cast<completeanalyticsmulti*>(m.get())) list = &a->levels;
+      if (auto* a = dynamic_cast<Levelcompleteanalytics*>(m.get())) list = &a->levels;
+      ASSERT_NE(list, nullptr);
+      std::string shown;
+      for (auto& r : *list) shown += r.get() && r->activeInHierarchy() ? '1' : '0';
+      std::string want(list->size(), '0');
+      want[static_cast<size_t>(c.level - 1)] = '1';
+      EXPECT_EQ(shown, want);
+      // The sign stands in the played level, ahead of the car's start.
+      eng::Object* sign = (*list)[static_cast<size_t>(c.level - 1)].get();
+      eng::Object* level = h.world().Find(std::string(c.level < 10 ? "Level0" : "Level") + std::to_string(c.level));
+      ASSERT_NE(level, nullptr);
+      eng::Object* start = level->FindChild("Start");
+      ASSERT_NE(start, nullptr);
+      EXPECT_LT(eng::Length(sign->position() - start->position()), 4.0f);
+    }
+  }
+  MainMenu::LevelNo = 0;
+  MainMenu::Multi_levelno = 0;
+}
+
 }  // namespace
 
 namespace {

@@ -15,7 +15,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+import dressing  # noqa: E402
 import levels_lib as lib  # noqa: E402
+import signs  # noqa: E402
 from layouts import LAYOUTS  # noqa: E402
 from tables import MODES  # noqa: E402
 
@@ -36,6 +38,7 @@ def build(mode, n, row):
     origin = (0, 0) if mode["shared_start"] else slot(n)
     L = lib.Level(n, mode["placement"], origin, mode["tags"], mode.get("palette"))
     LAYOUTS[row["kind"]](L, row, mode)
+    dressing.dress(ROOT, L, mode["key"], mode.get("keep_clear", ()))
     return L.document()
 
 
@@ -71,14 +74,16 @@ def outputs():
     files = {}
     for key, mode in MODES.items():
         rows = mode["levels"]
-        for n, row in enumerate(rows, 1):
-            files["data/levels/%s/%02d.json" % (key, n)] = lib.dumps(build(mode, n, row)) + "\n"
+        built = [build(mode, n, row) for n, row in enumerate(rows, 1)]
+        for n, level in enumerate(built, 1):
+            files["data/levels/%s/%02d.json" % (key, n)] = lib.dumps(level) + "\n"
         scene_path = "data/scenes/%s.json" % mode["scene"]
         with open(os.path.join(ROOT, scene_path)) as f:
             doc = json.load(f)
         group = scene_levels(doc)
         group["children"] = [{"include": "levels/%s/%02d.json" % (key, n), "id": "L%d" % n, "active": False}
                              for n in range(1, len(rows) + 1)]
+        signs.place(doc, key, built)
         ctrl = controller(doc, mode["controller"])
         if mode["controller"] == "Drift_Mode":
             for n in range(1, 21):
