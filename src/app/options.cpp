@@ -1,75 +1,134 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <iomanip>
+#include <sstream>
 
 namespace app {
 
 namespace {
+
 bool ParseU64(const std::string& s, uint64_t& v) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
+
+struct Parsed {
+  Options& o;
+  bool windowed = false;
+};
+
+// What a flag does with its value (empty for flags that take none); false with `err`.
+using Apply = bool (*)(Parsed& p, const std::string& v, std::string& err);
+
+struct Flag {
+  const char* name;
+  const char* value;  // shown in the help; nullptr: the flag takes no value
+  const char* help;
+  Apply apply;
+};
+
+constexpr Flag kFlags[] = {
+    {.name = "--data-dir", .value = "DIR", .help = "keep the saved progress in DIR (default: the per-user data folder)",
+     .apply = [](Parsed& p, const std::string& v, std::string&) { p.o.dataDir = v; return true; }},
+    {.name = "--windowed", .value = nullptr, .help = "play in a window (the default)",
+     .apply = [](Parsed& p, const std::string&, std::string&) { p.windowed = true; return true; }},
+    {.name = "--fullscreen", .value = nullptr, .help = "play on the whole screen",
+     .apply = [](Parsed& p, const std::string&, std::string&) { p.o.fullscreen = true; return true; }},
+    {.name = "--size", .value = "WxH", .help = "window size in pixels (default 1280x720)",
+     .apply = [](Parsed& p, const std::string& v, std::string& err) {
+       auto x = v.find('x');
+       uint64_t w = 0, h = 0;
+       if (x == std::string::npos || !ParseU64(v.substr(0, x), w) || !ParseU64(v.substr(x + 1), h) || w < 160 ||
+           h < 120 || w > 16384 || h > 16384) {
+         err = "--size takes WxH between 160x120 and 16384x16384, not '" + v + "'";
+         return false;
+       }
+       p.o.width = static_cast<int>(w);
+       p.o.height = static_cast<int>(h);
+       return true;
+     }},
+    {.name = "--mute", .value = nullptr, .help = "no sound",
+     .apply = [](Parsed& p, const std::string&, std::string&) { p.o.mute = true; return true; }},
+    {.name = "--scene", .value = "N|NAME", .help = "start at this scene (build index or name; default 0)",
+     .apply = [](Parsed& p, const std::string& v, std::string&) { p.o.scene = v; return true; }},
+    {.name = "--headless", .value = nullptr, .help = "no window and no audio device; the same frames run",
+     .apply = [](Parsed& p, const std::string&, std::string&) { p.o.headless = true; return true; }},
+    {.name = "--exec", .value = "FILE",
+     .help = "run console commands from FILE (- for standard input) after start-up; exit 0 when all held",
+     .apply = [](Parsed& p, const std::string& v, std::string&) { p.o.exec = v; return true; }},
+    {.name = "--seed", .value = "N", .help = "seed the game's random numbers (a whole number), for repeatable runs",
+     .apply = [](Parsed& p, const std::string& v, std::string& err) {
+       if (!ParseU64(v, p.o.seed)) {
+         err = "--seed takes a whole number, not '" + v + "'";
+         return false;
+       }
+       p.o.seedGiven = true;
+       return true;
+     }},
+    {.name = "--gles", .value = nullptr, .help = "draw through an OpenGL ES 3.0 context, as a phone does",
+     .apply = [](Parsed& p, const std::string&, std::string&) { p.o.gles = true; return true; }},
+    {.name = "--help", .value = nullptr, .help = "print this help and exit",
+     .apply = [](Parsed& p, const std::string&, std::string&) { p.o.help = true; return true; }},
+    {.name = "--version", .value = nullptr, .help = "print the version and exit",
+     .apply = [](Parsed& p, const std::string&, std::string&) { p.o.version = true; return true; }},
+};
+
+const Flag* FindFlag(std::string_view name) {
+  if (name == "-h") name = "--help";
+  for (const Flag& f : kFlags)
+    if (name == f.name) return &f;
+  return nullptr;
+}
+
 }  // namespace
 
+std::string Usage() {
+  std::ostringstream s;
+  s << "usage: parking [--data-dir DIR] [--windowed|--fullscreen] [--size WxH] [--mute]\n"
+       "               [--scene N|NAME] [--headless] [--exec FILE] [--seed N] [--gles]\n"
+       "               [--help] [--version]\n"
+       "A flag's value follows it (--size 800x600) or an equals sign (--size=800x600).\n";
+  for (const Flag& f : kFlags) {
+    std::string left = std::string(f.name) + (f.value ? std::string(" ") + f.value : "");
+    s << "  " << std::left << std::setw(18) << left << " " << f.help << "\n";
+  }
+  std::string out = s.str();
+  out.pop_back();
+  return out;
+}
+
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& err) {
-  bool windowed = false;
+  Parsed p{o};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& v) {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        err = a + " needs a value";
-        return false;
+    std::string name = a;
+    std::optional<std::string> inlineValue;
+    if (a.rfind("--", 0) == 0)
+      if (auto eq = a.find('='); eq != std::string::npos) {
+        name = a.substr(0, eq);
+        inlineValue = a.substr(eq + 1);
       }
-      v = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--data-dir") {
-      if (!value(v)) return false;
-      o.dataDir = v;
-    } else if (a == "--windowed") {
-      windowed = true;
-    } else if (a == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (a == "--size") {
-      if (!value(v)) return false;
-      auto x = v.find('x');
-      uint64_t w = 0, h = 0;
-      if (x == std::string::npos || !ParseU64(v.substr(0, x), w) || !ParseU64(v.substr(x + 1), h) || w < 160 ||
-          h < 120 || w > 16384 || h > 16384) {
-        err = "--size takes WxH between 160x120 and 16384x16384, not '" + v + "'";
-        return false;
-      }
-      o.width = static_cast<int>(w);
-      o.height = static_cast<int>(h);
-    } else if (a == "--mute") {
-      o.mute = true;
-    } else if (a == "--scene") {
-      if (!value(v)) return false;
-      o.scene = v;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--exec") {
-      if (!value(v)) return false;
-      o.exec = v;
-    } else if (a == "--seed") {
-      if (!value(v)) return false;
-      if (!ParseU64(v, o.seed)) {
-        err = "--seed takes a whole number, not '" + v + "'";
-        return false;
-      }
-      o.seedGiven = true;
-    } else if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a.rfind("-", 0) == 0) {
-      err = "unknown flag '" + a + "' (see --help)";
-      return false;
-    } else {
-      err = "unexpected argument '" + a + "' (see --help)";
+    const Flag* f = FindFlag(name);
+    if (!f) {
+      err = a.rfind("-", 0) == 0 ? "unknown flag '" + name + "' (see --help)" : "unexpected argument '" + a + "' (see --help)";
       return false;
     }
+    std::string v;
+    if (f->value) {
+      if (inlineValue) v = *inlineValue;
+      else if (i + 1 < args.size()) v = args[++i];
+      if (v.empty()) {
+        err = name + " needs a value";
+        return false;
+      }
+    } else if (inlineValue) {
+      err = name + " takes no value, not '" + *inlineValue + "'";
+      return false;
+    }
+    if (!f->apply(p, v, err)) return false;
   }
-  if (windowed && o.fullscreen) {
+  if (p.windowed && o.fullscreen) {
     err = "--windowed and --fullscreen exclude each other";
     return false;
   }

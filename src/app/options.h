@@ -1,7 +1,9 @@
 #pragma once
-// The command line:
+// The command line (see kFlags in options.cpp for one line a flag):
 //   parking [--data-dir DIR] [--windowed|--fullscreen] [--size WxH] [--mute]
-//           [--scene N|NAME] [--headless] [--exec FILE] [--seed N]
+//           [--scene N|NAME] [--headless] [--exec FILE] [--seed N] [--gles]
+//           [--help] [--version]
+// `--flag value` and `--flag=value` are the same.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,12 +21,15 @@ struct Options {
   std::optional<std::string> exec;  // console script, "-" for standard input
   uint64_t seed = 0;
   bool seedGiven = false;
-  bool help = false;  // --help: print kUsage and exit 0
+  bool gles = false;     // draw through OpenGL ES 3.0, as a phone does
+  bool help = false;     // --help: print Usage() and exit 0
+  bool version = false;  // --version: print kVersion and exit 0
 };
 
-inline constexpr const char* kUsage =
-    "usage: parking [--data-dir DIR] [--windowed|--fullscreen] [--size WxH] [--mute]\n"
-    "               [--scene N|NAME] [--headless] [--exec FILE] [--seed N]";
+inline constexpr const char* kVersion = PARKING_VERSION;
+
+// The synopsis and one line for every flag.
+std::string Usage();
 
 // False with a one-line message (the caller exits 2).
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& err);

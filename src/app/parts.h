@@ -37,7 +37,9 @@ using ScriptRunner = std::function<int(std::istream&, const std::string&, std::o
 // Opens the window and runs the game in it until it quits; the exit status.
 // With `script`, hands it the window's script runner instead (frames drawn).
 // Without a display: a message naming --headless, and 2.
-int RunWindow(PartContext& c, const std::function<int(const ScriptRunner&)>& script);  // app/window.cpp
+int RunWindow(PartContext& c, const std::function<int(const ScriptRunner&)>& script = nullptr);  // app/window.cpp
+// A start that failed, told in a message box as well (no-op without a window).
+void ShowStartupError(const std::string& text);  // app/window.cpp
 
 inline std::vector<std::unique_ptr<Part>> InstallParts(PartContext& c) {
   std::vector<std::unique_ptr<Part>> parts;

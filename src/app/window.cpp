@@ -3,6 +3,7 @@
 #include "app/parts.h"
 #if PARKING_HAS_FRONT
 #include "platform/front/front.h"
+#include "platform/front/gl_platform.h"
 #endif
 
 namespace app {
@@ -14,6 +15,7 @@ int RunWindow(PartContext& c, const std::function<int(const ScriptRunner&)>& scr
   o.height = c.options.height;
   o.fullscreen = c.options.fullscreen;
   o.mute = c.options.mute;
+  o.gles = c.options.gles;
   std::string err;
   auto win = front::Window::Open(c.world, c.console, o, err);
   if (!win) {
@@ -25,7 +27,9 @@ int RunWindow(PartContext& c, const std::function<int(const ScriptRunner&)>& scr
     return win->RunScript(in, name, out, errOut);
   });
 }
+void ShowStartupError(const std::string& text) { front::ShowErrorBox("Parking", text); }
 #else
+void ShowStartupError(const std::string&) {}
 int RunWindow(PartContext&, const std::function<int(const ScriptRunner&)>&) {
   std::cerr << "parking: no window in this build; run with --headless\n";
   return 2;

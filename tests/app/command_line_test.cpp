@@ -105,10 +105,48 @@ TEST(CommandLine, BadFlagsExitTwoWithOneLine) {
             "parking: --scene: no scene with build index 9\n");
 }
 
-TEST(CommandLine, HelpPrintsTheUsage) {
+TEST(CommandLine, HelpListsEveryFlagOnALineOfItsOwnAndVersionPrintsTheVersion) {
   auto r = RunParking({"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, std::string(app::kUsage) + "\n");
+  EXPECT_EQ(r.out, app::Usage() + "\n");
+  for (const char* flag : {"--data-dir DIR", "--windowed", "--fullscreen", "--size WxH", "--mute", "--scene N|NAME",
+                           "--headless", "--exec FILE", "--seed N", "--gles", "--help", "--version"})
+    EXPECT_NE(r.out.find("\n  " + std::string(flag) + " "), std::string::npos) << flag << " has no line of its own";
+  auto v = RunParking({"--version"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out, std::string("parking ") + app::kVersion + "\n");
+  EXPECT_NE(std::string(app::kVersion).find('.'), std::string::npos);
+}
+
+TEST(CommandLine, AnEqualsSignGivesAFlagItsValue) {
+  app::Options o;
+  std::string err;
+  ASSERT_TRUE(app::ParseOptions({"--size=800x600", "--scene=MainMenu", "--data-dir=/d=x", "--exec=-", "--seed=7",
+                                 "--gles", "--headless"},
+                                o, err))
+      << err;
+  EXPECT_EQ(o.width, 800);
+  EXPECT_EQ(o.height, 600);
+  EXPECT_EQ(o.scene, "MainMenu");
+  EXPECT_EQ(*o.dataDir, "/d=x");  // only the first '=' splits
+  EXPECT_EQ(*o.exec, "-");
+  EXPECT_EQ(o.seed, 7u);
+  EXPECT_TRUE(o.gles);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+      {{"--size="}, "--size needs a value"},
+      {{"--mute=1"}, "--mute takes no value, not '1'"},
+      {{"--seed=x"}, "--seed takes a whole number, not 'x'"},
+      {{"--bogus=3"}, "unknown flag '--bogus' (see --help)"},
+  };
+  for (auto& [args, want] : bad) {
+    app::Options b;
+    EXPECT_FALSE(app::ParseOptions(args, b, err)) << args[0];
+    EXPECT_EQ(err, want);
+  }
+  TempDir save;
+  auto r = RunParking({"--headless", "--data-dir=" + save.path(), "--scene=7", "--exec=-"}, "scene\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "7\n");
 }
 
 TEST(CommandLine, OptionsParse) {

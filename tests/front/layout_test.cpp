@@ -4,6 +4,7 @@
 #if PARKING_HAS_FRONT
 #include "platform/front/input.h"
 #include "platform/front/layout.h"
+#include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -153,20 +154,111 @@ TEST_F(WindowWidgets, FingersPressDriveControlsAndTapButtonsOnRelease) {
   EXPECT_LT(b.pressedUntil, before + 1e5f);
 }
 
-TEST_F(WindowWidgets, EscapeStandsForTheTopmostBackOrPauseButton) {
+// The way back is what the scene data marks: the menu's panels, a level's
+// pause button, then the pause panel's resume, each the topmost one showing.
+TEST_F(WindowWidgets, EscapeStandsForTheTopmostButtonMarkedBack) {
+  auto backOp = [&](int sw, int sh) -> std::string {
+    eng::Button* b = front::BackButton(front::CollectWidgets(w, sw, sh));
+    return b && b->onClick.op ? b->onClick.op->name : "none";
+  };
   h.Run("scene 1");
-  auto ws = front::CollectWidgets(w, 1280, 720);
-  // Whatever the menu shows, the button found is visible, pressable and bound to a back-like operation.
-  if (eng::Button* b = front::BackButton(ws)) {
-    EXPECT_TRUE(b->object().activeInHierarchy());
-    EXPECT_TRUE(b->pressable);
+  EXPECT_EQ(backOp(1280, 720), "none") << "the main menu has no way back";
+  h.Run("press MainMenu.Setting_btn");
+  EXPECT_EQ(backOp(1280, 720), "SettingBack_btn");
+  h.Run("press MainMenu.SettingBack_btn\npress MainMenu.Drive_btn");
+  EXPECT_EQ(backOp(1280, 720), "Seriesbackbtn");
+  h.Run("set MainMenu.LevelNo 1\npref mode 1\nscene 2\nwait 6");
+  EXPECT_EQ(backOp(1280, 720), "Pause");
+  h.Run("press EasyParking.Pause");
+  EXPECT_EQ(backOp(1280, 720), "Resume");
+}
+
+// A button always takes its tap before the driving controls, a panel takes
+// every tap on its area, and what lies under it gets nothing: at 800x600 the
+// pause panel's Home sits over the gear selector.
+TEST_F(WindowWidgets, TapsGoToWhatIsOnTopAtEveryScreenShape) {
+  h.Run("scene 1\nset MainMenu.LevelNo 1\npref mode 1\nscene 2\nwait 6\npress EasyParking.Pause");
+  for (auto [sw, sh] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720}, std::pair{1560, 720},
+                        std::pair{1600, 720}}) {
+    auto ws = front::CollectWidgets(w, sw, sh);
+    eng::Button* home = nullptr;
+    for (const front::Widget& wd : ws)
+      if (auto* b = wd.object->Get<eng::Button>(); b && b->onClick.op && b->onClick.op->name == "Home" &&
+                                                    wd.object->parent() && wd.object->parent()->parent() &&
+                                                    wd.object->parent()->parent()->name() == "PausePanel")
+        home = b;
+    ASSERT_TRUE(home) << sw << "x" << sh << ": no Home on the pause panel";
+    PixelRect r = front::WidgetRect(home->object(), sw, sh);
+    // Every point of Home lands on Home, whatever driving control is drawn under it.
+    for (float fx : {0.1f, 0.5f, 0.9f})
+      for (float fy : {0.1f, 0.5f, 0.9f}) {
+        const front::Widget* t = front::TouchedAt(ws, r.x + r.w * fx, r.y + r.h * fy);
+        ASSERT_TRUE(t) << sw << "x" << sh;
+        EXPECT_EQ(t->object, &home->object()) << sw << "x" << sh << " at " << fx << "," << fy << ": "
+                                              << t->object->name() << " took the tap";
+      }
+    // Anywhere on the panel, no driving control under it takes a finger.
+    for (const front::Widget& wd : ws) {
+      bool control = wd.object->Get<eng::GearSelector>() || wd.object->Get<eng::ControlButton>() ||
+                     wd.object->Get<eng::SteeringWheel>() || wd.object->Get<eng::Joystick>();
+      if (!control) continue;
+      const front::Widget* t = front::TouchedAt(ws, wd.rect.cx(), wd.rect.cy());
+      EXPECT_TRUE(t && t->object != wd.object) << sw << "x" << sh << ": " << wd.object->name()
+                                               << " takes taps under the pause panel";
+    }
   }
-  eng::Object& canvas = Canvas("Top", 99);
-  eng::Object& none = Widget("Nothing", &canvas, MakeRect(0, 0, 0, 0, 10, 10));
-  w.AddComponent<eng::Button>(none);  // no operation: never the back button
-  ws = front::CollectWidgets(w, 1280, 720);
-  eng::Button* b = front::BackButton(ws);
-  EXPECT_TRUE(b == nullptr || &b->object() != &none);
+  // The tap itself at 800x600: Home goes home and the gear stays in drive.
+  auto ws = front::CollectWidgets(w, 800, 600);
+  std::string gear = h.Run("get GearSelector.value");
+  const front::Widget* homeW = nullptr;
+  for (const front::Widget& wd : ws)
+    if (auto* b = wd.object->Get<eng::Button>(); b && b->onClick.op && b->onClick.op->name == "Home" &&
+                                                  front::TouchedAt(ws, wd.rect.cx(), wd.rect.cy()) == &wd)
+      homeW = &wd;
+  ASSERT_TRUE(homeW);
+  front::Input in;
+  in.FingerDown(w, ws, 1, homeW->rect.cx(), homeW->rect.cy());
+  in.FingerUp(w, ws, 1, homeW->rect.cx(), homeW->rect.cy());
+  EXPECT_EQ(h.Run("get GearSelector.value"), gear) << "the gear selector under the panel moved";
+  h.Frames(3);
+  EXPECT_EQ(h.Run("scene"), "1\n") << "Home did not take the tap";
+}
+
+TEST_F(WindowWidgets, AButtonOverADrivingControlTakesTheFingerAndKeysTurnTheShownWheel) {
+  eng::Object& canvas = Canvas("C", 0);
+  eng::Object& so = Widget("Wheel", &canvas, MakeRect(0, 1, 0, 0, 300, 300));
+  auto& wheel = w.AddComponent<eng::SteeringWheel>(so);
+  eng::Object& bo = Widget("Over", &canvas, MakeRect(0, 1, 0, 0, 100, 100));
+  auto& b = w.AddComponent<eng::Button>(bo);
+  front::Input in;
+  auto ws = front::CollectWidgets(w, 1280, 720);
+  in.FingerDown(w, ws, 1, 50, 670);
+  EXPECT_FALSE(wheel.dragging) << "the wheel took a finger meant for the button over it";
+  EXPECT_GT(b.pressedUntil, 0);
+  in.FingerUp(w, ws, 1, 50, 670);
+  in.FingerDown(w, ws, 2, 250, 450);
+  EXPECT_TRUE(wheel.dragging);
+  in.FingersCancelled();
+
+  // Held right, the key turns the wheel over frames to full lock; the car steers from the wheel alone.
+  in.SetKey(front::Key::Right, true);
+  for (int i = 0; i < 60; ++i) {
+    in.Apply(w);
+    h.Frames(1);
+  }
+  EXPECT_FLOAT_EQ(wheel.angle, wheel.maxAngle);
+  EXPECT_EQ(eng::InputSlot(w, eng::InputSource::Keyboard).steer, 0) << "the key steers beside the wheel";
+  in.SetKey(front::Key::Right, false);
+  for (int i = 0; i < 60; ++i) {
+    in.Apply(w);
+    h.Frames(1);
+  }
+  EXPECT_FLOAT_EQ(wheel.angle, 0) << "let go, the wheel comes back to the middle";
+  // Without a wheel on screen the keys steer directly.
+  so.SetActive(false);
+  in.SetKey(front::Key::Left, true);
+  in.Apply(w);
+  EXPECT_EQ(eng::InputSlot(w, eng::InputSource::Keyboard).steer, -1);
 }
 
 }  // namespace

@@ -67,14 +67,14 @@ def image(name, color=DARK, x=0, y=0, w=1280, h=720, picture="", children=None, 
 
 
 def button(name, caption, call, arg=None, x=0, y=0, w=300, h=90, color=BLUE, size=34, id=None, active=True,
-           children=None, picture="", target=None, label_first=True):
+           children=None, picture="", target=None, label_first=True, back=False):
     click = {"call": call}
     if arg is not None:
         click["arg"] = arg
     if target:
         click["target"] = target
     o = {"name": name, "components": [rect(x, y, w, h), {"type": "Image", "picture": picture, "color": color},
-                                      {"type": "Button", "onClick": click}]}
+                                      {"type": "Button", **({"back": True} if back else {}), "onClick": click}]}
     kids = []
     if caption is not None and label_first:
         kids.append(label("Label", caption, w=w - 10, h=h - 10, size=size))
@@ -106,7 +106,7 @@ def cash(id):
 
 
 def back(call, y=300):
-    return button("Back", "BACK", call, x=-540, y=y, w=180, h=80, color=GREY, size=32)
+    return button("Back", "BACK", call, x=-540, y=y, w=180, h=80, color=GREY, size=32, back=True)
 
 
 def grid_pos(i, cols=5, dx=190, dy=120, top=-150):
@@ -335,7 +335,7 @@ def garage_panel():
         pal.append(button(f"Buy Rim {i + 1}", None, "MainMenu.UnlockCarRim", i, x=x, y=285, w=130, h=50,
                           color=ORANGE, id=f"rimBuy{i}", active=False,
                           children=[glow, label("Label", "$ 1000", w=120, h=44, size=26)]))
-    pal.append(button("Done", "DONE", "MainMenu.CustomizationPanelBack", x=540, y=140, w=160, h=80,
+    pal.append(button("Done", "DONE", "MainMenu.CustomizationPanelBack", x=540, y=140, w=160, h=80, back=True,
                       color=GREEN))
     kids.append({"name": "Customization Panel", "id": "custom", "active": False,
                  "components": [rect(0, 0, 1280, 720), {"type": "Image", "color": [0, 0, 0, 0]}],
@@ -362,7 +362,7 @@ def settings_panel():
         button("Sound Off", "SOUND: OFF", "MainMenu.SoundOff", y=-70, w=420, h=90, color=GREY, id="soundOff",
                active=False),
         button("Reload Ads", "RELOAD ADS", "MenuManager_1.ReloadAds", y=50, w=420, h=80, color=BLUE, size=30),
-        button("Close Settings", "CLOSE", "MainMenu.SettingBack_btn", y=180, w=300, h=80, color=RED),
+        button("Close Settings", "CLOSE", "MainMenu.SettingBack_btn", y=180, w=300, h=80, color=RED, back=True),
     ])
 
 

@@ -28,7 +28,7 @@ bool Button::Press() {
 }
 
 void Button::Describe(TypeBuilder<Button>& t) {
-  t.Field("pressable", &Button::pressable).Field("onClick", &Button::onClick);
+  t.Field("pressable", &Button::pressable).Field("back", &Button::back).Field("onClick", &Button::onClick);
 }
 
 void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {

@@ -48,6 +48,7 @@ class Image final : public Component {
 class Button final : public Component {
  public:
   bool pressable = true;
+  bool back = false;  // the way back from its screen: Escape, a pad's B and a phone's back key press it
   Call onClick;
   float pressedUntil = 0;  // real time until which it draws pressed
   // What a tap does: nothing when hidden or not pressable.

@@ -17,11 +17,14 @@ struct WindowOptions {
   bool mute = false;
   bool vsync = true;
   bool audio = true;  // false: no audio device at all (tests, benchmarks)
+  bool gles = false;  // an OpenGL ES 3.0 context, as a phone has
 };
+
+enum class PadButton { A, B, Start, Up, Down, Left, Right };
 
 class Window {
  public:
-  // Nullptr with a one-line reason when no display or GL 3.3 context can be had.
+  // Nullptr with a one-line reason when no display or GL context of the flavour can be had.
   static std::unique_ptr<Window> Open(eng::World& w, eng::Console& c, const WindowOptions& o, std::string& err);
   virtual ~Window() = default;
 
@@ -51,6 +54,10 @@ class Window {
   virtual void PushFinger(int64_t finger, int kind /*0 down 1 move 2 up*/, float x, float y) = 0;
   // Queues the window system's focus (true) or minimise (false) event.
   virtual void PushAppState(bool foreground) = 0;
+  // Queues a game pad's button or a key (named as on the keyboard: "Up",
+  // "Return", "Escape", "W") as the device would send it.
+  virtual void PushPadButton(PadButton b, bool down) = 0;
+  virtual void PushKey(const std::string& name, bool down) = 0;
   virtual int width() const = 0;   // drawable pixels
   virtual int height() const = 0;
   virtual uint64_t framesDrawn() const = 0;

@@ -1,7 +1,6 @@
 #include "platform/front/input.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -10,16 +9,34 @@
 namespace front {
 
 eng::Button* BackButton(const std::vector<Widget>& ws) {
-  static const char* const kWords[] = {"back", "close", "resume", "pause", "home", "no"};
-  for (const char* word : kWords)
-    for (auto it = ws.rbegin(); it != ws.rend(); ++it) {
-      auto* b = it->object->Get<eng::Button>();
-      if (!b || !b->enabled() || !b->pressable || !b->onClick.op) continue;
-      std::string n = b->onClick.op->name;
-      for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      bool match = std::string_view(word) == "no" ? n == "no" || n.starts_with("no_") : n.find(word) != std::string::npos;
-      if (match) return b;
-    }
+  for (auto it = ws.rbegin(); it != ws.rend(); ++it) {
+    auto* b = it->object->Get<eng::Button>();
+    if (b && b->back && b->enabled() && b->pressable) return b;
+  }
+  return nullptr;
+}
+
+// Texts and empty groups let the finger through; a control's or button's
+// own pictures count as the control.
+const Widget* TouchedAt(const std::vector<Widget>& ws, float x, float y) {
+  auto takes = [](const eng::Object& o) {
+    auto on = [](const eng::Component* c) { return c && c->enabled(); };
+    return on(o.Get<eng::Button>()) || on(o.Get<eng::ControlButton>()) || on(o.Get<eng::SteeringWheel>()) ||
+           on(o.Get<eng::Joystick>()) || on(o.Get<eng::GearSelector>()) || on(o.Get<eng::TouchArea>());
+  };
+  for (auto it = ws.rbegin(); it != ws.rend(); ++it) {
+    if (!it->rect.Contains(x, y)) continue;
+    const eng::Object& o = *it->object;
+    if (takes(o)) return &*it;
+    auto* img = o.Get<eng::Image>();
+    if (!img || !img->enabled() || img->color.a <= 0.05f) continue;
+    // Part of a control or button further up: that one takes it.
+    for (const eng::Object* p = o.parent(); p; p = p->parent())
+      if (takes(*p))
+        for (const Widget& wd : ws)
+          if (wd.object == p) return &wd;
+    return &*it;  // a panel: it takes the finger and does nothing with it
+  }
   return nullptr;
 }
 
@@ -57,38 +74,43 @@ void Input::FingerDown(eng::World& w, const std::vector<Widget>& ws, int64_t id,
       if (wd.object == &o) return wd.rect;
     return PixelRect{};
   };
-  // Driving controls first: they sit over the view and take the finger whole.
-  if (auto* c = TopmostAt<eng::ControlButton>(ws, x, y)) {
+  // The topmost thing under the finger takes it: a button over the controls
+  // wins, a panel over them takes the tap, and what it covers gets nothing.
+  const Widget* top = TouchedAt(ws, x, y);
+  eng::Object* o = top ? top->object : nullptr;
+  if (!o) {
+    f.grab = Grab::Orbit;
+  } else if (auto* b = o->Get<eng::Button>()) {
+    if (b->pressable) {
+      f.grab = Grab::Button;
+      f.button = b;
+      // Drawn pressed while held; Press() itself runs on release over it.
+      b->pressedUntil = static_cast<float>(w.time().realtime) + 1e6f;
+    }
+  } else if (auto* c = o->Get<eng::ControlButton>()) {
     f.grab = Grab::Control;
     f.control = c;
     c->Press();
-  } else if (auto* s = TopmostAt<eng::SteeringWheel>(ws, x, y)) {
+  } else if (auto* s = o->Get<eng::SteeringWheel>()) {
     f.grab = Grab::Wheel;
     f.wheel = s;
     f.rect = rectOf(s->object());
     f.lastAngle = AngleAt(f.rect, x, y);
     s->BeginDrag();
-  } else if (auto* j = TopmostAt<eng::Joystick>(ws, x, y)) {
+  } else if (auto* j = o->Get<eng::Joystick>()) {
     f.grab = Grab::Joystick;
     f.stick = j;
     f.rect = rectOf(j->object());
     StickTo(*j, f.rect, x, y);
-  } else if (auto* g = TopmostAt<eng::GearSelector>(ws, x, y)) {
+  } else if (auto* g = o->Get<eng::GearSelector>()) {
     f.grab = Grab::Gear;
     f.gear = g;
     f.rect = rectOf(g->object());
-  } else if (auto* b = ButtonAt(ws, x, y)) {
-    f.grab = Grab::Button;
-    f.button = b;
-    // Drawn pressed while held; Press() itself runs on release over it.
-    b->pressedUntil = static_cast<float>(w.time().realtime) + 1e6f;
-  } else if (auto* a = TopmostAt<eng::TouchArea>(ws, x, y)) {
+  } else if (auto* a = o->Get<eng::TouchArea>()) {
     f.grab = Grab::Area;
     f.area = a;
     a->BeginDrag();
-  } else {
-    f.grab = Grab::Orbit;
-  }
+  }  // else a picture or panel over the point: it takes the finger and does nothing
   fingers_.push_back(f);
 }
 
@@ -176,12 +198,42 @@ void Input::SetPad(float steer, float throttle, float brake, bool handbrake) {
   pad_ = {std::clamp(throttle, 0.0f, 1.0f), std::clamp(brake, 0.0f, 1.0f), std::clamp(steer, -1.0f, 1.0f), handbrake};
 }
 
+eng::SteeringWheel* Input::ShownWheel(eng::World& w) const {
+  const eng::TypeInfo* t = w.registry().Find<eng::SteeringWheel>();
+  for (eng::Component* c : t ? w.InstancesOf(*t) : std::vector<eng::Component*>{})
+    if (c->isActiveAndEnabled()) return static_cast<eng::SteeringWheel*>(c);
+  return nullptr;
+}
+
 void Input::Apply(eng::World& w) {
   auto key = [&](Key k) { return keys_[static_cast<int>(k)]; };
-  eng::InputSlot(w, eng::InputSource::Keyboard) = {
-      key(Key::Up) ? 1.0f : 0.0f, key(Key::Down) ? 1.0f : 0.0f,
-      (key(Key::Right) ? 1.0f : 0.0f) - (key(Key::Left) ? 1.0f : 0.0f), key(Key::Handbrake)};
-  eng::InputSlot(w, eng::InputSource::Gamepad) = pad_;
+  eng::ControlState keys{key(Key::Up) ? 1.0f : 0.0f, key(Key::Down) ? 1.0f : 0.0f,
+                         (key(Key::Right) ? 1.0f : 0.0f) - (key(Key::Left) ? 1.0f : 0.0f), key(Key::Handbrake)};
+  eng::ControlState pad = pad_;
+  // With the wheel on screen, keys and stick turn it as a finger would: the
+  // player sees the wheel move, and the car steers from the wheel alone.
+  eng::SteeringWheel* wheel = ShownWheel(w);
+  bool held = std::any_of(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.grab == Grab::Wheel; });
+  if (eng::SteeringWheel* last = keyWheel_.get(); last && (last != wheel || held)) {
+    if (!held) last->EndDrag();
+    keyWheel_ = nullptr;
+  }
+  if (wheel && !held) {
+    float steer = std::clamp(keys.steer + pad.steer, -1.0f, 1.0f);
+    if (steer != 0) {
+      float dt = w.time().unscaledDeltaTime > 0 ? w.time().unscaledDeltaTime : 1.0f / 60;
+      float target = steer * wheel->maxAngle, most = 2 * wheel->returnSpeed * dt;
+      wheel->BeginDrag();
+      wheel->DragBy(std::clamp(target - wheel->angle, -most, most));
+      keyWheel_ = wheel;
+    } else if (keyWheel_.get() == wheel) {
+      wheel->EndDrag();  // back to the middle by itself, as when a finger lets go
+      keyWheel_ = nullptr;
+    }
+    keys.steer = pad.steer = 0;
+  }
+  eng::InputSlot(w, eng::InputSource::Keyboard) = keys;
+  eng::InputSlot(w, eng::InputSource::Gamepad) = pad;
   if (hasTilt_) {
     const eng::TypeInfo* t = w.registry().Find<eng::MobileControls>();
     for (eng::Component* c : t ? w.InstancesOf(*t) : std::vector<eng::Component*>{})

@@ -20,9 +20,14 @@ constexpr int64_t kMouseFinger = -1;
 
 enum class Key { Up, Down, Left, Right, Handbrake, GearDrive, GearNeutral, GearReverse, Back, Count };
 
-// The visible, pressable button Escape stands for: the topmost one bound to
-// an operation named like back, close, resume, pause, home or no.
+// The visible, pressable button marked `back` in the scene data that Escape,
+// a pad's B, a phone's back key and Start stand for: the topmost one.
 eng::Button* BackButton(const std::vector<Widget>& ws);
+
+// The widget a finger at a point lands on: the topmost enabled button, driving
+// control or touch area there, or an opaque picture over them (a panel, which
+// takes the finger and does nothing). Nullptr over the bare 3D view.
+const Widget* TouchedAt(const std::vector<Widget>& ws, float x, float y);
 
 class Input {
  public:
@@ -58,11 +63,13 @@ class Input {
     float x = 0, y = 0, lastAngle = 0;
   };
   Finger* Find(int64_t id);
+  eng::SteeringWheel* ShownWheel(eng::World& w) const;
   void Release(Finger& f);
 
   std::vector<Finger> fingers_;
   bool keys_[static_cast<int>(Key::Count)] = {};
   eng::ControlState pad_;
+  eng::Ref<eng::SteeringWheel> keyWheel_;  // the wheel keys or the stick are turning
   float tilt_ = 0;
   bool hasTilt_ = false;
 };
