@@ -141,7 +141,55 @@ def painted_metal(p, rng):
     return out
 
 
-MAKERS = {"asphalt": asphalt, "concrete": concrete, "grass": grass, "snow": snow, "brick": brick,
+def _coverage(inside, s, aa=4):
+    """Anti-aliased coverage of a shape given as inside(x, y) on 0..1 squares."""
+    o = (np.arange(aa) + 0.5) / aa
+    yy, xx = np.mgrid[0:s, 0:s].astype(float)
+    cov = np.zeros((s, s))
+    for dy in o:
+        for dx in o:
+            cov += inside((xx + dx) / s, (yy + dy) / s)
+    return cov / (aa * aa)
+
+
+def arrow(p, rng):
+    """A painted road arrow pointing up the texture (+v), white on clear."""
+    s = p["size"]
+
+    def inside(x, y):
+        y = 1.0 - y  # image rows run down; the arrow points to the top
+        shaft = (np.abs(x - 0.5) < p["shaft"] / 2) & (y > 0.06) & (y < 0.58)
+        head = (y >= 0.55) & (y < 0.94) & (np.abs(x - 0.5) < (0.94 - y) / 0.39 * p["head"] / 2)
+        return (shaft | head).astype(float)
+
+    a = _coverage(inside, s)
+    worn = 0.88 + 0.12 * fbm(rng, s, 8, 3)
+    out = np.ones((s, s, 4))
+    out[..., :3] = np.asarray(p["color"]) * worn[..., None]
+    out[..., 3] = a
+    return out
+
+
+def hazard(p, rng):
+    """Diagonal warning stripes, tileable, for road works and drop edges."""
+    s = p["size"]
+    n = p["stripes"]
+    a = _coverage(lambda x, y: (np.floor((x + y) * n) % 2 == 0).astype(float), s)
+    c0, c1 = np.asarray(p["color"]), np.asarray(p["color2"])
+    shade = 0.92 + 0.08 * fbm(rng, s, 8, 3)
+    return (c0 * a[..., None] + c1 * (1 - a[..., None])) * shade[..., None]
+
+
+def checker(p, rng):
+    """A chequered band for start and finish lines, tileable."""
+    s = p["size"]
+    n = p["squares"]
+    a = _coverage(lambda x, y: ((np.floor(x * n) + np.floor(y * n)) % 2 == 0).astype(float), s)
+    shade = 0.94 + 0.06 * fbm(rng, s, 8, 3)
+    return (0.92 * a[..., None] + 0.06 * (1 - a[..., None])) * shade[..., None] * np.ones(3)
+
+
+MAKERS = {"arrow": arrow, "hazard": hazard, "checker": checker, "asphalt": asphalt, "concrete": concrete, "grass": grass, "snow": snow, "brick": brick,
           "gravel": gravel, "painted_metal": painted_metal}
 
 
