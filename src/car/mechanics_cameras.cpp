@@ -1,6 +1,7 @@
 #include "car/mechanics_cameras.h"
 
 #include "car/contact_handlers.h"
+#include "level/level_controller.h"
 #include "platform/vehicle/vehicle.h"
 
 namespace car {
@@ -10,8 +11,14 @@ bool IsObstacle(const eng::Object& o) { return o.CompareTag("Hurdle"); }
 }  // namespace
 
 void AssistSensor::ShowView(bool on) {
+  // Never over the complete, fail or pause panels.
+  on = on && level::LevelDriven();
   if (FrontCam) FrontCam->SetEnabled(on);
   if (mirror) mirror->SetActive(on);
+}
+
+void AssistSensor::Update() {
+  if (mirror && mirror->activeSelf() && !level::LevelDriven()) ShowView(false);
 }
 
 void ForwardSensor::Start() {
@@ -22,6 +29,7 @@ void ForwardSensor::Start() {
 }
 
 void ForwardSensor::Update() {
+  AssistSensor::Update();
   if (!*m_.parked || parkedAtStart_) return;
   ShowView(false);
   object().SetActive(false);

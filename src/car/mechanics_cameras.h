@@ -12,6 +12,8 @@ class AssistSensor : public eng::Behaviour {
  public:
   eng::Ref<eng::Camera> FrontCam;
   eng::ObjRef mirror;
+  // The view goes when the level stops being driven (parked, failed, paused).
+  void Update() override;
 
  protected:
   void ShowView(bool on);

@@ -126,6 +126,17 @@ int CameraOf(CameraRule rule, int32_t car, int32_t cars) {
 
 const ControllerMember& ControllerMemberOf(ModeKind k) { return kMembers[static_cast<int>(k)]; }
 
+bool LevelDriven() {
+  const Referee* r = Referee::current.get();
+  return !r || !r->object().activeInHierarchy() || r->Driving();
+}
+
+template <ModeKind K>
+bool LevelController<K>::Driving() const {
+  const eng::Object* paused = pausePanel.get();
+  return checkcf && !(paused && paused->activeInHierarchy());
+}
+
 template <ModeKind K>
 eng::ObjRef* LevelController<K>::CarField(int k) {
   if (k < 1 || k > member().carFields) return nullptr;
@@ -181,6 +192,7 @@ void LevelController<K>::Start() {
   checkcf = true;
   check = false;
   if (m.hasInstance) instance = this;
+  current = this;
   if (m.carStart == CarStart::AtOnce) {
     ActivateChosenCar();
   } else {
@@ -231,7 +243,10 @@ void LevelController<K>::Update() {
   Write(LevelNo_F, n);
   Write(LevelCurrent, n);
   Write(LevelNext, progress::SaturatingAdd(n, 1));
-  Write(chance, *m.chances);
+  // The car's handler sets the chances when the car starts; until the intro
+  // ends, show the 3 it will set, not what the last level left.
+  const eng::Object* intro = activecameras.get();
+  Write(chance, intro && intro->activeInHierarchy() ? 3 : *m.chances);
 
   if (dropBool && checkcf) {
     if (SoundOn())

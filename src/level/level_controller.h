@@ -54,8 +54,20 @@ struct ControllerMember {
 
 const ControllerMember& ControllerMemberOf(ModeKind k);
 
+// What the car's aids ask of whichever level is being played.
+class Referee : public eng::Behaviour {
+ public:
+  // The level is being driven: not yet parked or failed, and not paused.
+  virtual bool Driving() const = 0;
+  // The level of the running scene, set when it starts.
+  static inline eng::Ref<Referee> current;
+};
+
+// True while a level is being driven, or when no level runs (a bare test world).
+bool LevelDriven();
+
 template <ModeKind K>
-class LevelController final : public eng::Behaviour {
+class LevelController final : public Referee {
  public:
   eng::ObjRef vhcCanvas, Gameplaysound, MusicOnTick, MusicOfTick;
   eng::Ref<eng::AudioSource> targetpoint, BtnSound;
@@ -81,6 +93,7 @@ class LevelController final : public eng::Behaviour {
 
   void Start() override;
   void Update() override;
+  bool Driving() const override;
 
   void False_camera();
   eng::Task Completed();
