@@ -168,13 +168,22 @@ def build(c):
     for s in (1, -1):
         lights.box((s * (hw - 0.27), hy, hl - 0.02), (0.36, 0.12, 0.07))
     head_ob = lights.make("HeadLights", head, bevel=0.015, segments=1, smooth=0)
+    # Each car's tail lights have their own shape: the rear is what a player follows.
     tails = Mesh()
     ty = c["deck_y"] - 0.20
+    z = -hl + 0.02
+    style = c.get("tail", "pair")
     for s in (1, -1):
-        tails.box((s * (hw - 0.19), ty, -hl + 0.02), (0.32, 0.15, 0.07))
-    if "cargo" in c["extras"] or "bed" in c["extras"]:
-        for s in (1, -1):  # tall lamps on the rear corners
-            tails.box((s * (hw - 0.08), ty + 0.02, -hl + 0.02), (0.12, 0.40, 0.07))
+        if style == "quad":
+            for dx in (0.12, 0.32):
+                tails.box((s * (hw - dx - 0.04), ty, z), (0.15, 0.14, 0.07))
+        elif style == "tall":
+            top = c["deck_y"] - 0.06 if "cargo" in c["extras"] or "bed" in c["extras"] else c["belt_y"] + 0.25
+            tails.box((s * (hw - 0.09), (ty - 0.1 + top) / 2, z), (0.14, top - ty + 0.1, 0.07))
+        else:
+            tails.box((s * (hw - 0.19), ty, z), (0.32, 0.15, 0.07))
+    if style == "bar":
+        tails.box((0, ty + 0.02, z - 0.005), (c["width"] - 0.5, 0.06, 0.07))
     tail_ob = tails.make("TailLights", tail, bevel=0.015, segments=1, smooth=0)
 
     t = Mesh()
@@ -212,6 +221,13 @@ def build(c):
     for z in (hl + 0.046, -hl - 0.046):
         plate.box((0, c["clearance"] + 0.13, z), (0.50, 0.11, 0.012))
     t.beam((hw - 0.35, c["clearance"] + 0.06, -hl + 0.1), (hw - 0.35, c["clearance"] + 0.06, -hl - 0.06), 0.07, 0.07)
+    if "spare" in c["extras"]:  # a spare wheel on the tailgate
+        r = c["wheelRadius"] * 0.9
+        sp = Mesh().lathe_x([(0.0, 0.0), (0.0, r), (0.10, r), (0.22, r * 0.9), (0.22, 0.0)], 14)
+        y0 = (c["deck_y"] + c["clearance"]) / 2 + 0.12
+        t.add([(b, cc + y0, -hl - a + 0.02) for a, b, cc in sp.verts], sp.faces)
+    if "roof_lip" in c["extras"]:  # a small spoiler over the hatch
+        t.box((0, c["height"] - 0.02, c["roof_rear_z"] - 0.06), (cab.top[0].x * 2 - 0.05, 0.05, 0.22))
     if "roof_rails" in c["extras"]:
         for s in (1, -1):
             x = s * (cab.top[0].x - 0.10)
