@@ -24,10 +24,10 @@ def mat(name):
         "Needles": ((0.10, 0.32, 0.16), 0.0, 0.8), "Snow": ((0.93, 0.96, 1.0), 0.0, 0.5),
         "Roof": ((0.55, 0.18, 0.12), 0.0, 0.7), "Plaster": ((0.93, 0.87, 0.74), 0.0, 0.8),
         "Glass": ((0.10, 0.14, 0.20), 0.2, 0.1), "Frame": ((0.95, 0.95, 0.93), 0.0, 0.5),
-        "Paint": ((0.15, 0.40, 0.80), 0.2, 0.45), "Awning": ((0.10, 0.55, 0.45), 0.0, 0.6), "Water": ((0.08, 0.30, 0.45), 0.1, 0.08),
+        "Pit": ((0.015, 0.015, 0.02), 0.0, 1.0), "Paint": ((0.15, 0.40, 0.80), 0.2, 0.45), "Awning": ((0.10, 0.55, 0.45), 0.0, 0.6), "Water": ((0.08, 0.30, 0.45), 0.1, 0.08),
     }
     glow = {"Lamp": ((1.0, 0.92, 0.70), (1.0, 0.85, 0.55)), "WindowLit": ((1.0, 0.78, 0.40), (1.0, 0.70, 0.30)),
-            "Neon": ((0.20, 0.95, 1.0), (0.15, 0.85, 1.0)), "NeonPink": ((1.0, 0.20, 0.75), (1.0, 0.15, 0.65))}
+            "Neon": ((0.20, 0.95, 1.0), (0.15, 0.85, 1.0)), "Amber": ((1.0, 0.55, 0.05), (1.0, 0.45, 0.0)), "NeonPink": ((1.0, 0.20, 0.75), (1.0, 0.15, 0.65))}
     if name in glow:
         return material(name, glow[name][0], roughness=0.3, emission=glow[name][1])
     c, m, r = table[name]
@@ -44,7 +44,7 @@ class Parts:
         return self.meshes.setdefault(name, Mesh())
 
     # Small trim pieces stay sharp: bevelling them costs triangles nobody sees.
-    SHARP = {"Frame", "Glass", "WindowLit", "Black", "Lamp", "Neon", "NeonPink", "Awning"}
+    SHARP = {"Frame", "Glass", "WindowLit", "Black", "Lamp", "Neon", "NeonPink", "Awning", "Amber", "Pit"}
 
     def make(self, bevel=0.0, sharp=()):
         obs = []
@@ -390,6 +390,56 @@ def water(p):
     return parts.make(), dict(distance=0.1, floor=1.0, ground=False)
 
 
+def road_barrier(p):
+    """A road-works A-frame: a striped board on folding legs, an amber lamp on top."""
+    parts = Parts()
+    L, h = p["length"], p["height"]
+    for sx in (-1, 1):
+        x = sx * (L / 2 - 0.1)
+        for sz in (-1, 1):
+            parts["Steel"].beam((x, 0.0, sz * 0.35), (x, h, 0.0), 0.05, 0.04, up=(0, 0, 1))
+    for name, q0, q1 in _stripes(parts, (-L / 2, h - 0.15, 0.03), (L / 2, h - 0.15, 0.03), 6):
+        parts[name].beam(q0, q1, 0.28, 0.03, up=(0, 0, 1))
+    parts["Black"].box((L / 2 - 0.2, h + 0.02, 0.03), (0.08, 0.06, 0.06))
+    parts["Amber"].add(*blib.ico((L / 2 - 0.2, h + 0.11, 0.03), 0.07, 1))
+    return parts.make(), dict(distance=0.3, floor=0.45)
+
+
+def roadworks_sign(p):
+    """A warning triangle on a post and a weighted foot, facing +z."""
+    parts = Parts()
+    h, r = p["height"], p["size"] / 2
+    parts["Black"].box((0, 0.05, 0), (0.6, 0.1, 0.4))
+    parts["Steel"].box((0, h / 2, -0.02), (0.06, h, 0.05))
+    cy = h + r * 0.5
+
+    def tri(scale, z, name):
+        pts = [(0, cy + r * scale, z), (-r * 0.87 * scale, cy - r * 0.5 * scale, z), (r * 0.87 * scale, cy - r * 0.5 * scale, z)]
+        back = [(x, y, z - 0.02) for x, y, _ in pts]
+        parts[name].add(pts + back, [(0, 1, 2), (5, 4, 3), (0, 3, 4, 1), (1, 4, 5, 2), (2, 5, 3, 0)])
+
+    tri(1.0, 0.01, "Red")
+    tri(0.72, 0.025, "White")
+    parts["Black"].box((0, cy - r * 0.05, 0.03), (0.05, r * 0.45, 0.01))
+    parts["Black"].box((0, cy - r * 0.38, 0.03), (0.05, 0.05, 0.01))
+    return parts.make(), dict(distance=0.3, floor=0.45)
+
+
+def pit(p):
+    """A road-works hole, a fail zone: a near-black floor just above the ground
+    inside a raised striped edge (the ground itself stays whole)."""
+    parts = Parts()
+    w, l = p["width"] / 2, p["length"] / 2
+    parts["Pit"].box((0, 0.015, 0), (2 * w, 0.03, 2 * l))
+    e = 0.15
+    for a, b in (((-w, 0.06, -l), (w, 0.06, -l)), ((w, 0.06, -l), (w, 0.06, l)), ((w, 0.06, l), (-w, 0.06, l)),
+                 ((-w, 0.06, l), (-w, 0.06, -l))):
+        n = max(2, int(abs(a[0] - b[0] + a[2] - b[2]) / 0.5))
+        for name, q0, q1 in _stripes(parts, a, b, n, "Yellow", "Black"):
+            parts[name].beam(q0, q1, e, 0.12, up=(0, 1, 0))
+    return parts.make(), dict(distance=0.3, floor=0.45)
+
+
 # Buildings and the places of each mode live in props_places.py.
 from props_places import PLACES  # noqa: E402
 
@@ -399,7 +449,7 @@ BUILDERS = {
     "wall": wall, "fence": fence, "lamp_post": lamp_post, "tree": tree, "bush": bush, "fir": fir,
     "fir_snow": fir, "snow_bank": snow_bank, "spikes": spikes, "lift": lift, "lift_deck": lift_deck,
     "platform": platform, "ramp": ramp, "checkpoint": checkpoint, "gate": gate, "hurdle": hurdle,
-    "water": water, **PLACES,
+    "water": water, "road_barrier": road_barrier, "roadworks_sign": roadworks_sign, "pit": pit, **PLACES,
 }
 
 
