@@ -1,5 +1,7 @@
 #include "car/contact_handlers.h"
 
+#include "car/car_feedback.h"
+
 #include "level/level_controller.h"
 #include "level/parking_score.h"
 #include "platform/engine/registry.h"
@@ -56,6 +58,9 @@ void ContactHandler<K>::Start() {
   // Whatever an earlier pause left behind, play runs at normal speed.
   time().timeScale = 1;
   count = kChances;
+  // The hit sounds once per new contact, not again each time the 1.4 s hold
+  // switches the source back on while the car still rubs the same obstacle.
+  if (auto* h = hit.get()) h->playOnEnable = false;
 }
 
 template <HandlerKind K>
@@ -81,7 +86,11 @@ eng::Task ContactHandler<K>::FAIL() {
 template <HandlerKind K>
 void ContactHandler<K>::OnCollisionEnter(eng::Object& other) {
   // A solid spot is rated as it is touched, not after its delay.
-  if (HandlerMemberOf(K).finish.Has(other.tag())) ParkingScore::RateIn(world(), object(), other);
+  const HandlerMember& m = HandlerMemberOf(K);
+  if (m.finish.Has(other.tag())) ParkingScore::RateIn(world(), object(), other);
+  if (m.obstacles.Has(other.tag()))
+    if (auto* fb = CarFeedback::Of(object())) fb->Hit(other);
+  if (m.hitSound.Matches(other.tag(), count)) freshContact_ = true;
   StartSequence(CollisionBegin(other.tag()), "CollisionBegin");
 }
 
@@ -108,7 +117,11 @@ void ContactHandler<K>::OnCollisionStay(eng::Object& other) {
 
 template <HandlerKind K>
 eng::Task ContactHandler<K>::hitsound() {
-  if (auto* h = hit.get()) h->SetEnabled(true);
+  if (auto* h = hit.get()) {
+    h->SetEnabled(true);
+    if (freshContact_) h->Play();
+  }
+  freshContact_ = false;
   co_await eng::WaitSeconds(kHitHeld);
   if (auto* h = hit.get()) h->SetEnabled(false);
 }
@@ -137,6 +150,7 @@ template class ContactHandler<HandlerKind::Multui>;
 }  // namespace car
 
 void RegisterCarHandlers(eng::Registry& r) {
+  r.Register<CarFeedback>("CarFeedback");
   r.Register<ParkingE>("ParkingE");
   r.Register<ParkingF>("ParkingF");
   r.Register<ParkingCrismis>("ParkingCrismis");

@@ -64,6 +64,7 @@ class ContactHandler final : public eng::Behaviour {
   static void Describe(eng::TypeBuilder<ContactHandler>& t);
 
  private:
+  bool freshContact_ = false;  // a contact began that has not sounded yet
   // Keeps the tag, not the object: the other side may be gone by the wait's end.
   eng::Task CollisionBegin(std::string tag);
 };

@@ -1,4 +1,5 @@
 #include "level/driving_scene.h"
+#include "level/hit_flash.h"
 #include "level/level_controller.h"
 #include "level/parking_score.h"
 #include "level/player_position.h"
@@ -14,6 +15,7 @@ void Register_level(eng::Registry& r) {
   r.Register<MultiplayerMode_Parking>("MultiplayerMode_Parking");
   r.Register<Drift_Mode>("Drift_Mode");
   r.Register<ParkingScore>("ParkingScore");
+  r.Register<HitFlash>("HitFlash");
   r.Register<PlayerPosition>("PlayerPosition");
   r.Register<PlayerPositionFun>("PlayerPositionFun");
   r.Register<PlayerPositionChris>("PlayerPositionChris");

@@ -8,9 +8,12 @@
 
 #include "platform/front/pictures.h"
 #include "platform/front/sound.h"
+#include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"
 
 namespace {
+
+constexpr int kSampleRateFrames = front::kSampleRate;  // one second
 
 // Every text value of a field named `field` in the shipped data files.
 std::set<std::string> NamesInData(const std::string& field) {
@@ -129,6 +132,81 @@ TEST_F(WindowMixer, MuteSilencesAndADestroyedSourceStops) {
   h.Run("step");
   mixer.Sync(w);
   EXPECT_EQ(mixer.voices(), 0u);
+}
+
+TEST_F(WindowMixer, PitchFollowsItsSourceAndCopiesAreCapped) {
+  auto& engine = Source("reverse", true);  // a clean square wave
+  engine.object().SetActive(true);
+  mixer.Sync(w);
+  // Count zero crossings as a pitch measure: doubling the rate doubles them.
+  auto crossings = [&] {
+    std::vector<float> buf(6 * kSampleRateFrames);  // ten whole loops of the beep
+    mixer.Mix(buf.data(), static_cast<int>(buf.size()));
+    int n = 0;
+    for (size_t i = 1; i < buf.size(); ++i) n += (buf[i - 1] < 0) != (buf[i] < 0);
+    return n;
+  };
+  const int low = crossings();
+  engine.pitch = 2;
+  mixer.Sync(w);
+  EXPECT_NEAR(crossings(), 2 * low, low / 10);
+
+  // Five hit sources at once: only the clip's copy limit plays.
+  for (int i = 0; i < 5; ++i) Source("hit", false).object().SetActive(true);
+  mixer.Sync(w);
+  EXPECT_EQ(mixer.voices(), 1u + front::FindClip("hit")->maxCopies);
+}
+
+TEST_F(WindowMixer, LimiterKeepsManyLoudVoicesUnderFullScale) {
+  for (const char* c : {"music", "menu_music", "engine", "squeal", "reverse", "spike", "hit", "chime"}) {
+    auto& a = Source(c, true);
+    a.volume = 1;
+    a.object().SetActive(true);
+  }
+  h.prefs.SetInt(front::kEffectsVolumeKey, 100);
+  h.prefs.SetInt(front::kMusicVolumeKey, 100);
+  h.prefs.SetInt(front::kEngineVolumeKey, 100);
+  mixer.Sync(w);
+  float peak = 0, energy = 0;
+  std::vector<float> buf(4096);
+  for (int i = 0; i < 40; ++i) {
+    mixer.Mix(buf.data(), 4096);
+    for (float v : buf) peak = std::max(peak, std::fabs(v)), energy += v * v;
+  }
+  EXPECT_LE(peak, front::Mixer::kCeiling + 1e-6f);
+  EXPECT_GT(energy, 1000.0f) << "limited, not silenced";
+  h.prefs.SetInt(front::kMusicVolumeKey, -1);  // the player turns music off
+  for (int i = 0; i < 31; ++i) mixer.Sync(w);
+  EXPECT_EQ(mixer.BusLevel(front::Bus::Music), 0.0f);
+}
+
+// A minute of the car pushing along a cone on the shipped Fun level 1 (where
+// a cone always sounds), with its music and engine: the mix never clips.
+TEST(SoundMix, AMinuteRubbingAConeStaysUnderFullScale) {
+  testing_support::WorldHarness h;
+  h.Run("pref CarSelect 1\nset MainMenu.LevelNo 1\nscene 3\nstep\nwait 5.1");
+  eng::World& w = h.world();
+  eng::Object* car = w.Find("Car1");
+  eng::Object* cone = w.Find("Hurdle_1");
+  ASSERT_TRUE(car && cone);
+  // Just beside the cone, nosing into it.
+  car->SetPosition(cone->position() + eng::Vec3{1.3f, -0.45f, -2.6f});
+  car->SetRotation(eng::Quat::Euler({0, -12, 0}));
+  front::Mixer mixer;
+  auto& in = eng::InputSlot(w, eng::InputSource::Console);
+  float peak = 0;
+  std::vector<float> buf(kSampleRateFrames / 60);
+  for (int f = 0; f < 60 * 60; ++f) {
+    in.throttle = 0.6f;
+    in.steer = -0.3f;
+    h.Frames(1);
+    mixer.Sync(w);
+    mixer.Mix(buf.data(), static_cast<int>(buf.size()));
+    for (float v : buf) peak = std::max(peak, std::fabs(v));
+  }
+  EXPECT_LT(peak, 1.0f);
+  EXPECT_GT(peak, 0.05f) << "something played";
+  EXPECT_NE(h.Run("get ParkingF.hit.plays"), "0\n") << "the cone was hit";
 }
 
 }  // namespace

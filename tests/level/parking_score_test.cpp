@@ -146,3 +146,19 @@ TEST(ParkingScoreStore, BestRatingSurvivesARestart) {
   auto second = testing_support::RunScript("expect pref EasyStars1 >= 2\n", dir.path());
   EXPECT_EQ(second.status, 0) << second.err;
 }
+
+// After a failed level and a paid skip, the next level's intro shows the
+// three chances the car is about to get, not the none it was left with.
+TEST(LevelPanels, ChancesReadThreeDuringTheIntroAfterAPaidSkip) {
+  WorldHarness h;
+  StartEasy1(h);
+  h.Run("pref Cash 1000\ncontact begin Hurdle\ncontact begin Hurdle\ncontact begin Hurdle\nstep");
+  EXPECT_EQ(Line(h, "get EasyParking.failPanel.active"), "true");
+  EXPECT_EQ(Line(h, "get EasyParking.chance.text"), "0");
+  h.Run("press EasyParking.SkipLevelWithCoins\nstep\nstep\nstep");
+  EXPECT_EQ(Line(h, "get MainMenu.LevelNo"), "2");
+  EXPECT_EQ(Line(h, "get EasyParking.activecameras.active"), "true");  // the intro runs
+  EXPECT_EQ(Line(h, "get EasyParking.chance.text"), "3");
+  h.Run("wait 5.1");
+  EXPECT_EQ(Line(h, "get EasyParking.chance.text"), "3");
+}

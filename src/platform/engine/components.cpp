@@ -71,7 +71,7 @@ void AudioSource::Update() {
 
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
   t.Field("clip", &AudioSource::clip).Field("loop", &AudioSource::loop).Field("playOnEnable", &AudioSource::playOnEnable)
-      .Field("volume", &AudioSource::volume).Field("playing", &AudioSource::playing).Field("plays", &AudioSource::plays)
+      .Field("volume", &AudioSource::volume).Field("pitch", &AudioSource::pitch).Field("playing", &AudioSource::playing).Field("plays", &AudioSource::plays)
       .Op("Play", &AudioSource::Play).Op("Stop", &AudioSource::Stop);
 }
 

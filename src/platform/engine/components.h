@@ -104,6 +104,7 @@ class AudioSource final : public Component {
   bool loop = false;
   bool playOnEnable = true;
   float volume = 1;
+  float pitch = 1;       // playback rate; the mixer follows changes while it plays
   bool playing = false;
   int32_t plays = 0;     // how many times it started, for tests and the mixer
   double startedAt = 0;  // real time

@@ -1,8 +1,8 @@
 #include "platform/front/sound.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/engine/components.h"
 
@@ -58,31 +58,124 @@ std::vector<float> Music(bool menu) {
   return Render(t, 16 * beat);
 }
 
-std::vector<float> ForName(std::string n) {
-  for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  auto has = [&](const char* w) { return n.find(w) != std::string::npos; };
-  if (has("music")) return Music(has("menu"));
-  if (has("click") || has("btn") || has("button")) return Render({{1800, 0, 0.03f, 0.5f, 0}, {900, 0, 0.04f, 0.3f, 2}}, 0.05f);
-  if (has("chime") || has("win") || has("complete") || has("park"))
-    return Render({{Note(3), 0, 0.5f, 0.3f, 0}, {Note(7), 0.12f, 0.5f, 0.3f, 0}, {Note(10), 0.24f, 0.5f, 0.3f, 0},
-                   {Note(15), 0.36f, 0.8f, 0.3f, 0}}, 1.2f);
-  if (has("hit") || has("crash")) return Render({{60, 0, 0.25f, 0.6f, 0}, {0, 0, 0.18f, 0.35f, 3}}, 0.3f);
-  if (has("beep") || has("revers")) return Render({{1000, 0, 0.25f, 0.3f, 1}}, 0.6f);  // loops as a beep-pause
-  if (has("gear")) return Render({{0, 0, 0.02f, 0.4f, 3}, {2400, 0.02f, 0.02f, 0.3f, 0}, {0, 0.05f, 0.03f, 0.3f, 3}}, 0.09f);
-  if (has("spike") || has("tyre") || has("tire") || has("puncture"))
-    return Render({{0, 0, 0.6f, 0.3f, 3}, {180, 0, 0.15f, 0.4f, 1}}, 0.65f);
-  return {};
+// The engine at idle-ish revs: a 4-cylinder's firing note (60 Hz at pitch 1,
+// about 1800 rpm) with its harmonics and a little rasp. Every part repeats a
+// whole number of times in the clip, so the loop has no seam.
+std::vector<float> Engine() {
+  const float seconds = 1.0f;
+  std::vector<float> s(static_cast<size_t>(seconds * kSampleRate));
+  uint32_t noise = 777;
+  float rasp = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    float t = static_cast<float>(i) / kSampleRate;
+    float firing = 0.5f + 0.5f * std::sin(kTau * 60 * t);
+    float v = 0.30f * std::sin(kTau * 60 * t) + 0.22f * std::sin(kTau * 120 * t + 0.7f) +
+              0.12f * std::sin(kTau * 180 * t + 1.9f) + 0.07f * std::sin(kTau * 30 * t);
+    noise = noise * 1664525u + 1013904223u;
+    rasp += ((noise >> 8) / 8388608.0f - 1 - rasp) * 0.2f;  // low-passed noise
+    s[i] = v * (0.7f + 0.3f * firing) + rasp * 0.25f * firing;
+  }
+  return s;
+}
+
+// Tyres losing grip: two close, bright tones beating against each other over hiss.
+std::vector<float> Squeal() {
+  const float seconds = 0.5f;
+  std::vector<float> s(static_cast<size_t>(seconds * kSampleRate));
+  uint32_t noise = 4242;
+  float hp = 0, prev = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    float t = static_cast<float>(i) / kSampleRate;
+    noise = noise * 1664525u + 1013904223u;
+    float n = (noise >> 8) / 8388608.0f - 1;
+    hp = 0.9f * (hp + n - prev);  // high-passed noise
+    prev = n;
+    s[i] = 0.22f * std::sin(kTau * 1100 * t) + 0.16f * std::sin(kTau * 1106 * t) +
+           0.08f * std::sin(kTau * 2200 * t) + 0.12f * hp;
+  }
+  return s;
+}
+
+struct ClipRow {
+  ClipInfo info;
+  std::vector<float> (*make)();
+};
+
+// Every clip by its exact name. Copies: a hit on several cones at once is
+// heard, but never as a pile of the same sound.
+const ClipRow kClips[] = {
+    {.info = {.name = "music", .bus = Bus::Music, .maxCopies = 1}, .make = [] { return Music(false); }},
+    {.info = {.name = "menu_music", .bus = Bus::Music, .maxCopies = 1}, .make = [] { return Music(true); }},
+    {.info = {.name = "click", .bus = Bus::Effects, .maxCopies = 2},
+     .make = [] { return Render({{1800, 0, 0.03f, 0.5f, 0}, {900, 0, 0.04f, 0.3f, 2}}, 0.05f); }},
+    {.info = {.name = "chime", .bus = Bus::Effects, .maxCopies = 1},
+     .make = [] {
+       return Render({{Note(3), 0, 0.5f, 0.3f, 0}, {Note(7), 0.12f, 0.5f, 0.3f, 0}, {Note(10), 0.24f, 0.5f, 0.3f, 0},
+                      {Note(15), 0.36f, 0.8f, 0.3f, 0}}, 1.2f);
+     }},
+    {.info = {.name = "hit", .bus = Bus::Effects, .maxCopies = 2},
+     .make = [] { return Render({{60, 0, 0.25f, 0.6f, 0}, {0, 0, 0.18f, 0.35f, 3}}, 0.3f); }},
+    // Loops as beep, pause.
+    {.info = {.name = "reverse", .bus = Bus::Effects, .maxCopies = 1},
+     .make = [] { return Render({{1000, 0, 0.25f, 0.3f, 1}}, 0.6f); }},
+    {.info = {.name = "gearshift", .bus = Bus::Effects, .maxCopies = 1},
+     .make = [] {
+       return Render({{0, 0, 0.02f, 0.4f, 3}, {2400, 0.02f, 0.02f, 0.3f, 0}, {0, 0.05f, 0.03f, 0.3f, 3}}, 0.09f);
+     }},
+    {.info = {.name = "spike", .bus = Bus::Effects, .maxCopies = 2},
+     .make = [] { return Render({{0, 0, 0.6f, 0.3f, 3}, {180, 0, 0.15f, 0.4f, 1}}, 0.65f); }},
+    {.info = {.name = "engine", .bus = Bus::Engine, .maxCopies = 2}, .make = Engine},
+    {.info = {.name = "squeal", .bus = Bus::Effects, .maxCopies = 1}, .make = Squeal},
+};
+
+const ClipRow* Row(std::string_view name) {
+  for (const ClipRow& r : kClips)
+    if (name == r.info.name) return &r;
+  return nullptr;
+}
+
+float Level(eng::World& w, const char* setting, const char* key, float fallback) {
+  float v = fallback;
+  if (const eng::Settings* s = w.services().settings) {
+    std::string text = s->Get(setting);
+    char* end = nullptr;
+    float f = text.empty() ? 0 : std::strtof(text.c_str(), &end);
+    if (!text.empty() && end && *end == '\0' && f >= 0 && f <= 1) v = f;
+  }
+  if (eng::PrefStore* p = w.services().prefs) {
+    int32_t pc = p->GetInt(key);
+    if (pc < 0) v = 0;
+    else if (pc > 0) v = static_cast<float>(std::min(pc, 100)) / 100;
+  }
+  return v;
 }
 
 }  // namespace
 
+const ClipInfo* FindClip(std::string_view name) {
+  const ClipRow* r = Row(name);
+  return r ? &r->info : nullptr;
+}
+
 std::shared_ptr<const std::vector<float>> SynthesizeClip(std::string_view clipName) {
-  auto s = ForName(std::string(clipName));
-  if (s.empty()) return nullptr;
-  return std::make_shared<const std::vector<float>>(std::move(s));
+  const ClipRow* r = Row(clipName);
+  if (!r) return nullptr;
+  return std::make_shared<const std::vector<float>>(r->make());
+}
+
+void Mixer::ReadLevels(eng::World& w) {
+  float music = Level(w, "sound.music", kMusicVolumeKey, 0.45f);
+  float effects = Level(w, "sound.effects", kEffectsVolumeKey, 0.8f);
+  float engine = Level(w, "sound.engine", kEngineVolumeKey, 0.5f);
+  std::lock_guard<std::mutex> l(mu_);
+  bus_[static_cast<int>(Bus::Music)] = music;
+  bus_[static_cast<int>(Bus::Effects)] = effects;
+  bus_[static_cast<int>(Bus::Engine)] = engine;
 }
 
 void Mixer::Sync(eng::World& w) {
+  // A settings panel may change the levels at any time; twice a second is soon enough.
+  if (syncs_++ % 30 == 0) ReadLevels(w);
   const eng::TypeInfo* t = w.registry().Find<eng::AudioSource>();
   std::vector<Seen> now;
   std::vector<Voice> starts;
@@ -103,15 +196,35 @@ void Mixer::Sync(eng::World& w) {
       clip = SynthesizeClip(a->clip);
       cache_.emplace_back(a->clip, clip);
     }
-    if (clip) starts.push_back({a, clip, 0, a->loop, std::clamp(a->volume, 0.0f, 1.0f)});
+    if (clip)
+      starts.push_back({.source = a, .clip = clip, .info = FindClip(a->clip), .pos = 0,
+                        .pitch = std::clamp(a->pitch, 0.1f, 8.0f), .loop = a->loop,
+                        .volume = std::clamp(a->volume, 0.0f, 1.0f), .order = ++started_});
   }
   seen_ = std::move(now);
   std::lock_guard<std::mutex> l(mu_);
   std::erase_if(voices_, [&](const Voice& v) {
-    if (v.pos >= v.clip->size() && !v.loop) return true;
+    if (v.pos >= static_cast<double>(v.clip->size()) && !v.loop) return true;
     return std::find(keep.begin(), keep.end(), v.source.get()) == keep.end();
   });
-  for (auto& v : starts) voices_.push_back(std::move(v));
+  // What plays on follows its source: the engine's pitch and loudness change every frame.
+  for (Voice& v : voices_)
+    if (const eng::AudioSource* a = v.source.get()) {
+      v.pitch = std::clamp(a->pitch, 0.1f, 8.0f);
+      v.volume = std::clamp(a->volume, 0.0f, 1.0f);
+    }
+  for (auto& v : starts) {
+    if (v.info) {
+      auto same = [&](const Voice& o) { return o.info == v.info; };
+      while (std::count_if(voices_.begin(), voices_.end(), same) >= v.info->maxCopies) {
+        auto oldest = voices_.end();
+        for (auto it = voices_.begin(); it != voices_.end(); ++it)
+          if (same(*it) && (oldest == voices_.end() || it->order < oldest->order)) oldest = it;
+        voices_.erase(oldest);
+      }
+    }
+    voices_.push_back(std::move(v));
+  }
 }
 
 void Mixer::Mix(float* out, int frames) {
@@ -120,15 +233,30 @@ void Mixer::Mix(float* out, int frames) {
   if (muted_) return;
   for (Voice& v : voices_) {
     const auto& s = *v.clip;
+    const double n = static_cast<double>(s.size());
+    const float gain = v.volume * bus_[static_cast<int>(v.info ? v.info->bus : Bus::Effects)];
     for (int i = 0; i < frames; ++i) {
-      if (v.pos >= s.size()) {
+      if (v.pos >= n) {
         if (!v.loop) break;
-        v.pos = 0;
+        v.pos = std::fmod(v.pos, n);
       }
-      out[i] += s[v.pos++] * v.volume;
+      // Linear interpolation between samples: pitch is a playback rate.
+      size_t a = static_cast<size_t>(v.pos);
+      float frac = static_cast<float>(v.pos - static_cast<double>(a));
+      float x0 = s[a], x1 = a + 1 < s.size() ? s[a + 1] : (v.loop ? s[0] : 0.0f);
+      out[i] += (x0 + (x1 - x0) * frac) * gain;
+      v.pos += v.pitch;
     }
   }
-  for (int i = 0; i < frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  // Peak limiter: the envelope jumps to any louder sample at once and falls
+  // back over about a tenth of a second, so the gain never lets a sample past
+  // the ceiling and does not pump on every wave.
+  const float release = 0.99977f;
+  for (int i = 0; i < frames; ++i) {
+    float a = std::fabs(out[i]);
+    envelope_ = a > envelope_ ? a : envelope_ * release + a * (1 - release);
+    if (envelope_ > kCeiling) out[i] *= kCeiling / envelope_;
+  }
 }
 
 size_t Mixer::voices() const {

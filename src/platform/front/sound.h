@@ -15,37 +15,65 @@ namespace front {
 
 constexpr int kSampleRate = 44100;
 
-// Mono float samples. Clip names map to a sound by the words they contain:
-// "music" (with "menu": the menu tune, else the level tune), "click"/"btn"/
-// "button", "chime"/"win"/"complete"/"park", "hit"/"crash", "beep"/"revers",
-// "gear", "spike"/"tyre"/"tire"/"puncture". Empty for a name none matches.
+// Where a clip's loudness is set: each bus has its own level.
+enum class Bus { Music, Effects, Engine };
+
+// The clips scenes may name, exactly (see sound.cpp): "music", "menu_music",
+// "click", "chime", "hit", "reverse", "gearshift", "spike", "engine", "squeal".
+struct ClipInfo {
+  const char* name;
+  Bus bus;
+  int maxCopies;  // voices of this clip at once; a new one ends the oldest
+};
+const ClipInfo* FindClip(std::string_view name);
+
+// Mono float samples of a named clip, or null for a name not in the table.
 std::shared_ptr<const std::vector<float>> SynthesizeClip(std::string_view clipName);
 
+// Bus levels: settings "sound.music", "sound.effects", "sound.engine" (0..1)
+// give the defaults; the preference keys below, when set, hold the player's
+// choice in percent (1..100; below 0 silent). Read again while the game runs.
+inline constexpr const char* kMusicVolumeKey = "MusicVolume";
+inline constexpr const char* kEffectsVolumeKey = "EffectsVolume";
+inline constexpr const char* kEngineVolumeKey = "EngineVolume";
+
 // Keeps one voice per playing audio source. Sync() runs on the main thread
-// after each frame; Mix() on the audio thread.
+// after each frame; Mix() on the audio thread. A peak limiter keeps the sum
+// under full scale however many voices play.
 class Mixer {
  public:
+  static constexpr float kCeiling = 0.89f;  // about -1 dBFS
+
   void SetMuted(bool m) { muted_ = m; }
   void Sync(eng::World& w);
   void Mix(float* out, int frames);
   size_t voices() const;  // for tests
+  float BusLevel(Bus b) const { return bus_[static_cast<int>(b)]; }
 
  private:
   struct Voice {
     eng::Ref<eng::AudioSource> source;  // identity only; never read on the audio thread
     std::shared_ptr<const std::vector<float>> clip;
-    size_t pos = 0;
+    const ClipInfo* info = nullptr;
+    double pos = 0;
+    float pitch = 1;
     bool loop = false;
     float volume = 1;
+    uint64_t order = 0;  // start order, to end the oldest copy first
   };
   struct Seen {
     eng::Ref<eng::AudioSource> source;  // weak: a new source at a freed address is new
     int32_t plays;
   };
+  void ReadLevels(eng::World& w);
+
   mutable std::mutex mu_;
   std::vector<Voice> voices_;
   std::vector<Seen> seen_;
   std::vector<std::pair<std::string, std::shared_ptr<const std::vector<float>>>> cache_;
+  float bus_[3] = {0.45f, 0.8f, 0.5f};
+  uint64_t syncs_ = 0, started_ = 0;
+  float envelope_ = 0;  // the limiter's, audio thread only
   bool muted_ = false;
 };
 

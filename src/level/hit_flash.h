@@ -1,0 +1,30 @@
+#pragma once
+// Flashes a number on the HUD red for a moment whenever it drops: the
+// chances counter says "hit" at a glance, not only by its new value.
+#include <cstdint>
+
+#include "platform/engine/components.h"
+#include "platform/engine/world.h"
+
+namespace level {
+
+class HitFlash final : public eng::Behaviour {
+ public:
+  eng::Color flash{1, 0.15f, 0.1f, 1};
+  float seconds = 0.6f;   // real time, so a pause does not freeze it red
+  bool flashing = false;  // for tests
+
+  void Start() override;
+  void Update() override;
+  static void Describe(eng::TypeBuilder<HitFlash>& t);
+
+ private:
+  eng::Color rest_{1, 1, 1, 1};
+  bool known_ = false;
+  int64_t last_ = 0;
+  double until_ = 0;
+};
+
+}  // namespace level
+
+using HitFlash = level::HitFlash;
