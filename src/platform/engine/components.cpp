@@ -43,7 +43,17 @@ void Material::Describe(TypeBuilder<Material>& t) {
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
   t.Field("mesh", &MeshRenderer::mesh).Field("size", &MeshRenderer::size).Field("color", &MeshRenderer::color)
-      .Field("material", &MeshRenderer::material);
+      .Field("material", &MeshRenderer::material).Field("model", &MeshRenderer::model).Field("rim", &MeshRenderer::rim);
+}
+
+int32_t RenderSettings::quality = 1;
+
+void RenderSettings::Describe(TypeBuilder<RenderSettings>& t) { t.Static("quality", &RenderSettings::quality); }
+
+void Sky::Describe(TypeBuilder<Sky>& t) {
+  t.Field("zenith", &Sky::zenith).Field("horizon", &Sky::horizon).Field("sun", &Sky::sun)
+      .Field("ambient", &Sky::ambient).Field("sunDirection", &Sky::sunDirection)
+      .Field("fogStart", &Sky::fogStart).Field("fogEnd", &Sky::fogEnd);
 }
 
 void GroundMarking::Describe(TypeBuilder<GroundMarking>& t) {
@@ -129,6 +139,8 @@ void RegisterEngineComponents(Registry& r) {
   r.Register<Material>("Material");
   r.Register<MeshRenderer>("MeshRenderer");
   r.Register<GroundMarking>("GroundMarking");
+  r.Register<Sky>("Sky");
+  r.Register<RenderSettings>("RenderSettings");
   r.Register<Camera>("Camera");
   r.Register<AudioSource>("AudioSource");
   r.Register<Animation>("Animation");

@@ -78,7 +78,30 @@ class MeshRenderer final : public Component {
   Vec3 size{1, 1, 1};
   Color color{1, 1, 1, 1};
   Ref<Material> material;    // overrides color when set
+  // A glTF binary under data/models ("props/cone.glb"), drawn at its own size
+  // instead of the shape; color tints it (a car model: its "Paint" only).
+  std::string model;
+  std::string rim;           // mesh "car" with a model: "wheels/rim_3.glb"
   static void Describe(TypeBuilder<MeshRenderer>& t);
+};
+
+// How much the renderer does each frame: 0 low, 1 medium (the default), 2 high.
+// Read by the renderer every frame, so a change shows at once.
+class RenderSettings final : public Component {
+ public:
+  static int32_t quality;
+  static void Describe(TypeBuilder<RenderSettings>& t);
+};
+
+// The scene's sky and light, for the renderer (a scene without one gets a clear day).
+class Sky final : public Component {
+ public:
+  Color zenith{0.26f, 0.5f, 0.86f, 1}, horizon{0.78f, 0.86f, 0.95f, 1};
+  Color sun{1, 0.96f, 0.88f, 1};
+  Color ambient{0.42f, 0.45f, 0.5f, 1};  // sky light on what the sun does not reach
+  Vec3 sunDirection{-0.45f, -1.0f, 0.35f};  // the way the light travels
+  float fogStart = 120, fogEnd = 420;       // metres; fog takes the horizon colour
+  static void Describe(TypeBuilder<Sky>& t);
 };
 
 // Lines painted on the ground: a parking bay outline of w × d metres.

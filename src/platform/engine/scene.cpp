@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/engine/json.h"
+#include "platform/engine/models.h"
 
 namespace eng {
 
@@ -327,7 +328,8 @@ bool SceneFiles::Build(World& w, int index, std::vector<std::shared_ptr<Object>>
     return false;
   }
   SceneBuilder b(w, dataDir_, out, bindings);
-  if (!b.BuildScene(entries_[static_cast<size_t>(index)].file, err)) {
+  if (!b.BuildScene(entries_[static_cast<size_t>(index)].file, err) ||
+      !CheckModels(out, dataDir_, w.services().models, err)) {
     out.clear();
     bindings.clear();
     return false;
@@ -339,6 +341,7 @@ bool SceneFiles::BuildFile(World& w, const std::string& relPath, std::vector<std
                            std::vector<std::function<bool(std::string&)>>& bindings, std::string& err) {
   SceneBuilder b(w, dataDir_, out, bindings);
   bool ok = relPath.rfind("scenes/", 0) == 0 ? b.BuildScene(relPath, err) : b.BuildPrefab(relPath, err);
+  ok = ok && CheckModels(out, dataDir_, w.services().models, err);
   if (!ok) {
     out.clear();
     bindings.clear();

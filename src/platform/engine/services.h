@@ -14,6 +14,7 @@ namespace eng {
 namespace ads {
 class Sdk;
 }
+class ModelFiles;
 
 // The persistent preference store: text keys to signed 32-bit integers.
 class PrefStore {
@@ -151,6 +152,7 @@ struct Services {
   Quitter* quit = nullptr;
   const Settings* settings = nullptr;
   ads::Sdk* ads = nullptr;  // the advertising SDK layer (platform/ads)
+  ModelFiles* models = nullptr;  // reads the models scenes name (models.h); none: the file check
 };
 
 }  // namespace eng

@@ -10,6 +10,7 @@ struct Vertex {
   float px, py, pz;
   float nx, ny, nz;
   float u, v;
+  float ao = 1;  // baked ambient occlusion (a model's vertex colour), multiplies the colour
 };
 
 struct MeshData {

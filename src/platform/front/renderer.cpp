@@ -3,41 +3,61 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <string_view>
 #include <cmath>
-#include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/engine/components.h"
+#include "platform/engine/scene.h"
+#include "platform/front/gl_platform.h"
+#include "platform/front/gpu.h"
 #include "platform/front/meshes.h"
+#include "platform/front/model_cache.h"
 #include "platform/front/pictures.h"
+#include "platform/front/render_items.h"
 #include "platform/front/shaders.h"
-#include "platform/vehicle/vehicle.h"
 
 namespace front {
 
 namespace {
 
-constexpr int kShadowSize = 1024;
-constexpr float kShadowExtent = 35;
 constexpr int kTargetW = 480, kTargetH = 270;
-// On a software renderer every pixel shaded costs CPU time: the 3D view is
-// drawn at this share of the window's size and scaled up (widgets stay sharp).
-constexpr float kSoftwareViewScale = 0.5f;
-// A quarter of the shadow texels over a smaller square near the camera: about
-// the same sharpness where the car is, none far off.
-constexpr int kSoftwareShadowSize = 512;
-constexpr float kSoftwareShadowExtent = 24;
+constexpr float kNear = 0.25f, kFar = 800;
 
-struct GpuMesh {
-  GLuint vao = 0, vbo = 0, ibo = 0;
-  GLsizei count = 0;
+// What each tier does, on a GPU and on a software renderer (where every
+// pixel shaded costs CPU time, so the 3D view draws smaller and is scaled up).
+struct Tier {
+  const char* name;
+  float viewScale, softwareViewScale;  // of the window's pixels the 3D view is drawn at
+  int shadowSize, softwareShadowSize;
+  float shadowExtent, softwareShadowExtent;  // half the side of the square the sun's shadows cover, m
+  int shadowTaps;                            // filtered lookups per pixel: the shadow's soft edge
+  bool perPixel;                             // light each pixel, not each vertex
+  int msaa, softwareMsaa;                    // samples; 0: none
+  bool postAa;                               // the edge filter where there are no samples
 };
+
+constexpr Tier kTiers[] = {
+    {.name = "low", .viewScale = 0.75f, .softwareViewScale = 0.5f, .shadowSize = 1024, .softwareShadowSize = 512,
+     .shadowExtent = 30, .softwareShadowExtent = 24, .shadowTaps = 1, .perPixel = false, .msaa = 0,
+     .softwareMsaa = 0, .postAa = false},
+    {.name = "medium", .viewScale = 1, .softwareViewScale = 0.5f, .shadowSize = 2048, .softwareShadowSize = 1024,
+     .shadowExtent = 35, .softwareShadowExtent = 26, .shadowTaps = 4, .perPixel = false, .msaa = 4,
+     .softwareMsaa = 0, .postAa = true},
+    {.name = "high", .viewScale = 1, .softwareViewScale = 0.75f, .shadowSize = 2048, .softwareShadowSize = 2048,
+     .shadowExtent = 40, .softwareShadowExtent = 35, .shadowTaps = 9, .perPixel = true, .msaa = 4,
+     .softwareMsaa = 0, .postAa = true},
+};
+constexpr int kTierCount = static_cast<int>(std::size(kTiers));
+
+std::string LitDefines(const Tier& t) {
+  return std::string(t.perPixel ? "#define PER_PIXEL 1\n" : "") + "#define SHADOW_TAPS " + std::to_string(t.shadowTaps) + "\n";
+}
 
 GLuint Compile(GLenum kind, const std::string& src, std::string& err) {
   GLuint s = glCreateShader(kind);
@@ -56,10 +76,10 @@ GLuint Compile(GLenum kind, const std::string& src, std::string& err) {
   return s;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string& err, GlslTarget t = GlslTarget::Desktop330) {
-  GLuint v = Compile(GL_VERTEX_SHADER, WithVersion(vs, t, false), err);
+GLuint Link(const char* vs, const char* fs, std::string& err, GlslTarget t, const std::string& defines = "") {
+  GLuint v = Compile(GL_VERTEX_SHADER, WithVersion(vs, t, false, defines), err);
   if (!v) return 0;
-  GLuint f = Compile(GL_FRAGMENT_SHADER, WithVersion(fs, t, true), err);
+  GLuint f = Compile(GL_FRAGMENT_SHADER, WithVersion(fs, t, true, defines), err);
   if (!f) { glDeleteShader(v); return 0; }
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
@@ -79,40 +99,6 @@ GLuint Link(const char* vs, const char* fs, std::string& err, GlslTarget t = Gls
   return p;
 }
 
-GpuMesh Upload(const MeshData& m) {
-  GpuMesh g;
-  glGenVertexArrays(1, &g.vao);
-  glBindVertexArray(g.vao);
-  glGenBuffers(1, &g.vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)), m.vertices.data(), GL_STATIC_DRAW);
-  glGenBuffers(1, &g.ibo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(unsigned)), m.indices.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, px)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, nx)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
-  glBindVertexArray(0);
-  g.count = static_cast<GLsizei>(m.indices.size());
-  return g;
-}
-
-glm::mat4 Pose(const eng::Object& o) {
-  eng::Vec3 p = o.position();
-  eng::Quat q = o.rotation();
-  glm::mat4 m = glm::translate(glm::mat4(1), glm::vec3(p.x, p.y, p.z));
-  // The engine's quaternion, applied as a matrix (columns are the rotated axes).
-  eng::Vec3 ax = q * eng::Vec3{1, 0, 0}, ay = q * eng::Vec3{0, 1, 0}, az = q * eng::Vec3{0, 0, 1};
-  glm::mat4 r(1);
-  r[0] = glm::vec4(ax.x, ax.y, ax.z, 0);
-  r[1] = glm::vec4(ay.x, ay.y, ay.z, 0);
-  r[2] = glm::vec4(az.x, az.y, az.z, 0);
-  return m * r;
-}
-
 // A view that keeps the engine's axes: +X right, +Y up, looking along +Z.
 glm::mat4 ViewOf(const eng::Object& o) {
   eng::Vec3 e = o.position();
@@ -128,52 +114,105 @@ glm::mat4 ViewOf(const eng::Object& o) {
   return v;
 }
 
-struct Item {
-  const GpuMesh* mesh;
-  glm::mat4 model;
-  glm::vec4 color;
-  GLuint tex = 0;
-  glm::vec2 uvScale{1, 1};
-  bool shadow = true;
+bool IsImageFile(std::string_view name) {
+  auto ends = [&](std::string_view s) { return name.size() > s.size() && name.substr(name.size() - s.size()) == s; };
+  return ends(".png") || ends(".jpg") || ends(".jpeg");
+}
+
+glm::vec3 Lin(const eng::Color& c) { return {c.r * c.r, c.g * c.g, c.b * c.b}; }
+
+struct LitProgram {
+  GLuint id = 0;
+  GLint model, viewProj, light, sunDir, eye, uvScale, worldUv, fog, sunColor, skyAmb, groundAmb, specular, shininess,
+      color, emissive, tex, shadow, shadowTexel, hasTex, fogColor;
+  void Locate() {
+    auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
+    model = u("uModel"); viewProj = u("uViewProj"); light = u("uLight"); sunDir = u("uSunDir"); eye = u("uEye");
+    uvScale = u("uUvScale"); worldUv = u("uWorldUv"); fog = u("uFog"); sunColor = u("uSunColor");
+    skyAmb = u("uSkyAmb"); groundAmb = u("uGroundAmb"); specular = u("uSpecular"); shininess = u("uShininess");
+    color = u("uColor"); emissive = u("uEmissive"); tex = u("uTex"); shadow = u("uShadow");
+    shadowTexel = u("uShadowTexel"); hasTex = u("uHasTex"); fogColor = u("uFogColor");
+  }
+};
+
+struct Light {
+  glm::vec3 sunDir, sun, skyAmb, groundAmb, zenith, horizon;
+  glm::vec2 fog;
 };
 
 }  // namespace
 
-struct Renderer::Impl {
-  GLuint lit = 0, depth = 0, sky = 0, upscale = 0, emptyVao = 0;
+struct Renderer::Impl : eng::ModelFiles {
+  bool es = false, software = false;
+  LitProgram lit[kTierCount];
+  GLuint depth = 0, sky = 0, upscale = 0, upscaleAa = 0, emptyVao = 0, white = 0;
+  int tier = -1;  // the tier the GL objects are set up for
+  int maxSamples = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
-  int shadowSize = kShadowSize;
-  float shadowExtent = kShadowExtent;  // half the side of the square the sun's shadows cover, m
-  float viewScale = 1;  // of the window's pixels the 3D view is drawn at
+  int shadowSize = 0;
+  float shadowExtent = 30;
+  float viewScale = 1;
+  int samples = 0;
+  bool postAa = false;
   struct View { GLuint fbo = 0, color = 0, depth = 0; int w = 0, h = 0; } view;
+  struct Msaa { GLuint fbo = 0, color = 0, depth = 0; int w = 0, h = 0, samples = 0; } msaa;
   std::map<Shape, GpuMesh> meshes;
   std::unordered_map<std::string, GLuint> textures;  // 0: nobody draws it
   struct Target { GLuint fbo = 0, color = 0, depth = 0; };
   std::unordered_map<std::string, Target> targets;
-  std::unordered_map<const eng::Object*, float> wheelSpin;
+  ModelCache models;
+  std::string dataDir;
+  bool carSizesRead = false;
+  std::vector<std::string> problems;  // for the log, once each
+  std::set<std::string> reported;
   double lastTime = 0;
-  glm::vec3 sunDir = glm::normalize(glm::vec3(-0.45f, -1.0f, 0.35f));
-  std::vector<Item> items;
+  Light L{};
+  std::vector<DrawItem> items;
+  ItemGatherer gatherer{{
+      .texture = [this](const std::string& n) { return Tex(n); },
+      .shape = [this](Shape s) -> const GpuMesh& { return meshes.at(s); },
+      .model = [this](const std::string& rel) { return Model(rel); },
+  }};
 
-  const GpuMesh& M(Shape s) { return meshes.at(s); }
+  // eng::ModelFiles
+  bool Check(const std::string& dir, const std::string& rel, std::string& err) override {
+    if (dataDir.empty()) dataDir = dir;
+    return models.Get(dir, rel, err) != nullptr;
+  }
+  void SceneBuilt(const std::vector<std::shared_ptr<eng::Object>>& objects) override {
+    // Pictures made and uploaded now, while the old scene still shows, not
+    // on the frame that first shows them.
+    for (auto& o : objects)
+      for (auto& c : o->components()) {
+        if (auto* i = dynamic_cast<const eng::Image*>(c.get())) Tex(i->picture);
+        else if (auto* s = dynamic_cast<const eng::SpriteRenderer*>(c.get())) Tex(s->picture);
+        else if (auto* m = dynamic_cast<const eng::Material*>(c.get())) Tex(m->mainTexture);
+        else if (auto* r = dynamic_cast<const eng::MeshRenderer*>(c.get()); r && !r->model.empty()) Model(r->model);
+      }
+  }
+
+  const ::front::Model* Model(const std::string& rel) {
+    std::string err;
+    const ::front::Model* m = models.Get(dataDir, rel, err);
+    if (!m && reported.insert(err).second) problems.push_back(err);
+    return m;
+  }
 
   GLuint Tex(const std::string& name) {
     if (name.empty()) return 0;
     if (auto t = targets.find(name); t != targets.end()) return t->second.color;
     auto it = textures.find(name);
     if (it != textures.end()) return it->second;
-    Picture pic = DrawPicture(name);
-    GLuint id = 0;
-    if (!pic.empty()) {
-      glGenTextures(1, &id);
-      glBindTexture(GL_TEXTURE_2D, id);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.width, pic.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.rgba.data());
-      glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    Picture pic;
+    if (IsImageFile(name)) {
+      std::string err;
+      if (name[0] == '/' || name.find("..") != std::string::npos) err = "an image is named by a path inside data/";
+      else ReadImageFile(dataDir + "/" + name, pic, err);
+      if (!err.empty() && reported.insert(name).second) problems.push_back("data/" + name + ": " + err);
+    } else {
+      pic = DrawPicture(name);
     }
+    GLuint id = UploadTexture(pic);
     textures.emplace(name, id);
     return id;
   }
@@ -196,135 +235,115 @@ struct Renderer::Impl {
     return t;
   }
 
-  void SizeView(int w, int h) {
-    if (view.fbo && view.w == w && view.h == h) return;
+  // The texture the 3D view is drawn (or resolved) into before it goes on the screen.
+  void SizeView(int w, int h, bool withDepth) {
     if (!view.fbo) {
       glGenFramebuffers(1, &view.fbo);
       glGenTextures(1, &view.color);
       glGenRenderbuffers(1, &view.depth);
     }
+    if (view.w == w && view.h == h) return;
     view.w = w;
     view.h = h;
     glBindTexture(GL_TEXTURE_2D, view.color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindRenderbuffer(GL_RENDERBUFFER, view.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, w, h);  // half the bytes to clear and test
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, view.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, view.color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, view.depth);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, withDepth ? view.depth : 0);
   }
 
-  void Gather(eng::World& w, float dt);
-  void AddCar(const eng::Object& o, const eng::MeshRenderer& mr, glm::mat4 pose, glm::vec4 color, GLuint tex, float dt);
+  void SizeMsaa(int w, int h, int n) {
+    if (msaa.fbo && msaa.w == w && msaa.h == h && msaa.samples == n) return;
+    if (!msaa.fbo) {
+      glGenFramebuffers(1, &msaa.fbo);
+      glGenRenderbuffers(1, &msaa.color);
+      glGenRenderbuffers(1, &msaa.depth);
+    }
+    msaa.w = w;
+    msaa.h = h;
+    msaa.samples = n;
+    glBindRenderbuffer(GL_RENDERBUFFER, msaa.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaa.depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaa.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaa.depth);
+  }
+
+  bool SetTier(int t, std::string& err);
+  void ReadSky(eng::World& w);
   void Pass(const glm::mat4& view, const glm::mat4& proj, const glm::vec3& eye, const glm::mat4& light);
   glm::mat4 ShadowPass(const glm::vec3& focus);
+  void FullScreen(GLuint program, GLuint texture, int texW, int texH);
 };
 
-void Renderer::Impl::AddCar(const eng::Object& o, const eng::MeshRenderer& mr, glm::mat4 pose, glm::vec4 color,
-                            GLuint tex, float dt) {
-  glm::vec3 size(mr.size.x, mr.size.y, mr.size.z);
-  glm::mat4 body = glm::scale(pose, size);
-  items.push_back({&M(Shape::CarBody), body, color, tex});
-  // Windows: a dark band around the cabin.
-  items.push_back({&M(Shape::Box), glm::scale(glm::translate(body, {0, 0.31f, -0.05f}), {0.76f, 0.3f, 0.52f}),
-                   {0.12f, 0.15f, 0.2f, 1}, 0});
-  // A car model with wheels of its own (the garage's) draws only the body here.
-  for (const eng::Object* c : o.children())
-    if (c->Get<eng::MeshRenderer>()) return;
-  auto* cc = o.GetInParent<eng::CarController>();
-  float wheelBase = cc ? cc->wheelBase : 2.6f, track = cc ? cc->track : 1.55f;
-  float radius = cc ? cc->wheelRadius : 0.34f;
-  GLuint rim = Tex("rim_classic");
-  if (eng::Object* r = o.FindChild("Rims"))
-    if (auto* m = r->Get<eng::Material>(); m && !m->mainTexture.empty()) rim = Tex(m->mainTexture);
-  auto wheelAt = [&](glm::mat4 m, float side) {
-    items.push_back({&M(Shape::Wheel), glm::scale(m, {kWheelWidth, radius, radius}), {0.08f, 0.08f, 0.08f, 1}, 0});
-    // The rim design on the outer face.
-    glm::mat4 hub = glm::translate(m, {side * (kWheelWidth * 0.5f + 0.006f), 0, 0});
-    hub = glm::rotate(hub, glm::radians(90.0f), {0, 0, 1});
-    items.push_back({&M(Shape::Cylinder), glm::scale(hub, {radius * 1.6f, 0.01f, radius * 1.6f}), {1, 1, 1, 1}, rim,
-                     {1, 1}, false});
-  };
-  // Wheel objects the package moves: draw a wheel on each that draws nothing itself.
-  std::function<bool(const eng::Object&)> drawsItself = [&](const eng::Object& x) {
-    if (x.Get<eng::MeshRenderer>()) return true;
-    for (const eng::Object* c : x.children())
-      if (drawsItself(*c)) return true;
-    return false;
-  };
-  if (cc && !cc->wheels.empty()) {
-    for (size_t k = 0; k < cc->wheels.size(); ++k) {
-      const eng::Object* wo = cc->wheels[k].get();
-      if (!wo || !wo->activeInHierarchy() || drawsItself(*wo)) continue;
-      float side = Dot(wo->position() - o.position(), o.rotation() * eng::Vec3{1, 0, 0}) >= 0 ? 1.f : -1.f;
-      wheelAt(Pose(*wo), side);
-    }
-    return;
-  }
-  float steer = 0, spin = 0;
-  if (cc) {
-    steer = cc->steerAngle;
-    float& s = wheelSpin[&o];
-    s = std::fmod(s + cc->speedKmh / 3.6f / std::max(0.05f, radius) * dt * eng::kRad2Deg, 360.0f);
-    spin = s;
-  }
-  for (int k = 0; k < 4; ++k) {
-    float side = (k & 1) ? 1.f : -1.f, front = (k & 2) ? 1.f : -1.f;
-    glm::mat4 m = glm::translate(pose, {side * track * 0.5f, -size.y * 0.5f + radius, front * wheelBase * 0.5f});
-    if (front > 0) m = glm::rotate(m, glm::radians(steer), {0, 1, 0});
-    m = glm::rotate(m, glm::radians(spin), {1, 0, 0});
-    wheelAt(m, side);
-  }
+bool Renderer::Impl::SetTier(int t, std::string& err) {
+  t = std::clamp(t, 0, kTierCount - 1);
+  if (t == tier) return true;
+  const Tier& T = kTiers[t];
+  int size = software ? T.softwareShadowSize : T.shadowSize;
+  shadowExtent = software ? T.softwareShadowExtent : T.shadowExtent;
+  viewScale = software ? T.softwareViewScale : T.viewScale;
+  samples = std::min(software ? T.softwareMsaa : T.msaa, maxSamples);
+  if (samples < 2) samples = 0;
+  postAa = T.postAa && samples == 0;
+  tier = t;
+  if (size == shadowSize && shadowFbo) return true;
+  shadowSize = size;
+  if (!shadowTex) glGenTextures(1, &shadowTex);
+  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  // Integer depth: the one kind OpenGL ES takes for a depth texture.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ok) { err = "shadow framebuffer incomplete"; return false; }
+  return true;
 }
 
-void Renderer::Impl::Gather(eng::World& w, float dt) {
-  items.clear();
-  for (auto& op : w.objects()) {
-    const eng::Object& o = *op;
-    if (!o.activeInHierarchy() || o.destroyed()) continue;
-    for (auto& c : o.components()) {
-      if (!c->enabled()) continue;
-      if (auto* mr = dynamic_cast<const eng::MeshRenderer*>(c.get())) {
-        glm::vec4 color(mr->color.r, mr->color.g, mr->color.b, mr->color.a);
-        GLuint tex = 0;
-        if (auto* mat = mr->material.get()) {
-          color = {mat->color.r, mat->color.g, mat->color.b, mat->color.a};
-          tex = Tex(mat->mainTexture);
-        }
-        glm::mat4 pose = Pose(o);
-        if (mr->mesh == "car") { AddCar(o, *mr, pose, color, tex, dt); continue; }
-        Shape s;
-        if (!ShapeByName(mr->mesh, s)) s = Shape::Box;
-        glm::vec2 uv(1, 1);
-        if (tex && s == Shape::Plane) uv = {std::max(1.0f, mr->size.x / 4), std::max(1.0f, mr->size.z / 4)};
-        // Flat floors cast no shadow worth a pass over the whole shadow map.
-        bool casts = s != Shape::Plane && !(s == Shape::Box && mr->size.y < 0.3f && mr->size.x * mr->size.z > 100);
-        items.push_back({&M(s), glm::scale(pose, {mr->size.x, mr->size.y, mr->size.z}), color, tex, uv, casts});
-      } else if (auto* gm = dynamic_cast<const eng::GroundMarking*>(c.get())) {
-        // Three painted lines: both sides and the far end; the near end is the way in.
-        glm::mat4 pose = glm::translate(Pose(o), {0, 0.015f, 0});
-        glm::vec4 col(gm->color.r, gm->color.g, gm->color.b, gm->color.a);
-        const float t = 0.12f;
-        items.push_back({&M(Shape::Box), glm::scale(glm::translate(pose, {-gm->width / 2, 0, 0}), {t, 0.02f, gm->depth}), col, 0, {1, 1}, false});
-        items.push_back({&M(Shape::Box), glm::scale(glm::translate(pose, {gm->width / 2, 0, 0}), {t, 0.02f, gm->depth}), col, 0, {1, 1}, false});
-        items.push_back({&M(Shape::Box), glm::scale(glm::translate(pose, {0, 0, gm->depth / 2}), {gm->width + t, 0.02f, t}), col, 0, {1, 1}, false});
-      } else if (auto* sp = dynamic_cast<const eng::SpriteRenderer*>(c.get())) {
-        if (o.GetInParent<eng::Canvas>()) continue;  // widgets draw those
-        glm::mat4 m = glm::rotate(Pose(o), glm::radians(-90.0f), {1, 0, 0});
-        items.push_back({&M(Shape::Plane), m, {sp->color.r, sp->color.g, sp->color.b, sp->color.a}, Tex(sp->picture), {1, 1}, false});
-      }
-    }
-  }
-  // Opaque first, then see-through ones.
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return (a.color.a < 0.999f) < (b.color.a < 0.999f); });
+void Renderer::Impl::ReadSky(eng::World& w) {
+  static const eng::Sky kDay;
+  const eng::Sky* s = &kDay;
+  if (const eng::TypeInfo* t = w.registry().Find<eng::Sky>())
+    if (auto* live = static_cast<const eng::Sky*>(w.LiveInstance(*t)); live && live->isActiveAndEnabled()) s = live;
+  eng::Vec3 d = eng::Normalized(s->sunDirection);
+  if (d.y > -0.05f) d = eng::Normalized({d.x, -0.05f, d.z});  // a sun under the ground lights nothing
+  L.sunDir = {d.x, d.y, d.z};
+  L.sun = Lin(s->sun) * 0.8f;
+  L.skyAmb = Lin(s->ambient);
+  L.groundAmb = L.skyAmb * 0.55f;
+  L.zenith = Lin(s->zenith);
+  L.horizon = Lin(s->horizon);
+  L.fog = {s->fogStart, std::max(s->fogStart + 1, s->fogEnd)};
 }
 
 glm::mat4 Renderer::Impl::ShadowPass(const glm::vec3& focus) {
   const float extent = shadowExtent;
-  glm::mat4 view = glm::lookAt(focus - sunDir * 60.0f, focus, {0, 1, 0});
-  glm::mat4 proj = glm::ortho(-extent, extent, -extent, extent, 1.0f, 140.0f);
+  // Snapped to whole texels, so edges do not crawl as the camera moves.
+  glm::mat4 view = glm::lookAt(-L.sunDir * 60.0f, glm::vec3(0), {0, 1, 0});
+  glm::vec4 f = view * glm::vec4(focus, 1);
+  float texel = 2 * extent / static_cast<float>(shadowSize);
+  f.x = std::floor(f.x / texel) * texel;
+  f.y = std::floor(f.y / texel) * texel;
+  glm::mat4 proj = glm::ortho(f.x - extent, f.x + extent, f.y - extent, f.y + extent, -f.z - 80.0f, -f.z + 80.0f);
   glm::mat4 light = proj * view;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glViewport(0, 0, shadowSize, shadowSize);
@@ -332,7 +351,7 @@ glm::mat4 Renderer::Impl::ShadowPass(const glm::vec3& focus) {
   glUseProgram(depth);
   glUniformMatrix4fv(glGetUniformLocation(depth, "uLight"), 1, GL_FALSE, glm::value_ptr(light));
   GLint um = glGetUniformLocation(depth, "uModel");
-  for (const Item& it : items) {
+  for (const DrawItem& it : items) {
     if (!it.shadow || it.color.a < 0.5f) continue;
     glUniformMatrix4fv(um, 1, GL_FALSE, glm::value_ptr(it.model));
     glBindVertexArray(it.mesh->vao);
@@ -343,28 +362,52 @@ glm::mat4 Renderer::Impl::ShadowPass(const glm::vec3& focus) {
 
 void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const glm::vec3& eye, const glm::mat4& light) {
   glm::mat4 vp = proj * view;
+  const LitProgram& P = lit[tier];
   // The sky fills whatever nothing else covers: only depth needs clearing.
   glClear(GL_DEPTH_BUFFER_BIT);
-  glUseProgram(lit);
-  glUniformMatrix4fv(glGetUniformLocation(lit, "uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
-  glUniformMatrix4fv(glGetUniformLocation(lit, "uLight"), 1, GL_FALSE, glm::value_ptr(light));
-  glUniform3fv(glGetUniformLocation(lit, "uSunDir"), 1, glm::value_ptr(sunDir));
-  glUniform1i(glGetUniformLocation(lit, "uTex"), 0);
-  glUniform1i(glGetUniformLocation(lit, "uShadow"), 1);
+  glUseProgram(P.id);
+  glUniformMatrix4fv(P.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+  glUniformMatrix4fv(P.light, 1, GL_FALSE, glm::value_ptr(light));
+  glUniform3fv(P.sunDir, 1, glm::value_ptr(L.sunDir));
+  glUniform3fv(P.eye, 1, glm::value_ptr(eye));
+  glUniform2fv(P.fog, 1, glm::value_ptr(L.fog));
+  glUniform3fv(P.sunColor, 1, glm::value_ptr(L.sun));
+  glUniform3fv(P.skyAmb, 1, glm::value_ptr(L.skyAmb));
+  glUniform3fv(P.groundAmb, 1, glm::value_ptr(L.groundAmb));
+  glUniform3fv(P.fogColor, 1, glm::value_ptr(L.horizon));
+  glUniform2f(P.shadowTexel, 1.0f / static_cast<float>(shadowSize), 1.0f / static_cast<float>(shadowSize));
+  glUniform1i(P.tex, 0);
+  glUniform1i(P.shadow, 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
   glActiveTexture(GL_TEXTURE0);
-  GLint um = glGetUniformLocation(lit, "uModel"), uc = glGetUniformLocation(lit, "uColor");
-  GLint ut = glGetUniformLocation(lit, "uHasTex"), us = glGetUniformLocation(lit, "uUvScale");
 
   // The ground everything stands on, a little below the scene's own floors.
-  Item ground{&M(Shape::Plane), glm::scale(glm::translate(glm::mat4(1), {eye.x, -0.62f, eye.z}), {1500, 1, 1500}),
-              {0.36f, 0.5f, 0.32f, 1}, Tex("grass"), {300, 300}};
-  auto draw = [&](const Item& it) {
-    glUniformMatrix4fv(um, 1, GL_FALSE, glm::value_ptr(it.model));
-    glUniform4fv(uc, 1, glm::value_ptr(it.color));
-    glUniform1f(ut, it.tex ? 1.0f : 0.0f);
-    glUniform2fv(us, 1, glm::value_ptr(it.uvScale));
+  DrawItem ground{.mesh = &meshes.at(Shape::Plane),
+                  .model = glm::scale(glm::translate(glm::mat4(1), {eye.x, -0.62f, eye.z}), {1500, 1, 1500}),
+                  .color = Linear(0.36f, 0.5f, 0.32f, 1), .tex = Tex("grass"), .uvScale = {0.2f, 0.2f},
+                  .worldUv = true, .specular = 0.02f};
+  int decal = 0;
+  auto draw = [&](const DrawItem& it) {
+    glUniformMatrix4fv(P.model, 1, GL_FALSE, glm::value_ptr(it.model));
+    glUniform4fv(P.color, 1, glm::value_ptr(it.color));
+    glUniform1f(P.hasTex, it.tex ? 1.0f : 0.0f);
+    glUniform3fv(P.emissive, 1, glm::value_ptr(it.emissive));
+    glUniform2fv(P.uvScale, 1, glm::value_ptr(it.uvScale));
+    glUniform1f(P.worldUv, it.worldUv ? 1.0f : 0.0f);
+    glUniform1f(P.specular, it.specular);
+    glUniform1f(P.shininess, it.shininess);
+    if (it.decal != decal) {
+      // Paint on a floor, a floor on a box's top: pulled towards the eye by
+      // whole depth steps, so coplanar surfaces never share a depth.
+      if (it.decal) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f * it.decal, -4.0f * it.decal);
+      } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+      }
+      decal = it.decal;
+    }
     glBindTexture(GL_TEXTURE_2D, it.tex);
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
@@ -381,15 +424,18 @@ void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const gl
     glm::mat4 inv = glm::inverse(vp);
     glUniformMatrix4fv(glGetUniformLocation(sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
     glUniform3fv(glGetUniformLocation(sky, "uEye"), 1, glm::value_ptr(eye));
+    glUniform3fv(glGetUniformLocation(sky, "uZenith"), 1, glm::value_ptr(L.zenith));
+    glUniform3fv(glGetUniformLocation(sky, "uHorizon"), 1, glm::value_ptr(L.horizon));
+    glUniform3fv(glGetUniformLocation(sky, "uGroundAmb"), 1, glm::value_ptr(L.groundAmb));
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
-    glUseProgram(lit);
+    glUseProgram(P.id);
     skyDrawn = true;
   };
-  for (const Item& it : items) {
-    if (it.color.a < 0.999f && !blending) {
+  for (const DrawItem& it : items) {
+    if (it.seeThrough() && !blending) {
       drawSky();
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -403,18 +449,26 @@ void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const gl
     glDepthMask(GL_TRUE);
   }
   if (!skyDrawn) drawSky();
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::Impl::FullScreen(GLuint program, GLuint texture, int texW, int texH) {
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "uView"), 0);
+  glUniform2f(glGetUniformLocation(program, "uTexel"), 1.0f / static_cast<float>(std::max(1, texW)),
+              1.0f / static_cast<float>(std::max(1, texH)));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 Renderer::Renderer() : p_(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
   // The GL context may already be gone when the window failed to open.
-  if (!p_->lit) return;
-  for (auto& [s, m] : p_->meshes) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
+  if (!p_->depth) return;
+  for (auto& [s, m] : p_->meshes) FreeMesh(m);
   for (auto& [n, t] : p_->textures) glDeleteTextures(1, &t);
   for (auto& [n, t] : p_->targets) {
     glDeleteFramebuffers(1, &t.fbo);
@@ -424,48 +478,39 @@ Renderer::~Renderer() {
   glDeleteFramebuffers(1, &p_->view.fbo);
   glDeleteTextures(1, &p_->view.color);
   glDeleteRenderbuffers(1, &p_->view.depth);
+  glDeleteFramebuffers(1, &p_->msaa.fbo);
+  glDeleteRenderbuffers(1, &p_->msaa.color);
+  glDeleteRenderbuffers(1, &p_->msaa.depth);
   glDeleteFramebuffers(1, &p_->shadowFbo);
   glDeleteTextures(1, &p_->shadowTex);
+  glDeleteTextures(1, &p_->white);
   glDeleteVertexArrays(1, &p_->emptyVao);
-  glDeleteProgram(p_->lit);
-  glDeleteProgram(p_->depth);
-  glDeleteProgram(p_->sky);
-  glDeleteProgram(p_->upscale);
+  for (auto& l : p_->lit) glDeleteProgram(l.id);
+  for (GLuint p : {p_->depth, p_->sky, p_->upscale, p_->upscaleAa}) glDeleteProgram(p);
 }
 
 bool Renderer::Init(std::string& err) {
   Impl& p = *p_;
-  if (!(p.lit = Link(kLitVertex, kLitFragment, err))) return false;
-  if (!(p.depth = Link(kDepthVertex, kDepthFragment, err))) return false;
-  if (!(p.sky = Link(kSkyVertex, kSkyFragment, err))) return false;
-  if (!(p.upscale = Link(kUpscaleVertex, kUpscaleFragment, err))) return false;
+  p.es = LiveGl().es;
+  GlslTarget t = LiveGl().glsl();
+  // Every variant now, so that switching tiers or entering a scene never compiles.
+  for (int i = 0; i < kTierCount; ++i) {
+    if (!(p.lit[i].id = Link(kLitVertex, kLitFragment, err, t, LitDefines(kTiers[i])))) return false;
+    p.lit[i].Locate();
+  }
+  if (!(p.depth = Link(kDepthVertex, kDepthFragment, err, t))) return false;
+  if (!(p.sky = Link(kSkyVertex, kSkyFragment, err, t))) return false;
+  if (!(p.upscale = Link(kUpscaleVertex, kUpscaleFragment, err, t))) return false;
+  if (!(p.upscaleAa = Link(kUpscaleVertex, kUpscaleFragment, err, t, "#define POST_AA 1\n"))) return false;
   glGenVertexArrays(1, &p.emptyVao);
   std::string_view gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  if (gpu.find("llvmpipe") != gpu.npos || gpu.find("softpipe") != gpu.npos || gpu.find("swrast") != gpu.npos) {
-    p.viewScale = kSoftwareViewScale;
-    p.shadowSize = kSoftwareShadowSize;
-    p.shadowExtent = kSoftwareShadowExtent;
-  }
+  p.software = gpu.find("llvmpipe") != gpu.npos || gpu.find("softpipe") != gpu.npos || gpu.find("swrast") != gpu.npos;
+  glGetIntegerv(GL_MAX_SAMPLES, &p.maxSamples);
   for (Shape s : {Shape::Box, Shape::Cylinder, Shape::Sphere, Shape::Plane, Shape::Cone, Shape::Arrow, Shape::CarBody, Shape::Wheel})
-    p.meshes[s] = Upload(BuildShape(s));
-  glGenTextures(1, &p.shadowTex);
-  glBindTexture(GL_TEXTURE_2D, p.shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, p.viewScale < 1 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, p.shadowSize, p.shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glGenFramebuffers(1, &p.shadowFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, p.shadowFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, p.shadowTex, 0);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
-  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!ok) { err = "shadow framebuffer incomplete"; return false; }
-  return true;
+    p.meshes[s] = UploadMesh(BuildShape(s));
+  Picture w{1, 1, {255, 255, 255, 255}};
+  p.white = UploadTexture(w);
+  return p.SetTier(eng::RenderSettings::quality, err);
 }
 
 eng::Component* Renderer::ScreenCamera(eng::World& w) {
@@ -480,40 +525,77 @@ eng::Component* Renderer::ScreenCamera(eng::World& w) {
 }
 
 bool Renderer::CompileAll(GlslTarget t, bool& supported, std::string& err) {
-  supported = t == GlslTarget::Desktop330 || epoxy_has_gl_extension("GL_ARB_ES3_compatibility");
+  supported = t == GlslTarget::Desktop330 || epoxy_has_gl_extension("GL_ARB_ES3_compatibility") || !epoxy_is_desktop_gl();
   if (!supported) return false;
-  const std::pair<const char*, const char*> programs[] = {
-      {kLitVertex, kLitFragment}, {kDepthVertex, kDepthFragment}, {kSkyVertex, kSkyFragment},
-      {kUpscaleVertex, kUpscaleFragment}};
-  for (auto& [vs, fs] : programs) {
-    GLuint p = Link(vs, fs, err, t);
-    if (!p) return false;
-    glDeleteProgram(p);
-  }
-  return true;
+  std::vector<GLuint> made;
+  bool ok = true;
+  for (const Tier& tier : kTiers) ok = ok && made.emplace_back(Link(kLitVertex, kLitFragment, err, t, LitDefines(tier)));
+  ok = ok && made.emplace_back(Link(kDepthVertex, kDepthFragment, err, t));
+  ok = ok && made.emplace_back(Link(kSkyVertex, kSkyFragment, err, t));
+  ok = ok && made.emplace_back(Link(kUpscaleVertex, kUpscaleFragment, err, t));
+  ok = ok && made.emplace_back(Link(kUpscaleVertex, kUpscaleFragment, err, t, "#define POST_AA 1\n"));
+  for (GLuint p : made)
+    if (p) glDeleteProgram(p);
+  return ok;
 }
 
 unsigned Renderer::Texture(const std::string& name) { return p_->Tex(name); }
+eng::ModelFiles& Renderer::modelFiles() { return *p_; }
+void Renderer::SetDataDir(const std::string& dir) { p_->dataDir = dir; }
+int Renderer::tier() const { return p_->tier; }
+const char* Renderer::TierName(int tier) { return kTiers[std::clamp(tier, 0, kTierCount - 1)].name; }
+
+void Renderer::DrawFloorFrame(int width, int height) {
+  Impl& p = *p_;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  p.SizeView(std::max(1, width / 2), std::max(1, height / 2), true);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  p.FullScreen(p.upscale, p.view.color, p.view.w, p.view.h);
+}
 
 void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<std::string>& pictures) {
   Impl& p = *p_;
+  if (p.dataDir.empty())
+    if (auto* files = dynamic_cast<eng::SceneFiles*>(w.sceneSource())) p.dataDir = files->dataDir();
+  if (!p.carSizesRead && !p.dataDir.empty()) {
+    p.gatherer.ReadCarSizes(p.dataDir);
+    p.carSizesRead = true;
+  }
+  std::string err;
+  if (eng::RenderSettings::quality != p.tier && !p.SetTier(eng::RenderSettings::quality, err))
+    p.problems.push_back("renderer: " + err);
   double now = w.time().realtime;
   float dt = static_cast<float>(std::clamp(now - p.lastTime, 0.0, 0.1));
   p.lastTime = now;
-  p.Gather(w, dt);
+  p.ReadSky(w);
+  p.gatherer.Gather(w, dt, p.items);
+  if (!p.problems.empty()) {
+    if (w.services().log)
+      for (auto& line : p.problems) w.services().log->Write(line);
+    p.problems.clear();
+  }
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
   auto* screen = static_cast<eng::Camera*>(ScreenCamera(w));
 
-  auto proj = [](float fov, float aspect) { return glm::perspective(glm::radians(std::clamp(fov, 5.0f, 150.0f)), aspect, 0.1f, 800.0f); };
+  auto proj = [](float fov, float aspect) { return glm::perspective(glm::radians(std::clamp(fov, 5.0f, 150.0f)), aspect, kNear, kFar); };
   auto eyeOf = [](const eng::Object& o) { eng::Vec3 e = o.position(); return glm::vec3(e.x, e.y, e.z); };
   auto focusOf = [&](const eng::Object& o) {
-    eng::Vec3 f = o.position() + o.forward() * 12.0f;
+    eng::Vec3 f = o.position() + o.forward() * (p.shadowExtent * 0.4f);
     return glm::vec3(f.x, 0, f.z);
   };
   glm::mat4 light = p.ShadowPass(screen ? focusOf(screen->object()) : glm::vec3(0));
 
   // Cameras into pictures first (the assist camera's frame), then the screen.
+  // A picture's row 0 is its top and a framebuffer's is its bottom: those
+  // cameras draw upside down, so the picture shows the right way up.
+  const glm::mat4 flip = glm::scale(glm::mat4(1), {1, -1, 1});
   const eng::TypeInfo* ct = w.registry().Find<eng::Camera>();
   for (eng::Component* c : w.InstancesOf(*ct)) {
     auto* cam = static_cast<eng::Camera*>(c);
@@ -521,14 +603,21 @@ void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<st
     Impl::Target& t = p.TargetFor(cam->target);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glViewport(0, 0, kTargetW, kTargetH);
-    p.Pass(ViewOf(cam->object()), proj(cam->fov, float(kTargetW) / kTargetH), eyeOf(cam->object()), light);
+    p.Pass(ViewOf(cam->object()), flip * proj(cam->fov, float(kTargetW) / kTargetH), eyeOf(cam->object()), light);
   }
-  // The screen's view, straight into the window or into the smaller target.
+  // The screen's view: into the window, or into a smaller or multisampled
+  // target first and then onto the window.
   int vw = width, vh = height;
   if (p.viewScale < 1 && width > 0 && height > 0) {
     vw = std::max(1, static_cast<int>(std::lround(width * p.viewScale)));
     vh = std::max(1, static_cast<int>(std::lround(height * p.viewScale)));
-    p.SizeView(vw, vh);
+  }
+  bool offscreen = vw != width || vh != height || p.samples > 0 || p.postAa;
+  if (p.samples > 0) {
+    p.SizeMsaa(vw, vh, p.samples);
+    glBindFramebuffer(GL_FRAMEBUFFER, p.msaa.fbo);
+  } else if (offscreen) {
+    p.SizeView(vw, vh, true);
     glBindFramebuffer(GL_FRAMEBUFFER, p.view.fbo);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -540,21 +629,21 @@ void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<st
   } else {
     // No camera on: a calm sky from the origin.
     glm::mat4 v = glm::lookAt(glm::vec3(0, 2, -6), glm::vec3(0, 1.5f, 0), {0, 1, 0});
-    glClearColor(0, 0, 0, 1);
     p.items.clear();
     p.Pass(v, proj(60, aspect), {0, 2, -6}, light);
   }
   glDisable(GL_DEPTH_TEST);
-  if (vw != width || vh != height) {
+  if (p.samples > 0) {
+    p.SizeView(vw, vh, false);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, p.msaa.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, p.view.fbo);
+    glBlitFramebuffer(0, 0, vw, vh, 0, 0, vw, vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  if (offscreen) {
     // A textured triangle: a scaling blit is far slower on a software renderer.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
-    glUseProgram(p.upscale);
-    glUniform1i(glGetUniformLocation(p.upscale, "uView"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, p.view.color);
-    glBindVertexArray(p.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    p.FullScreen(p.postAa ? p.upscaleAa : p.upscale, p.view.color, vw, vh);
   }
 }
 

@@ -114,6 +114,9 @@ bool SdlWindow::Init(std::string& err) {
   SDL_GL_SetSwapInterval(opts_.vsync ? 1 : 0);
   platform_.DrawableSize(w_, h_);
   if (!renderer_->Init(err)) return false;
+  // Scene loads read their models (and make their pictures) through the renderer from now on.
+  world_.servicesForSetup().models = &renderer_->modelFiles();
+  renderer_->modelFiles().SceneBuilt(world_.objects());
 
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
@@ -194,6 +197,7 @@ SdlWindow::~SdlWindow() {
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
   }
+  if (world_.services().models == &renderer_->modelFiles()) world_.servicesForSetup().models = nullptr;
   renderer_.reset();  // its GL objects go while the context lives (the platform window goes after)
 }
 
@@ -321,10 +325,7 @@ void SdlWindow::Draw() {
 }
 
 void SdlWindow::ClearAndSwap() {
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, w_, h_);
-  glClearColor(0.2f, 0.3f, 0.4f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  renderer_->DrawFloorFrame(w_, h_);  // clear, one full-screen textured triangle
   SDL_GL_SwapWindow(platform_.window());
 }
 

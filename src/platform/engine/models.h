@@ -1,0 +1,37 @@
+#pragma once
+// Model files that scenes name: glTF binaries under data/models. A scene that
+// names a missing or broken one does not load (the old scene stays), with one
+// line "data/models/FILE: what". The engine looks at a file's frame only; the
+// window's loader (installed as Services::models) reads it whole and keeps it.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Object;
+class World;
+
+class ModelFiles {
+ public:
+  virtual ~ModelFiles() = default;
+  // `rel` is under data/models. False with "data/models/REL: what".
+  virtual bool Check(const std::string& dataDir, const std::string& rel, std::string& err) = 0;
+  // A scene's objects, built and checked, before they replace the old scene:
+  // the moment to get ready whatever they will draw.
+  virtual void SceneBuilt(const std::vector<std::shared_ptr<Object>>&) {}
+};
+
+// The wheels every car model wears, and the rim when a renderer names none.
+inline constexpr const char* kTyreModel = "wheels/tyre.glb";
+inline constexpr const char* kDefaultRimModel = "wheels/rim_1.glb";
+
+// The frame of a glTF binary: its header, its length and its JSON chunk.
+bool CheckGlbFile(const std::string& dataDir, const std::string& rel, std::string& err);
+
+// Every model the objects' renderers name (and a car model's tyre and rim),
+// through `files` or, without one, CheckGlbFile.
+bool CheckModels(const std::vector<std::shared_ptr<Object>>& objects, const std::string& dataDir, ModelFiles* files,
+                 std::string& err);
+
+}  // namespace eng

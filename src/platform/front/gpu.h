@@ -1,0 +1,26 @@
+#pragma once
+// Meshes and pictures on the GPU, and pictures read from image files.
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include "platform/front/meshes.h"
+#include "platform/front/pictures.h"
+
+namespace front {
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+};
+
+GpuMesh UploadMesh(const MeshData& m);
+void FreeMesh(GpuMesh& m);
+// Mipmapped, repeating; row 0 of the picture at v = 0.
+GLuint UploadTexture(const Picture& pic);
+
+// PNG or JPEG bytes, or a file, as RGBA8. False with a short reason.
+bool DecodeImage(const unsigned char* bytes, size_t size, Picture& out, std::string& err);
+bool ReadImageFile(const std::string& path, Picture& out, std::string& err);
+
+}  // namespace front

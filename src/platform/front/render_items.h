@@ -1,0 +1,61 @@
+#pragma once
+// What one frame draws: the scene's renderers turned into draw items (shapes,
+// models, cars with their wheels, ground markings, sprites). The renderer's
+// own business; nothing outside this folder sees it.
+#include <functional>
+#include <glm/glm.hpp>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine/world.h"
+#include "platform/front/gpu.h"
+#include "platform/front/meshes.h"
+#include "platform/front/model_cache.h"
+
+namespace front {
+
+struct DrawItem {
+  const GpuMesh* mesh = nullptr;
+  glm::mat4 model{1};
+  glm::vec4 color{1, 1, 1, 1};  // linear
+  glm::vec3 emissive{0};  // light of its own (lamps), linear
+  GLuint tex = 0;
+  glm::vec2 uvScale{1, 1};
+  bool worldUv = false;  // the texture tiles in metres over the ground, whatever the object's size
+  float specular = 0.12f, shininess = 16;
+  bool shadow = true;
+  int decal = 0;  // drawn pulled towards the eye: 1 flat floors, 2 paint on them
+  bool seeThrough() const { return color.a < 0.999f; }
+};
+
+// sRGB as scenes write it to the linear light the shader works in.
+glm::vec4 Linear(float r, float g, float b, float a);
+
+class ItemGatherer {
+ public:
+  struct Hooks {
+    std::function<GLuint(const std::string&)> texture;  // a picture or image file by name
+    std::function<const GpuMesh&(Shape)> shape;
+    std::function<const Model*(const std::string&)> model;  // kept or read now; nullptr when broken
+  };
+  explicit ItemGatherer(Hooks h) : h_(std::move(h)) {}
+  void Gather(eng::World& w, float dt, std::vector<DrawItem>& out);
+  // Wheel size per car model file from data/models/cars/cars.json.
+  void ReadCarSizes(const std::string& dataDir);
+
+ private:
+  struct WheelSize { float radius = 0.34f, width = 0.24f; };
+  void AddShape(const eng::Object& o, const eng::MeshRenderer& mr, const glm::mat4& pose, glm::vec4 color, GLuint tex);
+  void AddModel(const Model& m, const glm::mat4& pose, glm::vec4 tint, bool paintOnly);
+  void AddCar(const eng::Object& o, const eng::MeshRenderer& mr, const glm::mat4& pose, glm::vec4 color, GLuint tex,
+              float dt);
+  void AddWheels(const eng::Object& o, const eng::MeshRenderer& mr, const glm::mat4& pose, const Model* body, float dt);
+  Hooks h_;
+  std::vector<DrawItem>* out_ = nullptr;
+  std::unordered_map<const eng::Object*, float> wheelSpin_;
+  std::unordered_map<std::string, WheelSize> carWheels_;
+};
+
+}  // namespace front
