@@ -7,6 +7,7 @@
 #include "level/completion_view.h"
 #include "level/driving_scene.h"
 #include "menu/main_menu.h"
+#include "menu/player_settings.h"
 #include "platform/engine/registry.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
@@ -183,7 +184,7 @@ void LevelController<K>::Start() {
 
   if (m.controlsAndEnv) {
     if (auto* c = vhcCanvas.get())
-      if (auto* mc = c->Get<eng::MobileControls>()) mc->SelectScheme(kSteeringWheel);
+      if (auto* mc = c->Get<eng::MobileControls>()) mc->SelectScheme(menu::ChosenScheme(prefs(), kSteeringWheel));
     Show(env, true);
   }
   ShowLevelObject(Level());

@@ -2,6 +2,7 @@
 #include "menu/loaders.h"
 #include "menu/main_menu.h"
 #include "menu/markers.h"
+#include "menu/player_settings.h"
 #include "platform/engine/registry.h"
 
 // Every behaviour type of src/menu/, by the name scenes and the console use.
@@ -12,6 +13,7 @@ void Register_menu(eng::Registry& r) {
   r.Register<HideAfter>("HideAfter");
   r.Register<MainCameraSwipe>("MainCameraSwipe");
   r.Register<cameraRotate>("cameraRotate");
+  r.Register<menu::PlayerSettings>("PlayerSettings");
   RegisterMarkers(r);
   RegisterLoaders(r);
 }

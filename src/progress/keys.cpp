@@ -9,6 +9,7 @@ std::string CarOwnedKey(int carNumber) { return "Car" + std::to_string(carNumber
 std::string CarColorKey(int c, int i) { return "Car" + std::to_string(c) + "Color" + std::to_string(i); }
 std::string CarRimKey(int c, int i) { return "Car" + std::to_string(c) + "Rim" + std::to_string(i); }
 std::string ChosenColorKey(int c) { return "Car" + std::to_string(c) + "ChosenColor"; }
+std::string DriveKeyKey(int a, int s) { return "DriveKey" + std::to_string(a) + "_" + std::to_string(s); }
 std::string ChosenRimKey(int c) { return "Car" + std::to_string(c) + "ChosenRim"; }
 std::string MultiplayerLevelKey(int n) { return "Multiplayer_lvl" + std::to_string(n); }
 std::string LevelKey(const char* prefix, int n) { return prefix + std::to_string(n); }

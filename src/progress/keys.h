@@ -26,9 +26,17 @@ inline constexpr const char* kDriftModeLock = "Driftmodelock";  // 1 bought
 // The garage car (number 1..7) the player's car wears in every level; absent: car 1.
 // "CarSelect" stays the slot a level activates.
 inline constexpr const char* kPlayerCar = "PlayerCar";
+// The driving view chosen with the camera button: 0 chase, 1 top-down, 2 bumper.
+inline constexpr const char* kCameraView = "CameraView";
 // The rate-the-game card: 1 once the player rated; the completed-level total when it last showed.
 inline constexpr const char* kRatedGame = "RatedGame";
 inline constexpr const char* kRatePromptAt = "RatePromptAt";
+// The settings panel. Absent (0) always means "as shipped".
+inline constexpr const char* kControlScheme = "ControlScheme";      // scheme + 1 (1 buttons .. 4 joystick)
+inline constexpr const char* kSteerSensitivity = "SteerSensitivity";  // percent, 50..200
+inline constexpr const char* kMusicVolume = "MusicVolume";          // percent 1..100, -1 off (the mixer reads it)
+inline constexpr const char* kEffectsVolume = "EffectsVolume";      // likewise
+inline constexpr const char* kGraphicsQuality = "GraphicsQuality";  // renderer tier + 1
 
 // Mode numbers under "mode".
 enum Mode : int { kModeEasy = 1, kModeFun = 2, kModeCrismis = 3, kModeArcade = 4, kModeQuiz = 5, kModeRival = 6 };
@@ -51,6 +59,9 @@ std::string LevelKey(const char* prefix, int n);
 // Mode + "Stars" + n: the best parking rating (1..3) of level n of a mode
 // (Easy, Fun, Crismis, Arcade, Multi, Drift); absent until first parked.
 std::string BestStarsKey(const std::string& mode, int n);
+
+// "DriveKey" + action + "_" + slot: the code of a driving key the player bound (-1 none).
+std::string DriveKeyKey(int action, int slot);
 
 // The completion-counter key of a mode, or nullptr (quiz, drift, unknown).
 const char* CompletionKey(int mode);

@@ -355,15 +355,50 @@ def store_panel():
     ])
 
 
+def choice_row(name, caption, op, text_id, y):
+    """One setting: its name, a value between two arrows that step it."""
+    return {"name": name, "children": [
+        label("Caption", caption, x=-220, y=y, w=300, h=60, size=32, align="left"),
+        button("Less", "<", "PlayerSettings." + op, -1, x=40, y=y, w=80, h=64, color=GREY, size=40),
+        label("Value", "", x=190, y=y, w=220, h=60, size=32, color=GOLD, id=text_id),
+        button("More", ">", "PlayerSettings." + op, 1, x=340, y=y, w=80, h=64, color=GREY, size=40)]}
+
+
 def settings_panel():
-    return image("Settings Panel", color=DARK, w=700, h=520, active=False, id="settings", children=[
-        label("Title", "SETTINGS", y=-200, w=600, h=80, size=52, color=GOLD),
-        button("Sound On", "SOUND: ON", "MainMenu.SoundOn", y=-70, w=420, h=90, color=GREEN, id="soundOn"),
-        button("Sound Off", "SOUND: OFF", "MainMenu.SoundOff", y=-70, w=420, h=90, color=GREY, id="soundOff",
-               active=False),
-        button("Reload Ads", "RELOAD ADS", "MenuManager_1.ReloadAds", y=50, w=420, h=80, color=BLUE, size=30),
-        button("Close Settings", "CLOSE", "MainMenu.SettingBack_btn", y=180, w=300, h=80, color=RED, back=True),
+    return image("Settings Panel", color=DARK, w=900, h=680, active=False, id="settings", children=[
+        label("Title", "SETTINGS", y=-295, w=600, h=70, size=52, color=GOLD),
+        button("Sound On", "SOUND: ON", "MainMenu.SoundOn", x=-200, y=-205, w=360, h=80, color=GREEN,
+               id="soundOn"),
+        button("Sound Off", "SOUND: OFF", "MainMenu.SoundOff", x=-200, y=-205, w=360, h=80, color=GREY,
+               id="soundOff", active=False),
+        button("Reload Ads", "RELOAD ADS", "MenuManager_1.ReloadAds", x=200, y=-205, w=360, h=80, color=BLUE,
+               size=30),
+        choice_row("Controls", "CONTROLS", "Scheme", "setScheme", -115),
+        choice_row("Steering", "STEERING", "Steering", "setSteering", -40),
+        choice_row("Music", "MUSIC", "Music", "setMusic", 35),
+        choice_row("Effects", "EFFECTS", "Effects", "setEffects", 110),
+        choice_row("Graphics", "GRAPHICS", "Quality", "setQuality", 185),
+        button("Keys Button", "KEYS", "PlayerSettings.OpenKeys", x=-200, y=280, w=300, h=76, color=BLUE),
+        button("Close Settings", "CLOSE", "MainMenu.SettingBack_btn", x=200, y=280, w=300, h=76, color=RED,
+               back=True),
+        keys_panel(),
     ])
+
+
+DRIVE_ACTIONS = 8  # the engine's driving actions, in its order
+
+
+def keys_panel():
+    kids = [label("Title", "DRIVING KEYS", y=-290, w=700, h=70, size=48, color=GOLD),
+            label("Hint", "tap an action, then press its new key", y=-235, w=700, h=40, size=26)]
+    for a in range(DRIVE_ACTIONS):
+        x, y = (-210 if a < 4 else 210), -150 + (a % 4) * 100
+        kids.append(button("Key %d" % (a + 1), None, "PlayerSettings.RebindKey", a, x=x, y=y, w=400, h=80,
+                           color=GREY, children=[label("Label", "", w=390, h=70, size=28, id="keyText%d" % a)]))
+    kids += [button("Reset Keys", "DEFAULTS", "PlayerSettings.ResetKeys", x=-200, y=280, w=300, h=76, color=ORANGE),
+             button("Keys Back", "BACK", "PlayerSettings.CloseKeys", x=200, y=280, w=300, h=76, color=RED,
+                    back=True)]
+    return image("Keys Panel", color=DARK, w=900, h=680, active=False, id="keysPanel", children=kids)
 
 
 def quit_panel():
@@ -454,7 +489,11 @@ def controller():
         "nextCarBtn": "#nextCar", "buyCarBtn": "#buyCar", "carlock_popUp": "#carPopup",
         "customizationPanel": "#custom", "carPriceText": "#carPrice", "carNameText": "#carName",
     })
-    return {"name": "MenuController", "id": "menu", "components": [c, {"type": "MenuManager_1"}], "children": [
+    settings = {"type": "PlayerSettings", "schemeText": "#setScheme", "steeringText": "#setSteering",
+                "musicText": "#setMusic", "effectsText": "#setEffects", "qualityText": "#setQuality",
+                "keyTexts": ["#keyText%d" % a for a in range(DRIVE_ACTIONS)], "keysPanel": "#keysPanel"}
+    return {"name": "MenuController", "id": "menu", "components": [c, {"type": "MenuManager_1"}, settings],
+            "children": [
         {"name": "Click Sound", "id": "click", "components": [
             {"type": "AudioSource", "clip": "click", "playOnEnable": False}]},
         # Shown on every press of PLAY; nothing draws it.

@@ -9,6 +9,7 @@
 namespace eng {
 
 bool VehicleSettings::automaticGear = true;
+float VehicleSettings::steerResponse = 1;
 bool GearSelector::reverse = false;
 
 namespace {
@@ -53,7 +54,7 @@ ControlState& InputSlot(World& w, InputSource src) {
 }
 
 void VehicleSettings::Describe(TypeBuilder<VehicleSettings>& t) {
-  t.Static("automaticGear", &VehicleSettings::automaticGear);
+  t.Static("automaticGear", &VehicleSettings::automaticGear).Static("steerResponse", &VehicleSettings::steerResponse);
 }
 
 // ---- car controller ---------------------------------------------------------

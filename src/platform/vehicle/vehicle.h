@@ -48,6 +48,7 @@ ControlState& InputSlot(World& w, InputSource s);
 class VehicleSettings final : public Component {
  public:
   static bool automaticGear;  // the package shifts by itself
+  static float steerResponse;  // how quickly the wheels follow the steering, times each car's steerSpeed
   static void Describe(TypeBuilder<VehicleSettings>& t);
 };
 

@@ -286,7 +286,7 @@ struct VehicleSystem::Impl final : StepListener {
     // Steering narrows with speed and turns at a limited rate.
     float narrow = std::clamp(speed / std::max(c.highSpeedKmh, 1.0f), 0.0f, 1.0f);
     float lock = c.maxSteerAngle + (c.highSpeedSteerAngle - c.maxSteerAngle) * narrow;
-    c.steerAngle = Approach(c.steerAngle, std::clamp(u.steer, -1.0f, 1.0f) * lock, c.steerSpeed * h);
+    c.steerAngle = Approach(c.steerAngle, std::clamp(u.steer, -1.0f, 1.0f) * lock, c.steerSpeed * VehicleSettings::steerResponse * h);
     float steerRad = c.steerAngle * kDeg2Rad;
     v.setSteeringValue(steerRad, 0);
     v.setSteeringValue(steerRad, 1);
@@ -310,7 +310,7 @@ struct VehicleSystem::Impl final : StepListener {
     float coast = accel < 0.02f ? (kRollingResistance * kGravity + engineBrake) * mass * 0.25f : 0;
     s.held = hold ? s.held + h : 0;
     if (s.held >= kLockAfter && Lock(s, mass)) {
-      c.steerAngle = Approach(c.steerAngle, std::clamp(u.steer, -1.0f, 1.0f) * lock, c.steerSpeed * h);
+      c.steerAngle = Approach(c.steerAngle, std::clamp(u.steer, -1.0f, 1.0f) * lock, c.steerSpeed * VehicleSettings::steerResponse * h);
       return true;
     }
 

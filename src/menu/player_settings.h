@@ -1,0 +1,54 @@
+#pragma once
+// The player's own settings beside the sound switch: the driving controls,
+// how quickly the wheels follow the steering, the music and effects volumes,
+// the graphics quality and the driving keys. Each is kept in the preference
+// store (src/progress/keys.h) and applied to the engine wherever a scene
+// carries this behaviour (the splash, the menu and every level's controls), so
+// a game started on any scene drives as the player chose.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine/components.h"
+#include "platform/engine/world.h"
+
+namespace menu {
+
+// The control scheme a level starts with: the player's choice (0..3) when they
+// made one, else `levelDefault`.
+int32_t ChosenScheme(eng::PrefStore& prefs, int32_t levelDefault);
+
+// Sets the engine from the stored choices: graphics tier, steering response, keys.
+void ApplyPlayerSettings(eng::PrefStore& prefs);
+
+class PlayerSettings : public eng::Behaviour {
+ public:
+  // What the panel shows; any may be left unset (the levels carry none).
+  eng::Ref<eng::Text> schemeText, steeringText, musicText, effectsText, qualityText;
+  std::vector<eng::Ref<eng::Text>> keyTexts;  // one per driving action, in the engine's order
+  eng::ObjRef keysPanel;                      // the driving-keys page, over the settings
+
+  void Start() override;
+  void Update() override;
+
+  // The panel's arrows: one step of each choice, by +1 or -1.
+  void Scheme(int32_t step);
+  void Steering(int32_t step);
+  void Music(int32_t step);
+  void Effects(int32_t step);
+  void Quality(int32_t step);
+  // The next key pressed drives that action (its first key); Escape leaves it.
+  void RebindKey(int32_t action);
+  void ResetKeys();
+  void OpenKeys();
+  void CloseKeys();
+
+  static void Describe(eng::TypeBuilder<PlayerSettings>& t);
+
+ private:
+  void SaveKeys();
+  void Refresh();
+  bool capturing_ = false;
+};
+
+}  // namespace menu
