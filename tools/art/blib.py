@@ -23,9 +23,6 @@ def reset():
             block.remove(item)
 
 
-_materials = {}
-
-
 def material(name, color, metallic=0.0, roughness=0.6, emission=None):
     """One material per name in a file, so the game can find parts by material."""
     mat = bpy.data.materials.get(name)
@@ -120,16 +117,6 @@ class Mesh:
             t = (s + 1) % segments
             for i in range(n - 1):
                 faces.append((s * n + i, t * n + i, t * n + i + 1, s * n + i + 1))
-        return self.add(pts, faces)
-
-    def cylinder_y(self, center, radius, height, segments=12):
-        cx, cy, cz = center
-        ring = [(cx + radius * math.sin(2 * math.pi * s / segments), cz + radius * math.cos(2 * math.pi * s / segments))
-                for s in range(segments)]
-        pts = [(x, cy, z) for x, z in ring] + [(x, cy + height, z) for x, z in ring]
-        n = segments
-        faces = [tuple(range(n)), tuple(reversed(range(n, 2 * n)))]
-        faces += [(i, n + i, n + (i + 1) % n, (i + 1) % n) for i in range(n)]
         return self.add(pts, faces)
 
     def make(self, name, mat, bevel=0.0, segments=2, angle=40.0, smooth=30.0):

@@ -11,7 +11,6 @@ sys.dont_write_bytecode = True
 import numpy as np  # noqa: E402
 
 import outputs  # noqa: E402
-import params  # noqa: E402
 import png  # noqa: E402
 
 
