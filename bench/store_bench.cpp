@@ -1,5 +1,6 @@
 // One committed preference-store write, beside a bare write+fsync of a small
-// record in the same folder, in the same run. Each reports its median and worst
+// record in the same folder, in the same run; and writes at frame pace with the
+// log made durable beside them. Each reports its median and worst
 // of 10,000 (the counters "median_us" and "worst_us"); the store's worst must
 // stay under 2 ms so that saving never makes a frame stutter.
 #include <benchmark/benchmark.h>
@@ -106,6 +107,38 @@ void BM_StoreWritesInBursts(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
+// A write every frame (16 ms) for five seconds: no burst ever ends, so the
+// background thread syncs the log on its deadline beside the game's writes.
+// Reports the worst write and the longest a write waited to be durable.
+void BM_StoreWritesEveryFrame(benchmark::State& state) {
+  using clock = std::chrono::steady_clock;
+  std::string dir = BenchDir();
+  std::vector<double> us;
+  double worstLagMs = 0;
+  {
+    eng::SqlitePrefs store(dir, [](const std::string& m) { fprintf(stderr, "%s\n", m.c_str()); });
+    for (auto _ : state) {
+      std::vector<std::pair<uint64_t, clock::time_point>> made;
+      size_t checked = 0;
+      for (int i = 0; i < 300; ++i) {
+        auto t0 = clock::now();
+        store.SetInt(i % 2 ? "Cash" : "adscount", i);
+        auto t1 = clock::now();
+        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        made.push_back({store.committedWrites(), t1});
+        std::this_thread::sleep_until(t0 + std::chrono::milliseconds(16));
+        const uint64_t durable = store.durableWrites();
+        for (; checked < made.size() && made[checked].first <= durable; ++checked)
+          worstLagMs = std::max(worstLagMs,
+                                std::chrono::duration<double, std::milli>(clock::now() - made[checked].second).count());
+      }
+    }
+  }
+  Report(state, us);
+  state.counters["durable_worst_ms"] = worstLagMs;
+  std::filesystem::remove_all(dir);
+}
+
 void BM_BareWriteFsync(benchmark::State& state) {
   std::string dir = BenchDir();
   int fd = open((dir + "/record").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -126,5 +159,6 @@ void BM_BareWriteFsync(benchmark::State& state) {
 
 BENCHMARK(BM_StoreCommittedWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreWritesInBursts)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreWritesEveryFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWriteFsync)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

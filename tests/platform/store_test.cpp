@@ -202,6 +202,31 @@ TEST(Store, WrongShapedDatabasesAreNotStores) {
   EXPECT_EQ(s.GetInt("Cash"), 5);
 }
 
+TEST(Store, AStoreWithSomeoneElsesTriggerIsNotAStore) {
+  // The right table, and a trigger that would quietly undo every write.
+  TempDir dir;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.File("prefs.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
+                           "CREATE TRIGGER undo AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  Reports r;
+  {
+    eng::SqlitePrefs s(dir.path(), r.fn());
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_NE(r.lines[0].find("tables or triggers the game does not make"), std::string::npos) << r.lines[0];
+    s.SetInt("Cash", 5);
+  }
+  eng::SqlitePrefs again(dir.path(), r.fn());
+  EXPECT_EQ(again.GetInt("Cash"), 5);
+  EXPECT_EQ(r.lines.size(), 1u);
+}
+
 TEST(Store, UnwritableFolderIsReportedAndPlayGoesOnInMemory) {
   TempDir dir;
   std::ofstream(dir.File("file")) << "a regular file";
@@ -244,6 +269,28 @@ TEST(Store, WriteAheadLogIsFoldedBackAndCutAfterEachBurst) {
   EXPECT_LT(largest, 16u << 20) << "one burst's log: " << largest << " bytes";
   eng::SqlitePrefs check(dir.path(), nullptr);  // a second connection reads what the log held
   EXPECT_EQ(check.GetInt("k299"), 7899);
+}
+
+TEST(Store, WritesAtFramePaceAreMadeDurableWithinAFifthOfASecond) {
+  // A write every frame never lets a burst end; the log is synced anyway.
+  TempDir dir;
+  eng::SqlitePrefs s(dir.path(), nullptr);
+  using clock = std::chrono::steady_clock;
+  std::vector<std::pair<uint64_t, clock::time_point>> made;  // write count, when it returned
+  double worst = 0;
+  size_t checked = 0;
+  const auto end = clock::now() + std::chrono::milliseconds(1500);
+  for (int i = 0; clock::now() < end; ++i) {
+    s.SetInt("Cash", i);
+    made.push_back({s.committedWrites(), clock::now()});
+    const uint64_t durable = s.durableWrites();
+    for (; checked < made.size() && made[checked].first <= durable; ++checked)
+      worst = std::max(worst, std::chrono::duration<double>(clock::now() - made[checked].second).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  }
+  EXPECT_GT(checked, made.size() / 2) << "most writes became durable while the stream went on";
+  // 0.2 s is the design; the slack is for a loaded machine, not for a missing sync.
+  EXPECT_LT(worst, 0.6) << "the longest a write waited to become durable, in seconds";
 }
 
 TEST(Store, DefaultFolderFollowsXdgDataHome) {

@@ -20,7 +20,7 @@ namespace eng {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kCheckpointEvery = 256;               // writes between checkpoints during a long burst
+constexpr int kCheckpointEvery = 1024;  // writes between checkpoints during a long burst (a 4 MB log)
 constexpr auto kQuiet = std::chrono::milliseconds(50);  // no write for this long ends a burst
 constexpr int kRestartAfterFrames = 64;             // log length worth restarting from its start
 constexpr int kLogSizeLimit = 1 << 20;              // bytes the log is cut back to when restarted
@@ -262,6 +262,7 @@ int SqlitePrefs::WriteAll(const std::map<std::string, int32_t>& values) {
 void SqlitePrefs::Close() {
   if (put_) sqlite3_finalize(put_);
   put_ = nullptr;
+  if (db_) sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
 }
@@ -340,13 +341,36 @@ bool SqlitePrefs::OpenDb(std::string& why, bool& invalid) {
   const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kLogSizeLimit);
   const char* setup[] = {
       "PRAGMA journal_mode=WAL",
-      "PRAGMA synchronous=NORMAL",
+      // This connection never syncs: its commits need none in WAL mode, and
+      // the one it would make (the log's header when a write starts the log
+      // over) waited for the disk on the game's thread. The background thread
+      // syncs the log within kDurableWithin and runs every checkpoint, and
+      // Close() turns syncing back on for the last checkpoint at the end.
+      "PRAGMA synchronous=OFF",
       "PRAGMA wal_autocheckpoint=0",
       limit.c_str(),
       "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID",
   };
   for (const char* sql : setup)
     if ((rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  // Only the table this store makes: a trigger, a view or a check of someone
+  // else's could refuse or undo the game's writes behind its back.
+  sqlite3_stmt* q = nullptr;
+  if ((rc = sqlite3_prepare_v2(db_,
+                               "SELECT count(*) FROM sqlite_master WHERE NOT (type = 'table' AND name = 'prefs' AND sql = "
+                               "'CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID')",
+                               -1, &q, nullptr)) != SQLITE_OK)
+    return fail(rc);
+  rc = sqlite3_step(q);
+  const bool foreign = rc == SQLITE_ROW && sqlite3_column_int(q, 0) != 0;
+  sqlite3_finalize(q);
+  if (rc != SQLITE_ROW) return fail(rc);
+  if (foreign) {
+    Close();
+    why = "it holds tables or triggers the game does not make";
+    invalid = true;
+    return false;
+  }
   rc = ReadRows(db_, values_);
   if (rc == SQLITE_MISMATCH) {
     Close();
@@ -508,8 +532,9 @@ void SqlitePrefs::CheckpointLoop() {
     // Every write counted so far is in the log the sync and checkpoint start from.
     if (fold) writesSinceCheckpoint_ = 0;
     const bool sync = unsynced_.exchange(false);
+    const uint64_t upTo = writes_.load();
     l.unlock();
-    if (sync) SyncFile(path_ + "-wal", false);
+    if (sync && SyncFile(path_ + "-wal", false)) durable_ = upTo;
     if (fold) {
       int logFrames = 0, done = 0;
       int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);

@@ -77,6 +77,9 @@ class SqlitePrefs final : public PrefStore {
   size_t waiting() const { return waiting_.size(); }
   // Tries the waiting values now; true when none is left waiting.
   bool SaveWaiting();
+  // Writes committed so far, and how many of them the disk holds for sure.
+  uint64_t committedWrites() const { return writes_.load(); }
+  uint64_t durableWrites() const { return durable_.load(); }
   const std::string& path() const { return path_; }
   // Folds the write-ahead log into the database now (tests, shutdown).
   void Checkpoint();
@@ -125,6 +128,7 @@ class SqlitePrefs final : public PrefStore {
   std::atomic<int> writesSinceCheckpoint_{0};
   std::atomic<uint64_t> writes_{0};  // all writes, so the background thread can tell a quiet spell
   std::atomic<bool> unsynced_{false};  // a write since the log was last made durable
+  std::atomic<uint64_t> durable_{0};   // writes_ as it was before the last sync that worked
   std::thread checkpointer_;
 };
 
