@@ -10,14 +10,12 @@
 
 #include "app/parts.h"
 #include "platform/engine/json.h"
+#include "platform/engine/platform.h"
 #include "platform/store/sqlite_prefs.h"
 
 namespace app {
 
-std::string DataDir() {
-  if (const char* d = std::getenv("PARKING_DATA"); d && *d) return d;
-  return PARKING_DATA_DIR;
-}
+std::string DataDir() { return eng::ShippedDataFolder(); }
 
 bool LoadSettings(const std::string& dataDir, eng::MapSettings& s, std::string& err) {
   auto r = eng::json::ParseFile(dataDir + "/settings.json", "data/settings.json");
@@ -51,7 +49,7 @@ bool Game::Init(std::string& err) {
   if (!LoadSettings(data, a_.settings, err)) return false;
   if (!a_.scenes.Open(data, err)) return false;
 
-  std::string saveDir = opts_.dataDir ? *opts_.dataDir : eng::DefaultDataDir();
+  std::string saveDir = opts_.dataDir ? *opts_.dataDir : eng::SaveFolder();
   // The store holds the save folder for the run: a second copy on it stops here.
   auto prefs = std::make_unique<eng::SqlitePrefs>(
       saveDir, [this](const std::string& m) { err_ << "parking: " << m << "\n"; }, true);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/options.h"
@@ -242,4 +243,42 @@ TEST(CommandLine, PressAndBrokenScenesInADataFolderOfItsOwn) {
   auto start = RunParking({"--headless", "--data-dir", save.path(), "--scene", "1", "--exec", "-"}, "echo x\n");
   EXPECT_EQ(start.status, 1);
   EXPECT_EQ(start.err, "parking: data/scenes/1.json:3: unknown component type 'Nope'\n");
+}
+
+// `cmake --install` into a folder of its own, then the game started from
+// elsewhere: it reads the installed data (a scene renamed there is found by
+// its new name, which the source tree does not have) and saves under $HOME.
+TEST(CommandLine, TheInstalledGameRunsFromAnywhereOnItsOwnDataAndSavesInTheUsersFolder) {
+  namespace fs = std::filesystem;
+  fs::path build = fs::path(PARKING_BINARY).parent_path().parent_path();
+  ASSERT_TRUE(fs::exists(build / "cmake_install.cmake")) << build;
+  TempDir tmp;
+  std::string prefix = tmp.File("prefix");
+  std::string install = "cmake --install '" + build.string() + "' --prefix '" + prefix + "' >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  fs::path share = fs::path(prefix) / "share";
+  EXPECT_TRUE(fs::exists(share / "applications" / "net.parkinggame.Parking.desktop"));
+  EXPECT_TRUE(fs::exists(share / "metainfo" / "net.parkinggame.Parking.metainfo.xml"));
+  EXPECT_GT(fs::file_size(share / "icons/hicolor/256x256/apps/net.parkinggame.Parking.png"), 1000u);
+  fs::path scenes = share / "parking" / "data" / "scenes" / "build.json";
+  std::string text;
+  {
+    std::ifstream in(scenes);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto at = text.find("\"MainMenu\"");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 10, "\"InstalledMenu\"");
+  std::ofstream(scenes) << text;
+
+  tmp.Write("s.cfg", "scene InstalledMenu\nexpect scene == 1\npref Cash 5\necho ran\n");
+  std::string home = tmp.File("home");
+  std::string run = "cd / && env -u PARKING_DATA -u XDG_DATA_HOME HOME='" + home + "' '" + prefix +
+                    "/bin/parking' --headless --exec '" + tmp.File("s.cfg") + "' > '" + tmp.File("out") + "' 2>&1";
+  int status = std::system(run.c_str());
+  std::ifstream out(tmp.File("out"));
+  std::string said(std::istreambuf_iterator<char>(out), {});
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_EQ(said, "ran\n");
+  EXPECT_TRUE(fs::exists(home + "/.local/share/parking/prefs.db"));
 }

@@ -243,14 +243,17 @@ TEST_F(WindowGame, BannersSitInTheirSlotsAndAReturnToTheForegroundShowsTheAppOpe
   auto& w = game_->world();
   eng::ads::LocalAdNetwork& net = w.services().ads->network();
   ASSERT_TRUE(FramesUntil([&] { return w.activeScene() == 1; }, 30 * 60));
-  Frames(5);
-  ASSERT_TRUE(net.Snapshot().banners.empty()) << Console("ads");
-  Shot plain = Screenshot("menu-plain.png");
-  Console("call AdsManager.ShowBanner");
+  // The menu's own top banner and the medium rectangle up, then both gone.
   Console("call AdsManager.ShowBanner2");
   ASSERT_TRUE(FramesUntil([&] { return net.Snapshot().banners.size() == 2; }, 30 * 3)) << Console("ads");
+  Frames(3);
   front::AdLayout l = front::LayOutAds(net.Snapshot(), 1280, 720);
   Shot banners = Screenshot("menu-banners.png");
+  Console("call AdsManager.DestroyBanner2");
+  for (eng::Component* c : w.InstancesOf(*w.registry().Find("BannerWhileShown"))) c->SetEnabled(false);
+  ASSERT_TRUE(FramesUntil([&] { return net.Snapshot().banners.empty(); }, 30 * 3)) << Console("ads");
+  Frames(3);
+  Shot plain = Screenshot("menu-plain.png");
   for (const front::PixelRect& b : l.banners) {
     EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= 1280 && b.y + b.h <= 720) << "a banner off screen";
     auto [in, unused] = DiffShare(plain, banners, b);

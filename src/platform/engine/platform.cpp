@@ -1,0 +1,72 @@
+#include "platform/engine/platform.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+#if PARKING_SDL_PATHS
+#include <SDL_filesystem.h>
+#include <SDL_stdinc.h>
+#endif
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HoldsData(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_regular_file(dir / "scenes" / "build.json", ec);
+}
+
+fs::path ExecutableFolder() {
+#if PARKING_SDL_PATHS
+  if (char* base = SDL_GetBasePath()) {
+    fs::path p = base;
+    SDL_free(base);
+    return p;
+  }
+#endif
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return fs::path(std::string(buf, static_cast<size_t>(n))).parent_path();
+}
+
+}  // namespace
+
+std::string ShippedDataFolder() {
+  if (const char* d = std::getenv("PARKING_DATA"); d && *d) return d;
+  fs::path exe = ExecutableFolder();
+  if (!exe.empty())
+    for (const fs::path& p : {exe / ".." / "share" / "parking" / "data", exe / "data"})
+      if (HoldsData(p)) return fs::weakly_canonical(p).string();
+  return PARKING_DATA_DIR;
+}
+
+std::string SaveFolder() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/parking";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/parking";
+#if PARKING_SDL_PATHS
+  if (char* pref = SDL_GetPrefPath("parking", "parking")) {
+    std::string p = pref;
+    SDL_free(pref);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+  }
+#endif
+  return "./parking-data";
+}
+
+bool PlatformUsesGles() {
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+  return true;
+#else
+  return false;
+#endif
+}
+
+}  // namespace eng

@@ -1,0 +1,23 @@
+#pragma once
+// Every choice that differs between a desktop and a phone, made here: where
+// the shipped data is, where saves go and which GL the window asks for.
+#include <string>
+
+namespace eng {
+
+// The shipped data folder (the one holding scenes/build.json):
+//   $PARKING_DATA when set;
+//   else beside the executable: <exe>/../share/parking/data (installed under a
+//   prefix), then <exe>/data (an unpacked folder, a phone package's copy);
+//   else the source tree's data folder the build was made from.
+std::string ShippedDataFolder();
+
+// The save folder: $XDG_DATA_HOME/parking, else ~/.local/share/parking, else
+// (no XDG folder and no home, as on a phone) the platform's per-app folder
+// from SDL, else ./parking-data.
+std::string SaveFolder();
+
+// True where the platform's GL is OpenGL ES (phones); --gles asks for it anywhere.
+bool PlatformUsesGles();
+
+}  // namespace eng
