@@ -1,3 +1,4 @@
+#include "car/camera_views.h"
 #include "platform/engine/registry.h"
 
 // src/car/ is shared by three groups of types, each registering its own.
@@ -11,4 +12,5 @@ void Register_car(eng::Registry& r) {
   RegisterCarVehicle(r);
   RegisterCarMechanics(r);
   RegisterPlayerCar(r);
+  r.Register<car::CameraViews>("CameraViews");
 }

@@ -13,15 +13,6 @@ namespace {
 constexpr float kShiftRpm = 6800;
 constexpr int32_t kLastShiftFrom = 4;
 
-// Manual gears and the fixed camera angles belong to the drift levels: the
-// drift choice stays in "Modesel" after the player leaves them, and a parking
-// level played next must drive as before.
-bool DrivingDrift(eng::Behaviour& b) {
-  if (b.prefs().GetInt(progress::kModesel) != progress::kModeselDrift) return false;
-  const eng::TypeInfo* drift = b.world().registry().Find<Drift_Mode>();
-  const eng::Component* ctrl = drift ? b.world().LiveInstance(*drift) : nullptr;
-  return ctrl && ctrl->object().activeInHierarchy();
-}
 
 // The game's side of the package.
 class GameVehicleHooks final : public eng::VehicleHooks {
@@ -63,6 +54,15 @@ class GameVehicleHooks final : public eng::VehicleHooks {
 };
 
 }  // namespace
+
+// The drift choice stays in "Modesel" after the player leaves the drift
+// levels, and a parking level played next must drive as before.
+bool DrivingDrift(eng::Behaviour& b) {
+  if (b.prefs().GetInt(progress::kModesel) != progress::kModeselDrift) return false;
+  const eng::TypeInfo* drift = b.world().registry().Find<Drift_Mode>();
+  const eng::Component* ctrl = drift ? b.world().LiveInstance(*drift) : nullptr;
+  return ctrl && ctrl->object().activeInHierarchy();
+}
 
 int32_t GearDirectionOf(float value) { return static_cast<int32_t>(std::ceil(value * 2.0f)); }
 

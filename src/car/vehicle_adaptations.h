@@ -37,6 +37,9 @@ inline constexpr DriftView kDriftViews[] = {{2, -120}, {3, -110}, {4, -90}, {5, 
 inline constexpr float kDriftOrbitOther = -130;
 inline constexpr float kDriftOrbitY = -5;
 
+// A drift level is being played: manual gears and the fixed camera angles apply.
+bool DrivingDrift(eng::Behaviour& b);
+
 // The selector's position from its value: 0 drive, 1 neutral, 2 reverse.
 int32_t GearDirectionOf(float value);
 
