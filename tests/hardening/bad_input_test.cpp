@@ -5,6 +5,7 @@
 // there afterwards.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -168,6 +169,15 @@ TEST(HardeningBadInput, EachGivesAClearMessageAndLosesNothing) {
        play + "expect pref adscount == 8\nexpect get ArcadeMode.popup.active == false\nwait 5\n"
               "expect get ArcadeMode.completePanel.active == true\n",
        {{"adscount", 7}, {"Cash", 1000}}, nullptr, 0, "", "", {{"adscount", 8}, {"Cash", 1500}}},
+      // Sums never wrap: a full wallet, and counters at their top, stay there.
+      {"cash at its maximum stays there after a completion", {"--exec", "-"}, play + "expect pref Cash == 2147483647\n",
+       {{"Cash", INT32_MAX}}, nullptr, 0, "", "", {{"Cash", INT32_MAX}}},
+      {"an ad count at its maximum stays there", {"--exec", "-"}, play + "expect pref adscount == 2147483647\n",
+       {{"adscount", INT32_MAX}, {"Cash", 0}}, nullptr, 0, "", "", {{"adscount", INT32_MAX}, {"Cash", 500}}},
+      {"a level number set to its maximum during play", {"--exec", "-"},
+       "pref CarSelect 1\nset MainMenu.LevelNo 1\nscene 2\nstep\nset MainMenu.LevelNo 2147483647\nstep 3\n"
+       "expect get MainMenu.LevelNo == 2147483647\n",
+       {}, nullptr, 0, "", "", {}},
       {"level 0 plays level 1", {"--exec", "-"},
        "pref CarSelect 1\nset MainMenu.LevelNo 0\nscene 2\nwait 5.1\nexpect active Level01 == 1\n"
        "expect get MainMenu.LevelNo == 1\n",
