@@ -178,8 +178,8 @@ def build(c):
             for dx in (0.12, 0.32):
                 tails.box((s * (hw - dx - 0.04), ty, z), (0.15, 0.14, 0.07))
         elif style == "tall":
-            top = c["deck_y"] - 0.06 if "cargo" in c["extras"] or "bed" in c["extras"] else c["belt_y"] + 0.25
-            tails.box((s * (hw - 0.09), (ty - 0.1 + top) / 2, z), (0.14, top - ty + 0.1, 0.07))
+            top = c["deck_y"] - 0.08  # on the tail face, not standing off the glass above it
+            tails.box((s * (hw - 0.10), (ty - 0.12 + top) / 2, z), (0.16, top - ty + 0.12, 0.07))
         else:
             tails.box((s * (hw - 0.19), ty, z), (0.32, 0.15, 0.07))
     if style == "bar":
