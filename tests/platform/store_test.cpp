@@ -390,6 +390,18 @@ TEST(Store, FaultsLoseNothingAndAreToldOnce) {
          s.SetInt("Cash", 900);
        },
        {}, {{"Cash", 900}, {"Car2", 1}}},
+      {"a disk full from the start, then freed", true, [](const std::string& d) { FillDisk(d + "/.."); },
+       [](eng::SqlitePrefs& s, const std::string& d) {
+         EXPECT_EQ(s.GetInt("Cash"), 700) << "what was saved is read";
+         s.SetInt("Cash", 900);
+         fs::remove(d + "/../filler");
+         fs::remove(d + "/../filler-bytes");
+         std::this_thread::sleep_for(std::chrono::milliseconds(600));
+         s.SetInt("Car3", 1);
+         EXPECT_EQ(s.waiting(), 0u);
+       },
+       {{"saved progress is read, new progress is kept and saved once there is room"}, {"saving works again"}},
+       {{"Cash", 900}, {"Car2", 1}, {"Car3", 1}}},
       {"a disk that fills, then frees", true, nullptr,
        [](eng::SqlitePrefs& s, const std::string& d) {
          FillDisk(d + "/..");
