@@ -83,10 +83,13 @@ def render(glb, out, view):
     az, el = view
     d = size * 1.5
     cam_pos = center + Vector((math.cos(az) * math.cos(el), math.sin(az) * math.cos(el), math.sin(el))) * d
+    if glb.stem.startswith("backdrop"):  # seen from inside, as a level does
+        cam_pos, center = Vector((0, 0, 2)), Vector((0, 100, 8))
     bpy.ops.object.camera_add(location=cam_pos)
     cam = bpy.context.object
     cam.rotation_euler = (center - cam_pos).to_track_quat("-Z", "Y").to_euler()
     cam.data.lens = 45
+    cam.data.clip_end = 1000
     scene.camera = cam
     bpy.ops.object.light_add(type="SUN", rotation=(math.radians(40), math.radians(20), math.radians(30)))
     bpy.context.object.data.energy = 3.0

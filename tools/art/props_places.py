@@ -193,7 +193,61 @@ def xmas_tree(p):
     return fir_obs + parts.make(), ao
 
 
+def backdrop(p):
+    """A ring round a level that hides the world's edge: rolling hills, snowy
+    ones with firs, or a city skyline, `radius` from the centre, facing in."""
+    parts = _parts()
+    rng = random.Random(p["seed"])
+    R, n, h = p["radius"], p["segments"], p["height"]
+    ground = "Snow" if p["style"] == "snow" else "Leaves"
+    if p["style"] in ("hills", "snow"):
+        # two rows of peaks; the phases differ so the ridges do not line up
+        rows = [(R, h, 0.0), (R * 1.15, h * 1.6, 1.3)]
+        for r0, hh, ph in rows:
+            tops = [hh * (0.55 + 0.45 * math.sin(3 * math.pi * i / n * 2 + ph) ** 2) * rng.uniform(0.7, 1.0)
+                    for i in range(n)]
+            verts, faces = [], []
+            for i in range(n):
+                a = 2 * math.pi * i / n
+                ca, sa = math.cos(a), math.sin(a)
+                verts += [(r0 * ca, -0.5, r0 * sa), (r0 * 1.05 * ca, tops[i], r0 * 1.05 * sa),
+                          (r0 * 1.2 * ca, -0.5, r0 * 1.2 * sa)]
+            for i in range(n):
+                j = (i + 1) % n
+                faces += [(3 * i, 3 * j, 3 * j + 1, 3 * i + 1), (3 * i + 1, 3 * j + 1, 3 * j + 2, 3 * i + 2)]
+            parts[ground if r0 == R else ("Snow" if p["style"] == "snow" else "Needles")].add(verts, faces)
+        for i in range(p["trees"]):
+            a = rng.uniform(0, 2 * math.pi)
+            r = R * rng.uniform(0.93, 0.99)
+            th = rng.uniform(8, 14)
+            x, z = r * math.cos(a), r * math.sin(a)
+            parts["Needles"].lathe_y([(0.0, 0.0), (th * 0.3, 0.5), (0.0, th)], 5, phase=a)
+            m = parts["Needles"]
+            m.verts[-15:] = [(vx + x, vy, vz + z) for vx, vy, vz in m.verts[-15:]]
+    else:
+        for i in range(n):
+            a0, a1 = 2 * math.pi * i / n, 2 * math.pi * (i + 0.8) / n
+            bh = h * rng.uniform(0.4, 1.0)
+            r0, r1 = R, R * 1.06
+            pts = [(r0 * math.cos(a0), 0, r0 * math.sin(a0)), (r0 * math.cos(a1), 0, r0 * math.sin(a1)),
+                   (r1 * math.cos(a1), 0, r1 * math.sin(a1)), (r1 * math.cos(a0), 0, r1 * math.sin(a0))]
+            parts[("Plaster", "Concrete", "Brick")[i % 3]].hull8(pts + [(x, bh, z) for x, _, z in pts])
+            # a column of windows on the side that faces the centre
+            am = (a0 + a1) / 2
+            for k in range(int(bh / 4)):
+                y = 2.5 + 4 * k
+                if y + 1.5 > bh:
+                    break
+                cx, cz = R * 0.998 * math.cos(am), R * 0.998 * math.sin(am)
+                tx, tz = -math.sin(am) * 1.2, math.cos(am) * 1.2
+                quad = [(cx - tx, y - 0.8, cz - tz), (cx + tx, y - 0.8, cz + tz), (cx + tx, y + 0.8, cz + tz),
+                        (cx - tx, y + 0.8, cz - tz)]
+                parts["WindowLit" if p.get("lit") and rng.random() < 0.5 else "Glass"].add(quad, [(0, 1, 2, 3)])
+    return parts.make(), dict(distance=2.0, floor=0.6, ground=False)
+
+
 PLACES = {
     "house": house, "house_b": house, "house_snow": house, "shop": shop, "shop_b": shop, "stand": stand,
     "container": container, "crane": crane, "neon_wall": neon_wall, "xmas_tree": xmas_tree,
+    "backdrop_hills": backdrop, "backdrop_snow": backdrop, "backdrop_city": backdrop,
 }
