@@ -1,6 +1,7 @@
 #include "platform/front/gl_platform.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -67,6 +68,7 @@ bool PlatformWindow::Open(const WindowOptions& o, std::string& err) {
   }
   SDL_GL_MakeCurrent(win_, gl_);
   gLive = want;
+  if (const auto* v = glGetString(GL_VERSION)) gLive.version = reinterpret_cast<const char*>(v);
   std::vector<uint8_t> icon = DrawIcon(64);
   if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), 64, 64, 32, 64 * 4, SDL_PIXELFORMAT_RGBA32)) {
     SDL_SetWindowIcon(win_, s);

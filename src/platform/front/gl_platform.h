@@ -14,6 +14,7 @@ namespace front {
 
 struct GlFlavour {
   bool es = false;
+  std::string version;  // what the driver says it is (GL_VERSION), once made
   GlslTarget glsl() const { return es ? GlslTarget::Es300 : GlslTarget::Desktop330; }
   // The version line ImGui's GL backend puts on its shaders.
   const char* imguiGlsl() const { return es ? "#version 300 es" : "#version 330 core"; }

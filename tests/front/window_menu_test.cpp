@@ -1,0 +1,175 @@
+// Menus without a touch screen, in a real window: a pad's D-pad, A and B (and
+// the keyboard's arrows, Enter and Escape) sent as SDL events walk the menu;
+// toasts from the notice channel show over everything; the ES context.
+#include <gtest/gtest.h>
+
+#if PARKING_HAS_FRONT
+#include <stb/stb_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "app/game.h"
+#include "front/xvfb.h"
+#include "platform/engine/notices.h"
+#include "platform/front/front.h"
+#include "platform/front/gl_platform.h"
+#include "platform/front/menu_focus.h"
+#include "support/fixtures.h"
+
+namespace {
+
+class WindowMenus : public ::testing::Test {
+ protected:
+  void Open(bool gles = false) {
+    if (!x_.ok()) GTEST_SKIP() << x_.error();
+    app::GameRegistry().ResetStatics();
+    app::Options o;
+    o.dataDir = tmp_.File("save");
+    o.mute = true;
+    o.scene = "1";
+    o.seed = 3;
+    o.seedGiven = true;
+    game_ = std::make_unique<app::Game>(o, out_, err_);
+    std::string e;
+    ASSERT_TRUE(game_->Init(e)) << e;
+    front::WindowOptions wo;
+    wo.vsync = false;
+    wo.audio = false;
+    wo.mute = true;
+    wo.gles = gles;
+    win_ = front::Window::Open(game_->world(), game_->console(), wo, e);
+    ASSERT_TRUE(win_) << e;
+    win_->SetFixedFrameTime(1.0f / 30);
+    Frames(5);
+  }
+  void TearDown() override {
+    win_.reset();
+    game_.reset();
+    app::GameRegistry().ResetStatics();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) win_->Frame();
+  }
+  std::string Console(const std::string& line) {
+    std::string out, err;
+    EXPECT_TRUE(game_->console().Run(line, out, err)) << line << ": " << err;
+    return out;
+  }
+  std::vector<front::Widget> Widgets() { return front::CollectWidgets(game_->world(), win_->width(), win_->height()); }
+  // The moves from the first focus to the button bound to `op`, found on the
+  // menu's own layout (breadth first over the four directions).
+  std::vector<front::Nav> PathTo(const std::string& op) {
+    auto ws = Widgets();
+    struct Step {
+      front::MenuFocus f;
+      std::vector<front::Nav> path;
+    };
+    front::MenuFocus start;
+    start.Move(ws, front::Nav::Down);  // the first move only shows the focus
+    std::vector<Step> todo{{start, {front::Nav::Down}}};
+    std::set<const eng::Object*> seen;
+    for (size_t i = 0; i < todo.size(); ++i) {
+      const front::Widget* at = todo[i].f.Focused(ws);
+      if (!at || !seen.insert(at->object).second) continue;
+      auto* b = at->object->Get<eng::Button>();
+      if (b->onClick.op && b->onClick.op->name == op) return todo[i].path;
+      for (front::Nav d : {front::Nav::Up, front::Nav::Down, front::Nav::Left, front::Nav::Right}) {
+        Step next = todo[i];
+        next.f.Move(ws, d);
+        next.path.push_back(d);
+        todo.push_back(next);
+      }
+    }
+    return {};
+  }
+
+  testing_support::Xvfb x_;
+  testing_support::TempDir tmp_{};
+  std::ostringstream out_, err_;
+  std::unique_ptr<app::Game> game_;
+  std::unique_ptr<front::Window> win_;
+};
+
+TEST_F(WindowMenus, APadWalksToTheDriveButtonPressesItAndBGoesBack) {
+  Open();
+  auto path = PathTo("Drive_btn");
+  ASSERT_FALSE(path.empty()) << "the drive button cannot be reached by moving the focus";
+  auto pad = [&](front::PadButton b) {
+    win_->PushPadButton(b, true);
+    win_->PushPadButton(b, false);
+    Frames(2);
+  };
+  for (front::Nav d : path)
+    pad(d == front::Nav::Up     ? front::PadButton::Up
+        : d == front::Nav::Down ? front::PadButton::Down
+        : d == front::Nav::Left ? front::PadButton::Left
+                                : front::PadButton::Right);
+  EXPECT_EQ(Console("active MainMenu.Series_Selection"), "0") << "moving the focus pressed something";
+  pad(front::PadButton::A);
+  EXPECT_EQ(Console("active MainMenu.Series_Selection"), "1") << "A did not press the focused drive button";
+  pad(front::PadButton::B);
+  EXPECT_EQ(Console("active MainMenu.Series_Selection"), "0") << "B did not go back";
+  EXPECT_EQ(Console("active MainMenu.MenuPnl"), "1");
+}
+
+TEST_F(WindowMenus, ArrowsEnterAndEscapeDoTheSameAndAToastShowsOverEverything) {
+  Open();
+  auto path = PathTo("Setting_btn");
+  ASSERT_FALSE(path.empty());
+  auto key = [&](const char* name) {
+    win_->PushKey(name, true);
+    win_->PushKey(name, false);
+    Frames(2);
+  };
+  for (front::Nav d : path)
+    key(d == front::Nav::Up ? "Up" : d == front::Nav::Down ? "Down" : d == front::Nav::Left ? "Left" : "Right");
+  key("Return");
+  EXPECT_EQ(Console("active MainMenu.Setting_pnl"), "1");
+  key("Escape");
+  EXPECT_EQ(Console("active MainMenu.Setting_pnl"), "0");
+
+  // The toast sits low in the middle; what the menu draws there does not move.
+  auto band = [&](const std::string& name) {
+    std::string file = tmp_.File(name);
+    Console("screenshot " + file);
+    if (const char* keep = std::getenv("PARKING_SHOTS_DIR"))
+      std::filesystem::copy_file(file, std::string(keep) + "/" + name, std::filesystem::copy_options::overwrite_existing);
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 3);
+    std::vector<unsigned char> out;
+    for (int y = h * 3 / 4; px && y < h * 9 / 10; ++y)
+      out.insert(out.end(), px + (size_t(y) * w + w / 4) * 3, px + (size_t(y) * w + w * 3 / 4) * 3);
+    stbi_image_free(px);
+    return out;
+  };
+  auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    size_t d = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); i += 3)
+      d += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 30;
+    return a.empty() ? 0.0 : double(d) / (a.size() / 3);
+  };
+  auto before = band("before.png");
+  eng::Notices::Get().Post("Progress could not be saved");
+  Frames(2);
+  auto shown = band("toast.png");
+  double withToast = differing(before, shown);
+  EXPECT_GT(withToast, 0.05) << "the notice did not show";
+  Frames(30 * 5);
+  // The turntable's edge moves a little in the band; the toast is far more.
+  EXPECT_LT(differing(before, band("later.png")), withToast / 4) << "the toast stayed after its time";
+}
+
+TEST_F(WindowMenus, GlesDrawsThroughAnOpenGlEsContext) {
+  Open(true);
+  EXPECT_TRUE(front::LiveGl().es);
+  EXPECT_NE(front::LiveGl().version.find("OpenGL ES"), std::string::npos) << front::LiveGl().version;
+  std::string shot = tmp_.File("es.png");
+  Console("screenshot " + shot);
+  EXPECT_GT(std::filesystem::file_size(shot), 10000u);
+}
+
+}  // namespace
+#endif
