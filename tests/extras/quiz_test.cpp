@@ -115,4 +115,62 @@ TEST_F(QuizTest, PauseRestartAndHome) {
   EXPECT_EQ(Run("scene"), "1\n");
 }
 
+// While a question is asked its answer is not printed on the screen.
+TEST_F(QuizTest, TheAnswerIsNotShownWithTheQuestion) {
+  Run("press drivingscript.Playbtns");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Get("drivingscript.guesstwo.active"), "false\n") << "question " << i + 1;
+    Run("press drivingscript.correctanswer");
+  }
+}
+
 }  // namespace
+
+#if PARKING_HAS_FRONT
+#include <algorithm>
+#include <cctype>
+
+#include "platform/front/layout.h"
+
+namespace {
+
+// What a line of text covers on the screen, by the font's rough width.
+front::PixelRect Ink(const front::Widget& w, float scale) {
+  const auto* t = w.object->Get<eng::Text>();
+  const float width = static_cast<float>(t->text.size()) * t->size * 0.55f * scale, height = t->size * scale;
+  float x = w.rect.cx() - width / 2;
+  if (t->align == "left") x = w.rect.x;
+  if (t->align == "right") x = w.rect.x + w.rect.w - width;
+  return {x, w.rect.cy() - height / 2, width, height};
+}
+
+bool Overlap(const front::PixelRect& a, const front::PixelRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// At the end of a full quiz ("Correct: 11", sign "12") and while browsing,
+// no two texts on the screen run into each other, at every screen shape.
+TEST(QuizScreen, TextsNeverOverlap) {
+  testing_support::PrefabHarness p{"prefabs/quiz/quiz.json", 7};
+  for (const char* moment : {"step", "press drivingscript.Playbtns", "press drivingscript.correctanswer"}) {
+    p.h.Run(moment);
+    if (std::string(moment).find("correct") != std::string::npos)
+      for (int i = 0; i < 10; ++i) p.h.Run("press drivingscript.correctanswer");
+    for (auto [w, h] : {std::pair{1280, 720}, {800, 600}, {1560, 720}}) {
+      std::vector<front::Widget> texts;
+      for (auto& wd : front::CollectWidgets(p.h.world(), w, h))
+        if (auto* t = wd.object->Get<eng::Text>(); t && t->enabled() && !t->text.empty() &&
+                                                   std::any_of(t->text.begin(), t->text.end(), ::isalnum))
+          texts.push_back(wd);
+      const float scale = front::CanvasScale(w, h);
+      for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j)
+          EXPECT_FALSE(Overlap(Ink(texts[i], scale), Ink(texts[j], scale)))
+              << moment << " at " << w << "x" << h << ": \"" << texts[i].object->Get<eng::Text>()->text
+              << "\" runs into \"" << texts[j].object->Get<eng::Text>()->text << "\"";
+    }
+  }
+}
+
+}  // namespace
+#endif

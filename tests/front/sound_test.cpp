@@ -68,6 +68,50 @@ TEST(WindowPictures, EveryPictureTheScenesNameIsDrawn) {
   EXPECT_NE(front::DrawPicture("rim_classic").rgba, front::DrawPicture("rim_star").rgba);
 }
 
+// Each sign in the colours and at the places a driver knows it: a few points
+// that tell it apart from the other eleven (x, y in 0..1 of the picture).
+TEST(WindowPictures, RoadSignsLookLikeTheirKind) {
+  enum Ink { None, Red, White, Blue, Black };
+  struct Probe {
+    float x, y;
+    Ink ink;
+  };
+  struct Sign {
+    const char* kind;
+    std::vector<Probe> probes;
+  };
+  const Sign signs[] = {
+      {"stop", {{0.03f, 0.03f, None}, {0.5f, 0.03f, White}, {0.5f, 0.15f, Red}, {0.5f, 0.85f, Red}}},
+      {"give_way", {{0.5f, 0.15f, Red}, {0.5f, 0.4f, White}, {0.5f, 0.9f, Red}, {0.08f, 0.85f, None}}},
+      {"no_entry", {{0.5f, 0.5f, White}, {0.5f, 0.25f, Red}, {0.5f, 0.75f, Red}, {0.03f, 0.03f, None}}},
+      {"speed_limit_30", {{0.5f, 0.05f, Red}, {0.5f, 0.25f, White}, {0.37f, 0.5f, Black}, {0.63f, 0.5f, White}}},
+      {"no_parking", {{0.5f, 0.5f, Red}, {0.3f, 0.7f, Blue}, {0.5f, 0.05f, Red}}},
+      {"parking", {{0.42f, 0.7f, White}, {0.8f, 0.8f, Blue}, {0.2f, 0.2f, Blue}}},
+      {"no_left_turn", {{0.5f, 0.5f, Red}, {0.56f, 0.7f, Black}, {0.3f, 0.7f, White}}},
+      {"roundabout", {{0.5f, 0.5f, Blue}, {0.5f, 0.05f, Blue}, {0.617f, 0.297f, White}}},
+      {"pedestrian_crossing", {{0.5f, 0.2f, Red}, {0.5f, 0.03f, None}, {0.336f, 0.742f, Black}}},
+      {"children", {{0.5f, 0.2f, Red}, {0.2f, 0.3f, None}, {0.44f, 0.53f, Black}}},
+      {"road_works", {{0.5f, 0.2f, Red}, {0.531f, 0.609f, Black}, {0.2f, 0.3f, None}}},
+      {"no_overtaking", {{0.36f, 0.53f, Red}, {0.64f, 0.53f, Black}, {0.5f, 0.53f, White}}},
+  };
+  auto inkAt = [](const front::Picture& p, float x, float y) {
+    const uint8_t* c = &p.rgba[(static_cast<size_t>(y * p.height) * p.width + static_cast<size_t>(x * p.width)) * 4];
+    if (c[3] < 128) return None;
+    if (c[0] > 200 && c[1] > 200 && c[2] > 200) return White;
+    if (c[0] < 70 && c[1] < 70 && c[2] < 70) return Black;
+    if (c[0] > 150 && c[1] < 80 && c[2] < 90) return Red;
+    if (c[2] > 120 && c[0] < 60) return Blue;
+    return None;
+  };
+  for (const Sign& s : signs) {
+    front::Picture p = front::DrawPicture(std::string("sign/") + s.kind);
+    ASSERT_FALSE(p.empty()) << s.kind;
+    for (const Probe& pr : s.probes)
+      EXPECT_EQ(inkAt(p, pr.x, pr.y), pr.ink) << s.kind << " at " << pr.x << "," << pr.y;
+  }
+  EXPECT_TRUE(front::DrawPicture("sign/no_such_sign").empty());
+}
+
 class WindowMixer : public ::testing::Test {
  protected:
   testing_support::WorldHarness h;

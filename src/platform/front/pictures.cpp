@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/front/signs.h"
+
 namespace front {
 
 namespace {
@@ -85,63 +87,6 @@ void Arrow(Canvas& c, float angleDeg) {
     float shaft = Box(u, v, -20, 0, 26, 13);
     return std::min(head, shaft);
   });
-}
-
-void Sign(Canvas& c, std::string_view kind) {
-  bool warning = kind == "yield" || kind == "give_way" || kind == "danger" || kind == "school" || kind == "curve" ||
-                 kind == "road_works" || kind == "children" || kind == "pedestrian_crossing";
-  bool info = kind == "parking" || kind == "hospital" || kind == "one_way";
-  if (kind == "stop") {
-    c.Shape(0xc62828ff, [](float x, float y) {
-      float dx = std::fabs(x - 64), dy = std::fabs(y - 64);
-      return std::max({dx, dy, (dx + dy) * 0.7071f}) - 60;
-    });
-    c.Shape(0xffffffff, [](float x, float y) { return Box(x, y, 64, 64, 42, 10, 3); });
-    return;
-  }
-  if (warning) {
-    c.Shape(0xd32f2fff, [](float x, float y) { return Triangle(x, y, 64, 6, 4, 118, 124, 118); });
-    c.Shape(0xffffffff, [](float x, float y) { return Triangle(x, y, 64, 30, 22, 106, 106, 106); });
-    c.Shape(0x212121ff, [](float x, float y) { return std::min(Box(x, y, 64, 72, 5, 18), Circle(x, y, 64, 98, 5)); });
-    return;
-  }
-  if (info) {
-    c.Shape(0x1565c0ff, [](float x, float y) { return Box(x, y, 64, 64, 60, 60, 10); });
-    c.Shape(0xffffffff, [](float x, float y) {
-      return std::max(std::min(Box(x, y, 50, 64, 10, 40), Ring(x, y, 22, 10) - 0.f), -Box(x, y, 56, 90, 40, 14));
-    });
-    return;
-  }
-  // Round prohibition and order signs: red ring, white inside, a symbol.
-  bool order = kind == "left" || kind == "right" || kind == "straight" || kind == "roundabout";
-  if (order) {
-    c.Shape(0x1565c0ff, [](float x, float y) { return Circle(x, y, 64, 64, 60); });
-    Arrow(c, kind == "left" ? 180 : kind == "right" ? 0 : -90);
-    return;
-  }
-  c.Shape(0xd32f2fff, [](float x, float y) { return Circle(x, y, 64, 64, 60); });
-  c.Shape(kind == "no_entry" ? 0xd32f2fff : 0xffffffff, [](float x, float y) { return Circle(x, y, 64, 64, 46); });
-  if (kind == "no_entry") {
-    c.Shape(0xffffffff, [](float x, float y) { return Box(x, y, 64, 64, 38, 10); });
-  } else if (kind == "no_parking") {
-    c.Shape(0x1565c0ff, [](float x, float y) { return Circle(x, y, 64, 64, 44); });
-    c.Shape(0xd32f2fff, [](float x, float y) {
-      return Box((x - y) * 0.7071f + 64, (x + y) * 0.7071f - 26.5f, 64, 64, 6, 48);
-    });
-  } else if (kind == "no_left_turn") {
-    c.Shape(0x212121ff, [](float x, float y) {
-      return std::min(Triangle(x, y, 30, 64, 56, 40, 56, 88), Box(x, y, 72, 64, 20, 8));
-    });
-    c.Shape(0xd32f2fff, [](float x, float y) { return Box((x - y) * 0.7071f + 64, (x + y) * 0.7071f - 26.5f, 64, 64, 6, 46); });
-  } else if (kind == "no_overtaking") {
-    c.Shape(0xd32f2fff, [](float x, float y) { return Box(x, y, 46, 64, 14, 24, 5); });
-    c.Shape(0x212121ff, [](float x, float y) { return Box(x, y, 82, 64, 14, 24, 5); });
-  } else if (kind.starts_with("speed")) {
-    c.Shape(0x212121ff, [](float x, float y) { return std::min(Ring(x - 16, y, 16, 5), Ring(x + 16, y, 16, 5)); });
-  } else {
-    uint32_t col = HueColor(Hash(kind));
-    c.Shape(col, [](float x, float y) { return Box(x, y, 64, 64, 22, 22, 6); });
-  }
 }
 
 void Rim(Canvas& c, int design) {
@@ -470,7 +415,7 @@ Picture DrawPicture(std::string_view name) {
   std::string_view rest;
   Canvas c;
   if (Family(name, "sign", rest)) {
-    Sign(c, rest);
+    return DrawSign(rest);
   } else if (Family(name, "rim", rest)) {
     Rim(c, static_cast<int>(std::isdigit(static_cast<unsigned char>(rest[0])) ? TrailingNumber(rest) : Hash(rest) % 6 + 1));
   } else if (Family(name, "car", rest) || Family(name, "rival", rest)) {
