@@ -105,6 +105,8 @@ PROPS = {
     "crane": dict(span=14.0, depth=8.0, height=14.0),
     "neon_wall": dict(length=4.0, height=1.2, thickness=0.5, chevrons=3),
     "xmas_tree": dict(height=6.0, radius=1.8, tiers=4, baubles=30, seed=10),
+    "turntable": dict(radius=3.2, height=0.15),
+    "showroom": dict(radius=9.0, height=5.0, panels=12),
     # Rings round a whole level (radius in metres; scale the object to fit).
     "backdrop_hills": dict(style="hills", radius=150.0, segments=48, height=22.0, trees=60, seed=20),
     "backdrop_snow": dict(style="snow", radius=150.0, segments=48, height=26.0, trees=60, seed=21),
@@ -154,6 +156,8 @@ WHAT = {
     "shop": "brick shop front with awning", "shop_b": "lit shop front", "stand": "grandstand facing +z",
     "container": "20 ft shipping container (Paint tints it)", "crane": "port gantry crane",
     "neon_wall": "arena wall with neon strips", "xmas_tree": "town Christmas tree with glowing baubles",
+    "turntable": "the garage turntable, steel rim and light ring (radius 3.2 m, top at 0.15 m)",
+    "showroom": "garage back wall: half ring of panels and light strips behind the turntable",
     "backdrop_hills": "ring of green hills and firs hiding the world's edge (radius 150 m)",
     "backdrop_snow": "ring of snowy hills and firs (radius 150 m)", "backdrop_city": "ring of city blocks, some windows lit",
     "asphalt": "car-park asphalt, fine grain (about 4 m a tile)", "asphalt_dark": "darker track asphalt",

@@ -246,8 +246,39 @@ def backdrop(p):
     return parts.make(), dict(distance=2.0, floor=0.6, ground=False)
 
 
+def turntable(p):
+    """The garage's turntable: a low disc with a bright steel rim and a ring of lights."""
+    parts = _parts()
+    r, h, n = p["radius"], p["height"], 48
+    parts["Concrete"].lathe_y([(0.0, h), (r - 0.25, h), (r - 0.25, h - 0.02), (0.0, h - 0.02)], n)
+    parts["Steel"].lathe_y([(r - 0.25, h), (r, h - 0.03), (r + 0.05, 0.0)], n)
+    parts["Neon"].lathe_y([(r - 0.32, h + 0.005), (r - 0.27, h + 0.005)], n)
+    return parts.make(), dict(distance=0.3, floor=0.6)
+
+
+def showroom(p):
+    """The garage behind the turntable: a half ring of wall panels with light strips, facing +z."""
+    parts = _parts()
+    R, h, n = p["radius"], p["height"], p["panels"]
+    for i in range(n):
+        a0 = math.pi * (1 + i / n)
+        a1 = math.pi * (1 + (i + 0.94) / n)
+        pts = [(R * math.cos(a0), 0, R * math.sin(a0)), (R * math.cos(a1), 0, R * math.sin(a1)),
+               ((R + 0.3) * math.cos(a1), 0, (R + 0.3) * math.sin(a1)), ((R + 0.3) * math.cos(a0), 0, (R + 0.3) * math.sin(a0))]
+        parts["Concrete" if i % 2 else "Steel"].hull8(pts + [(x, h, z) for x, _, z in pts])
+        b0, b1 = math.pi * (1 + i / n), math.pi * (1 + (i + 1) / n)  # the cornice, overhanging
+        top = [((R - 1.2) * math.cos(b0), h, (R - 1.2) * math.sin(b0)), ((R - 1.2) * math.cos(b1), h, (R - 1.2) * math.sin(b1)),
+               ((R + 0.3) * math.cos(b1), h, (R + 0.3) * math.sin(b1)), ((R + 0.3) * math.cos(b0), h, (R + 0.3) * math.sin(b0))]
+        parts["Black"].hull8(top + [(x, h + 0.4, z) for x, _, z in top])
+        am = math.pi * (1 + (i + 0.97) / n)
+        x, z = (R - 0.02) * math.cos(am), (R - 0.02) * math.sin(am)
+        parts["Neon"].box((x, h / 2, z), (0.08, h - 0.6, 0.08))
+    return parts.make(), dict(distance=1.0, floor=0.5, ground=True)
+
+
 PLACES = {
     "house": house, "house_b": house, "house_snow": house, "shop": shop, "shop_b": shop, "stand": stand,
     "container": container, "crane": crane, "neon_wall": neon_wall, "xmas_tree": xmas_tree,
+    "turntable": turntable, "showroom": showroom,
     "backdrop_hills": backdrop, "backdrop_snow": backdrop, "backdrop_city": backdrop,
 }
