@@ -9,4 +9,5 @@ void Register_race(eng::Registry& r) {
   r.Register<CheckpointWheels>("CheckpointWheels");
   r.Register<RaceCourse>("RaceCourse");
   r.Register<RaceLaneEnd>("RaceLaneEnd");
+  r.Register<RivalLook>("RivalLook");
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "car/player_car.h"
 #include "platform/vehicle/vehicle.h"
 
 // ---- Rival_PlayerPosition -------------------------------------------------------
@@ -200,6 +201,18 @@ void RaceCourse::Update() {
 }
 
 void RaceCourse::Describe(eng::TypeBuilder<RaceCourse>& t) { t.Field("anchored", &RaceCourse::anchored); }
+
+// ---- RivalLook -----------------------------------------------------------------
+
+void RivalLook::Awake() {
+  const car::CarRange* range = car::FindRange(world());
+  const car::CarRecord* r = range ? range->Record(car) : nullptr;
+  if (r) car::Dress(object(), *r, &paint, rim);
+}
+
+void RivalLook::Describe(eng::TypeBuilder<RivalLook>& t) {
+  t.Field("car", &RivalLook::car).Field("rim", &RivalLook::rim).Field("paint", &RivalLook::paint);
+}
 
 // ---- RaceLaneEnd ----------------------------------------------------------------
 

@@ -87,6 +87,17 @@ class RaceCourse : public eng::Behaviour {
   static void Describe(eng::TypeBuilder<RaceCourse>& t);
 };
 
+// How a rival looks and drives: one of the garage's cars (1..7) in a paint and
+// rims of its own, dressed as the player's car is (model, collider, handling).
+class RivalLook : public eng::Behaviour {
+ public:
+  int32_t car = 2;
+  int32_t rim = 0;  // 0..6
+  eng::Color paint{0.85f, 0.1f, 0.1f, 1};
+  void Awake() override;
+  static void Describe(eng::TypeBuilder<RivalLook>& t);
+};
+
 // The end of the rivals' lane: a rival that drives in has left the course and
 // is taken off it, so a car that no code steers never wanders into the level.
 class RaceLaneEnd : public eng::Behaviour {

@@ -28,9 +28,9 @@ BOARD = {
 DIGIT = [1.0, 0.97, 0.86, 1]
 POST = [0.55, 0.57, 0.6, 1]
 
-AHEAD = 3.0      # metres in front of the start
-SPAN = 3.4       # half the distance between the posts
-HEIGHT = 4.4     # board centre above the ground
+AHEAD = 7.0      # metres in front of the start
+SPAN = 4.2       # half the distance between the posts
+HEIGHT = 4.2     # board centre above the ground
 
 # Seven segments of a digit cell 0.44 wide and 0.76 tall: (x, y, horizontal).
 SEGMENTS = {
