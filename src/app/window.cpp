@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "app/parts.h"
+#include "platform/engine/platform.h"
 #if PARKING_HAS_FRONT
 #include "platform/front/front.h"
 #include "platform/front/gl_platform.h"
@@ -15,7 +16,7 @@ int RunWindow(PartContext& c, const std::function<int(const ScriptRunner&)>& scr
   o.height = c.options.height;
   o.fullscreen = c.options.fullscreen;
   o.mute = c.options.mute;
-  o.gles = c.options.gles;
+  o.gles = c.options.gles || eng::PlatformUsesGles();
   std::string err;
   auto win = front::Window::Open(c.world, c.console, o, err);
   if (!win) {

@@ -9,6 +9,7 @@
 #if PARKING_SDL_PATHS
 #include <SDL_filesystem.h>
 #include <SDL_stdinc.h>
+#include <SDL_system.h>
 #endif
 
 namespace eng {
@@ -40,6 +41,11 @@ fs::path ExecutableFolder() {
 
 std::string ShippedDataFolder() {
   if (const char* d = std::getenv("PARKING_DATA"); d && *d) return d;
+#if defined(__ANDROID__) && PARKING_SDL_PATHS
+  // The launcher unpacks the APK's assets/data here (see docs/phone.md).
+  if (const char* internal = SDL_AndroidGetInternalStoragePath())
+    if (HoldsData(fs::path(internal) / "data")) return (fs::path(internal) / "data").string();
+#endif
   fs::path exe = ExecutableFolder();
   if (!exe.empty())
     for (const fs::path& p : {exe / ".." / "share" / "parking" / "data", exe / "data"})

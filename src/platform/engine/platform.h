@@ -7,6 +7,7 @@ namespace eng {
 
 // The shipped data folder (the one holding scenes/build.json):
 //   $PARKING_DATA when set;
+//   on Android, the copy of the APK's data in the app's internal storage;
 //   else beside the executable: <exe>/../share/parking/data (installed under a
 //   prefix), then <exe>/data (an unpacked folder, a phone package's copy);
 //   else the source tree's data folder the build was made from.
