@@ -127,6 +127,11 @@ SqlitePrefs::SqlitePrefs(const std::string& dir, Report report, bool holdFolder)
     std::string what = sqlite3_errmsg(db_);
     if (FailsOnTheFile(rc) && FolderTakesWrites()) {
       Replace(what);
+    } else if (ReadOnlyFolder(dir_)) {
+      Close();
+      Tell(path_ + ": cannot save progress (" + what +
+               "); saved progress is read, new progress is kept in memory only and lost when the game ends",
+           "Progress cannot be saved: the save folder is read-only.");
     } else {
       failedWrite_ = true;
       Tell(path_ + ": cannot save progress (" + what +
@@ -395,7 +400,7 @@ int32_t SqlitePrefs::GetInt(std::string_view key) {
 void SqlitePrefs::SetInt(std::string_view key, int32_t value) {
   values_[std::string(key)] = value;
   if (!db_ && !reopenable_) return;
-  if (!db_ || failedWrite_) {
+  if (!db_ || failedWrite_ || !waiting_.empty()) {
     // Saving is failing: the value waits with the others, which are tried
     // together now and then rather than on every write.
     waiting_[std::string(key)] = value;
@@ -453,6 +458,7 @@ bool SqlitePrefs::SaveWaiting() {
   }
   int rc = waiting_.empty() ? Probe() : WriteAll(waiting_);
   if (rc != SQLITE_OK) {
+    failedWrite_ = true;
     if (FailsOnTheFile(rc) && FolderTakesWrites()) Replace(sqlite3_errmsg(db_));
     return waiting_.empty() && !failedWrite_;
   }
