@@ -46,12 +46,22 @@ class Mesh:
     def __init__(self):
         self.verts = []
         self.faces = []
+        self.fixed = set()  # faces whose winding is given, not worked out
 
-    def add(self, verts, faces):
+    def add(self, verts, faces, fixed=False):
         base = len(self.verts)
+        if fixed:
+            self.fixed.update(range(len(self.faces), len(self.faces) + len(faces)))
         self.verts.extend(verts)
         self.faces.extend([tuple(i + base for i in f) for f in faces])
         return self
+
+    def quad(self, center, u, v):
+        """A single face facing u x v, `u` and `v` its half extents: a cheap panel on a wall.
+        Closed shapes get their normals worked out; a lone face cannot, so it keeps this winding."""
+        c, u, v = Vector(center), Vector(u), Vector(v)
+        return self.add([tuple(c - u - v), tuple(c + u - v), tuple(c + u + v), tuple(c - u + v)], [(0, 1, 2, 3)],
+                        fixed=True)
 
     def hull8(self, pts):
         """Eight corners: bottom ring (4, counter-clockwise seen from above) then top ring."""
@@ -125,8 +135,11 @@ class Mesh:
         me.validate()
         bm = bmesh.new()
         bm.from_mesh(me)
+        bm.faces.ensure_lookup_table()
+        for f in bm.faces:
+            f.tag = f.index in self.fixed
         bmesh.ops.remove_doubles(bm, verts=bm.verts, dist=1e-5)
-        bmesh.ops.recalc_face_normals(bm, faces=bm.faces)
+        bmesh.ops.recalc_face_normals(bm, faces=[f for f in bm.faces if not f.tag])
         box_uv(bm)
         bm.to_mesh(me)
         bm.free()

@@ -116,10 +116,13 @@ def barrier_arm(p):
     return parts.make(bevel=0.01), dict(distance=0.2, floor=0.5, ground=False)
 
 
-def _tyre(m, center, r_out, r_in, height, seg=12):
+def _tyre(m, center, r_out, r_in, height, seg=12, round_=True):
     cx, cy, cz = center
-    prof = [(r_in, 0.0), (r_out - 0.05, 0.0), (r_out, 0.05), (r_out, height - 0.05), (r_out - 0.05, height),
-            (r_in, height)]
+    if round_:
+        prof = [(r_in, 0.0), (r_out - 0.05, 0.0), (r_out, 0.05), (r_out, height - 0.05), (r_out - 0.05, height),
+                (r_in, height)]
+    else:  # walls are many tyres seen from afar: square shoulders
+        prof = [(r_in, 0.0), (r_out, 0.0), (r_out, height), (r_in, height)]
     m2 = Mesh().lathe_y(prof + [prof[0]], seg, phase=random.random())
     m.add([(x + cx, y + cy, z + cz) for x, y, z in m2.verts], m2.faces)
 
@@ -142,7 +145,7 @@ def tyre_wall(p):
         x = -(n - 1) * r + 2 * r * i
         for j in range(rows):
             name = ("Red" if i % 2 == 0 else "White") if j == rows - 1 else "Rubber"
-            _tyre(parts[name], (x, j * p["tyre_h"], 0), r, r * 0.55, p["tyre_h"], seg=8)
+            _tyre(parts[name], (x, j * p["tyre_h"], 0), r, r * 0.55, p["tyre_h"], seg=9, round_=False)
     return parts.make(), dict(distance=0.3, floor=0.4)
 
 

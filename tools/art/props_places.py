@@ -13,19 +13,19 @@ def _parts():
 
 
 def _window(parts, center, size, facing, lit, frame=0.08):
-    """A framed window on a wall; `facing` is the wall's outward axis ("z+", "x-", ...)."""
-    cx, cy, cz = center
+    """A framed window on a wall, three flat panels; `facing` is the wall's outward axis ("z+", "x-", ...)."""
     w, h = size
-    ax, sign = facing[0], 1 if facing[1] == "+" else -1
-    glass = "WindowLit" if lit else "Glass"
-    if ax == "z":
-        parts["Frame"].box((cx, cy, cz + sign * 0.02), (w + 2 * frame, h + 2 * frame, 0.04))
-        parts[glass].box((cx, cy, cz + sign * 0.045), (w, h, 0.02))
-        parts["Frame"].box((cx, cy, cz + sign * 0.06), (0.05, h, 0.02))
-    else:
-        parts["Frame"].box((cx + sign * 0.02, cy, cz), (0.04, h + 2 * frame, w + 2 * frame))
-        parts[glass].box((cx + sign * 0.045, cy, cz), (0.02, h, w))
-        parts["Frame"].box((cx + sign * 0.06, cy, cz), (0.02, h, 0.05))
+    sign = 1 if facing[1] == "+" else -1
+    n = (0, 0, sign) if facing[0] == "z" else (sign, 0, 0)
+    u = (sign * 0.5, 0, 0) if facing[0] == "z" else (0, 0, -sign * 0.5)
+
+    def panel(name, off, ww, hh):
+        c = tuple(center[k] + n[k] * off for k in range(3))
+        parts[name].quad(c, tuple(x * ww for x in u), (0, hh / 2, 0))
+
+    panel("Frame", 0.01, w + 2 * frame, h + 2 * frame)
+    panel("WindowLit" if lit else "Glass", 0.02, w, h)
+    panel("Frame", 0.03, 0.06, h)
 
 
 def _roof(parts, w, d, y0, rise, overhang, name="Roof"):
@@ -242,7 +242,7 @@ def backdrop(p):
                 tx, tz = -math.sin(am) * 1.2, math.cos(am) * 1.2
                 quad = [(cx - tx, y - 0.8, cz - tz), (cx + tx, y - 0.8, cz + tz), (cx + tx, y + 0.8, cz + tz),
                         (cx - tx, y + 0.8, cz - tz)]
-                parts["WindowLit" if p.get("lit") and rng.random() < 0.5 else "Glass"].add(quad, [(0, 1, 2, 3)])
+                parts["WindowLit" if p.get("lit") and rng.random() < 0.5 else "Glass"].add(quad, [(0, 1, 2, 3)], fixed=True)
     return parts.make(), dict(distance=2.0, floor=0.6, ground=False)
 
 
