@@ -119,7 +119,8 @@ def stand(p):
         parts["Steel"].box((x, (top + 2.6) / 2, -depth / 2 + 0.1), (0.18, top + 2.6, 0.18))
     parts["Steel"].beam((0, top + 2.6, -depth / 2 - 0.2), (0, top + 2.2, depth / 2 + 0.3), L + 0.4, 0.12)
     parts["White"].box((0, 0.55, depth / 2 + 0.3), (L, 1.1, 0.1))  # front wall
-    return parts.make(bevel=0.02), dict(distance=1.0, floor=0.4)
+    # stands line whole courses: only the concrete steps get bevels
+    return parts.make(bevel=0.02, sharp=("Paint", "Steel", "White")), dict(distance=1.0, floor=0.4)
 
 
 def container(p):
