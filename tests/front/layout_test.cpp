@@ -1,6 +1,8 @@
 // Widget layout, taps and the Escape button: pure functions over Rect trees.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #if PARKING_HAS_FRONT
 #include "platform/front/input.h"
 #include "platform/front/layout.h"
@@ -43,11 +45,14 @@ TEST(WindowLayout, AnchorsPlaceTheRectsOwnPointOnTheParents) {
 }
 
 TEST(WindowLayout, ScalesWithTheScreenHeightAndKeepsCornersAtAnyAspect) {
-  // A phone at 19.5:9 (2340 x 1080) and a 16:9 window: sizes follow the height,
-  // corner-anchored controls stay in their corners, centred panels stay centred.
-  for (auto [w, h] : {std::pair{1280, 720}, std::pair{2340, 1080}, std::pair{800, 600}}) {
+  // A phone at 19.5:9 (2340 x 1080) and a 16:9 window: sizes follow the
+  // height; on 4:3 they follow the width so the canvas stays on the screen.
+  // Corner-anchored controls stay in their corners, centred panels centred.
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{2340, 1080}, std::pair{800, 600}, std::pair{1024, 768}}) {
     float s = front::CanvasScale(w, h);
-    EXPECT_FLOAT_EQ(s, h / 720.0f);
+    EXPECT_FLOAT_EQ(s, w * 9 >= h * 16 ? h / 720.0f : w / 1280.0f) << w << "x" << h;
+    EXPECT_LE(1280 * s, w + 1e-3f);
+    EXPECT_LE(720 * s, h + 1e-3f);
     PixelRect screen{0, 0, float(w), float(h)};
     PixelRect pedal = PlaceR(screen, MakeRect(1, 1, -40, -40, 120, 200), s);
     EXPECT_NEAR(pedal.x + pedal.w, w - 40 * s, 1e-3) << w << "x" << h;
@@ -57,6 +62,16 @@ TEST(WindowLayout, ScalesWithTheScreenHeightAndKeepsCornersAtAnyAspect) {
     EXPECT_NEAR(panel.cx(), w / 2.0f, 1e-3);
     EXPECT_NEAR(panel.cy(), h / 2.0f, 1e-3);
   }
+}
+
+// The 3D view keeps the sides of 16:9 on squarer screens (where the canvas is
+// fitted by width), and is left alone at 16:9 and wider.
+TEST(WindowLayout, TheScreenCameraSeesTheSidesOf16By9OnSquarerScreens) {
+  auto halfWidth = [](float fovY, float aspect) { return std::tan(fovY * 3.14159265f / 360) * aspect; };
+  const float wide = 1280.0f / 720;
+  for (float aspect : {4.0f / 3, 1.0f, 1.5f})
+    EXPECT_NEAR(halfWidth(front::ScreenFov(50, aspect), aspect), halfWidth(50, wide), 1e-4) << aspect;
+  for (float aspect : {wide, 19.5f / 9, 20.0f / 9}) EXPECT_FLOAT_EQ(front::ScreenFov(50, aspect), 50) << aspect;
 }
 
 class WindowWidgets : public ::testing::Test {

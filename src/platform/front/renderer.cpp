@@ -15,6 +15,7 @@
 #include "platform/engine/components.h"
 #include "platform/engine/scene.h"
 #include "platform/front/gl_platform.h"
+#include "platform/front/layout.h"
 #include "platform/front/gpu.h"
 #include "platform/front/meshes.h"
 #include "platform/front/model_cache.h"
@@ -625,7 +626,7 @@ void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<st
   glViewport(0, 0, vw, vh);
   float aspect = height > 0 ? float(width) / height : 1;
   if (screen) {
-    p.Pass(ViewOf(screen->object()), proj(screen->fov, aspect), eyeOf(screen->object()), light);
+    p.Pass(ViewOf(screen->object()), proj(ScreenFov(screen->fov, aspect), aspect), eyeOf(screen->object()), light);
   } else {
     // No camera on: a calm sky from the origin.
     glm::mat4 v = glm::lookAt(glm::vec3(0, 2, -6), glm::vec3(0, 1.5f, 0), {0, 1, 0});
