@@ -1,4 +1,5 @@
 #include "menu/garage_camera.h"
+#include "menu/level_tiles.h"
 #include "menu/loaders.h"
 #include "menu/main_menu.h"
 #include "menu/markers.h"
@@ -14,6 +15,7 @@ void Register_menu(eng::Registry& r) {
   r.Register<MainCameraSwipe>("MainCameraSwipe");
   r.Register<cameraRotate>("cameraRotate");
   r.Register<menu::PlayerSettings>("PlayerSettings");
+  r.Register<LevelTiles>("LevelTiles");
   RegisterMarkers(r);
   RegisterLoaders(r);
 }

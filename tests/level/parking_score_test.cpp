@@ -7,6 +7,7 @@
 #include <string>
 
 #include "level/parking_score.h"
+#include "menu/level_tiles.h"
 #include "platform/engine/components.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
@@ -161,4 +162,28 @@ TEST(LevelPanels, ChancesReadThreeDuringTheIntroAfterAPaidSkip) {
   EXPECT_EQ(Line(h, "get EasyParking.chance.text"), "3");
   h.Run("wait 5.1");
   EXPECT_EQ(Line(h, "get EasyParking.chance.text"), "3");
+}
+
+// The level grid shows each level's state: a lock until it opens, nothing on
+// the next one to play, and the best rating in stars on those done.
+TEST(LevelPanels, TilesShowLockedOpenAndDoneWithTheirStars) {
+  WorldHarness h;
+  h.Run("scene 1\npref EasyComplete 2\npref EasyStars1 3\npref EasyStars2 1\ncall MainMenu.SelectMode 1\nstep\nstep");
+  struct Tile {
+    int level;
+    const char* lock;
+    const char* stars;
+  } tiles[] = {{1, "false", "true"}, {2, "false", "true"}, {3, "false", "false"}, {4, "true", "false"},
+               {20, "true", "false"}};
+  for (const Tile& t : tiles) {
+    const std::string i = std::to_string(t.level - 1);
+    EXPECT_EQ(Line(h, "get LevelTiles.locks[" + i + "].active"), t.lock) << "level " << t.level;
+    EXPECT_EQ(Line(h, "get LevelTiles.stars[" + i + "].active"), t.stars) << "level " << t.level;
+  }
+  // Level 1 earned three stars, level 2 one of three.
+  auto* grid = static_cast<LevelTiles*>(h.world().LiveInstance(*h.world().registry().Find<LevelTiles>()));
+  ASSERT_TRUE(grid);
+  ASSERT_GE(grid->starImages.size(), 6u);
+  const char* want[] = {"star_full", "star_full", "star_full", "star_full", "star_empty", "star_empty"};
+  for (size_t k = 0; k < 6; ++k) EXPECT_EQ(grid->starImages[k]->picture, want[k]) << k;
 }

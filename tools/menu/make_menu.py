@@ -120,9 +120,22 @@ def level_grid(call, marker_prefix, n=20, with_markers=19):
         marks = []
         if i < with_markers:
             marks = [image("New", color=GREEN, x=60, y=-38, w=24, h=24, id=f"{marker_prefix}{i + 1}")]
-        kids.append(button(f"Level {i + 1}", str(i + 1), call, i + 1, x=x, y=y, w=160, h=100, color=BLUE,
+        # A lock until the level opens, its best rating once it is done (LevelTiles).
+        marks.append(image("Lock", color=WHITE, picture="lock", x=0, y=30, w=30, h=30, active=False,
+                           id=f"{marker_prefix}Lock{i + 1}"))
+        marks.append({"name": "Stars", "id": f"{marker_prefix}Stars{i + 1}", "active": False,
+                      "components": [rect(0, 31, 96, 28)],
+                      "children": [image(f"Star {k + 1}", color=WHITE, picture="star_empty", x=(k - 1) * 30, y=0,
+                                         w=26, h=26, id=f"{marker_prefix}Star{i + 1}_{k + 1}") for k in range(3)]})
+        kids.append(button(f"Level {i + 1}", str(i + 1), call, i + 1, x=x, y=y - 6, w=160, h=100, color=BLUE,
                            size=44, children=marks))
     return kids
+
+
+def level_tiles(prefix, mode, gated, n=20):
+    return {"type": "LevelTiles", "mode": mode, "gated": gated, "locks": refs(f"{prefix}Lock", n),
+            "stars": refs(f"{prefix}Stars", n),
+            "starImages": [f"#{prefix}Star{i + 1}_{k + 1}" for i in range(n) for k in range(3)]}
 
 
 def marker_dots(prefix, n):
@@ -267,7 +280,8 @@ def level_panel():
         cash("lvlCash"), *level_grid("MainMenu.EasyParkinglevels", "lvlGreen"),
         back("MainMenu.LvlBackbtn")],
     ) | {"components": [rect(0, 0, 1280, 720), {"type": "Image", "color": DARK},
-                        {"type": "LevelColors", **{f"Green{i + 1}": f"#lvlGreen{i + 1}" for i in range(19)}}]}
+                        {"type": "LevelColors", **{f"Green{i + 1}": f"#lvlGreen{i + 1}" for i in range(19)}},
+                        level_tiles("lvlGreen", "", True)]}
 
 
 def dots_panel(name, id, heading, comp, prefix, n):
@@ -281,14 +295,15 @@ def dots_panel(name, id, heading, comp, prefix, n):
     return p
 
 
-def list_panel(name, id, heading, cash_id, call, comp, prefix, back_call):
-    kids = [title(heading)]
+def list_panel(name, id, heading, cash_id, call, comp, prefix, back_call, rating, hint):
+    kids = [title(heading), label("Hint", hint, y=-240, w=900, h=44, size=28)]
     if cash_id:
         kids.append(cash(cash_id))
     kids += level_grid(call, prefix)
     kids.append(back(back_call))
     p = panel(name, id, kids)
     p["components"].append({"type": comp, "GreenMultiPlayerMode": refs(prefix, 19)})
+    p["components"].append(level_tiles(prefix, rating, False))
     return p
 
 
@@ -433,22 +448,31 @@ def parking_loading():
     return p
 
 
-def rival_loading(name, id, heading, prefix):
+def rival_loading(name, id, heading, prefix, rival=True):
+    # The drift list draws a rival as well, but no rival drives a drift level:
+    # its screen shows the player's car alone, and the draw lands out of sight.
+    you_x = -330 if rival else 0
     kids = [label("Heading", heading, y=-300, w=900, h=80, size=56, color=GOLD),
             image("Cash Badge", color=[0, 0, 0, 0.5], x=500, y=-310, w=240, h=64, children=[
                 label("Amount", "0", w=220, h=56, size=36, id=f"{prefix}Money")]),
-            label("You", "YOU", x=-330, y=-200, w=300, h=60, size=44),
-            label("Versus", "VS", y=-20, w=200, h=100, size=80, color=RED),
-            label("Rival", "RIVAL", x=330, y=-200, w=300, h=60, size=44),
-            label("Searching", "finding a rival...", x=330, y=-20, w=420, h=60, size=34, id=f"{prefix}Search")]
+            label("You", "YOU", x=you_x, y=-200, w=300, h=60, size=44)]
+    if rival:
+        kids += [label("Versus", "VS", y=-20, w=200, h=100, size=80, color=RED),
+                 label("Rival", "RIVAL", x=330, y=-200, w=300, h=60, size=44),
+                 label("Searching", "finding a rival...", x=330, y=-20, w=420, h=60, size=34, id=f"{prefix}Search")]
+    else:
+        kids.append(label("Searching", "getting the track ready...", y=160, w=600, h=60, size=34,
+                          id=f"{prefix}Search"))
     for c in range(7):
-        kids.append(image(f"Player Car {c + 1}", color=PAINTS[0][1], picture=f"car_{c + 1}", x=-330, y=-20,
+        kids.append(image(f"Player Car {c + 1}", color=PAINTS[0][1], picture=f"car_{c + 1}", x=you_x, y=-20,
                           w=380, h=200, active=False, id=f"{prefix}Car{c + 1}"))
+    drawn = []
     for r in range(5):
-        kids.append(image(f"Rival Car {r + 1}", color=WHITE, picture=f"rival_{r + 1}", x=330, y=-20, w=380,
-                          h=200, active=False, id=f"{prefix}Rival{r + 1}"))
-        kids.append(label(f"Rival Spec {r + 1}", f"RIVAL {r + 1}  SPEED " + "#" * (r + 1), x=330, y=120, w=420,
-                          h=50, size=30, id=f"{prefix}Spec{r + 1}") | {"active": False})
+        drawn.append(image(f"Rival Car {r + 1}", color=WHITE, picture=f"rival_{r + 1}", x=330, y=-20, w=380,
+                           h=200, active=False, id=f"{prefix}Rival{r + 1}"))
+        drawn.append(label(f"Rival Spec {r + 1}", f"RIVAL {r + 1}  SPEED " + "#" * (r + 1), x=330, y=120, w=420,
+                           h=50, size=30, id=f"{prefix}Spec{r + 1}") | {"active": False})
+    kids += drawn if rival else [{"name": "Rival Side", "active": False, "children": drawn}]
     p = panel(name, id, kids, color=[0.04, 0.05, 0.08, 1])
     p["components"].append({
         "type": "multi_loading", **{f"Car{c + 1}": f"#{prefix}Car{c + 1}" for c in range(7)},
@@ -507,16 +531,17 @@ def main_menu():
         dots_panel("Fun Level Panel", "funSel", "FUN PARKING", "LevelColors_F", "funDot", 30),
         dots_panel("Crismis Level Panel", "crisSel", "CRISMIS", "Crislevelcolor", "crisDot", 29),
         dots_panel("Arcade Level Panel", "arcadeSel", "ARCADE", "Arcadelevelcolor", "arcadeDot", 29),
-        list_panel("Multiplayer Levels", "multiSel", "MULTIPLAYER LEVELS", "multiCash",
-                   "MainMenu.Multiplayer_Levels", "MultiPlayer_Levels", "multiGreen", "MainMenu.LvlBackbtnMulti"),
+        list_panel("Multiplayer Levels", "multiSel", "RIVAL RACE", "multiCash",
+                   "MainMenu.Multiplayer_Levels", "MultiPlayer_Levels", "multiGreen", "MainMenu.LvlBackbtnMulti",
+                   "Multi", "park before the rival car gets to the spot"),
         list_panel("Drift Levels", "driftSel", "DRIFT LEVELS", None, "MainMenu.Drift_Levels", "Drift_Levels",
-                   "driftGreen", "MainMenu.LvlBackbtnDrift"),
+                   "driftGreen", "MainMenu.LvlBackbtnDrift", "Drift", "slide through the gates to the spot"),
         garage_panel(), store_panel(), settings_panel(), quit_panel(), popup_panel(),
     ])
     loading = canvas("Loading Canvas", "loadingCanvas", 10, [
         parking_loading(),
-        rival_loading("Multiplayer Loading", "loadMulti", "MULTIPLAYER", "mp"),
-        rival_loading("Drift Loading", "loadDrift", "DRIFT", "dr"),
+        rival_loading("Multiplayer Loading", "loadMulti", "RIVAL RACE", "mp"),
+        rival_loading("Drift Loading", "loadDrift", "DRIFT", "dr", rival=False),
     ])
     music = {"name": "Menu Music", "id": "music", "components": [
         {"type": "AudioSource", "clip": "menu_music", "loop": True, "playOnEnable": True, "volume": 0.6}]}

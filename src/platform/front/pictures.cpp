@@ -57,12 +57,22 @@ float Triangle(float x, float y, float ax, float ay, float bx, float by, float c
   float s = ((bx - ax) * (cy - ay) - (by - ay) * (cx - ax)) > 0 ? -1.f : 1.f;
   return std::max({edge(ax, ay, bx, by) * s, edge(bx, by, cx, cy) * s, edge(cx, cy, ax, ay) * s});
 }
-// A five-pointed star, point up, shrunk by `inset` pixels.
+// A five-pointed star, point up, centred a little low so it sits level, and
+// shrunk by `inset` pixels: fold the plane into one tenth of the star and
+// measure to its edge.
 float Star(float x, float y, float inset) {
-  float a = std::atan2(y - 68, x - 64) + 1.5707963f, r = std::hypot(x - 64, y - 68);
-  float k = std::fmod(a + 12.566f, 1.2566371f) / 1.2566371f;
-  float edge = 26 + 34 * std::fabs(k * 2 - 1);
-  return (r - edge) * 0.8f + inset;
+  const float k1x = 0.809016994f, k1y = -0.587785252f, r = 62, rf = 0.42f;
+  float px = std::fabs(x - 64), py = 70 - y;
+  float d1 = std::max(k1x * px + k1y * py, 0.0f);
+  px -= 2 * d1 * k1x, py -= 2 * d1 * k1y;
+  float d2 = std::max(-k1x * px + k1y * py, 0.0f);
+  px -= 2 * d2 * -k1x, py -= 2 * d2 * k1y;
+  px = std::fabs(px);
+  py -= r;
+  const float bax = rf * -k1y, bay = rf * k1x - 1;
+  const float h = std::clamp((px * bax + py * bay) / (bax * bax + bay * bay), 0.0f, r);
+  const float d = std::hypot(px - bax * h, py - bay * h);
+  return (py * bax - px * bay > 0 ? d : -d) + inset;
 }
 float Ring(float x, float y, float r, float t) { return std::fabs(Circle(x, y, 64, 64, r)) - t; }
 

@@ -1,0 +1,59 @@
+#include "menu/level_tiles.h"
+
+#include <algorithm>
+
+#include "platform/engine/registry.h"
+#include "progress/keys.h"
+
+namespace {
+
+// The rating names of the modes the shared grid serves, by mode number.
+const char* RatingMode(int mode) {
+  switch (mode) {
+    case progress::kModeEasy: return "Easy";
+    case progress::kModeFun: return "Fun";
+    case progress::kModeCrismis: return "Crismis";
+    case progress::kModeArcade: return "Arcade";
+    case progress::kModeRival: return "Multi";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void LevelTiles::Update() {
+  // Progress can change while the grid is up (a purchase, a console write).
+  if (sinceRefresh_ >= kRefreshSeconds) Refresh();
+  sinceRefresh_ += time().unscaledDeltaTime;
+}
+
+void LevelTiles::Refresh() {
+  sinceRefresh_ = 0;
+  const int m = prefs().GetInt(progress::kMode);
+  const std::string name = mode.empty() ? (RatingMode(m) ? RatingMode(m) : "") : mode;
+  const char* counterKey = mode.empty() ? progress::CompletionKey(m) : nullptr;
+  const int32_t done = counterKey ? prefs().GetInt(counterKey) : 0;
+  const size_t n = std::max(locks.size(), stars.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int level = static_cast<int>(i) + 1;
+    const bool locked = gated && counterKey && done < level - 1;
+    const int32_t best = name.empty() ? 0 : prefs().GetInt(progress::BestStarsKey(name, level));
+    const bool finished = best > 0 || (counterKey && done >= level);
+    if (i < locks.size())
+      if (auto* o = locks[i].get()) o->SetActive(locked);
+    if (i < stars.size())
+      if (auto* o = stars[i].get()) o->SetActive(!locked && finished);
+    for (size_t k = 0; k < 3; ++k)
+      if (i * 3 + k < starImages.size())
+        if (auto* img = starImages[i * 3 + k].get())
+          img->picture = static_cast<int32_t>(k) < best ? "star_full" : "star_empty";
+  }
+}
+
+void LevelTiles::Describe(eng::TypeBuilder<LevelTiles>& t) {
+  t.Field("mode", &LevelTiles::mode)
+      .Field("gated", &LevelTiles::gated)
+      .Field("locks", &LevelTiles::locks)
+      .Field("stars", &LevelTiles::stars)
+      .Field("starImages", &LevelTiles::starImages);
+}
