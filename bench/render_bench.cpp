@@ -1,8 +1,11 @@
 // On Mesa's software renderer under a private Xvfb at 1280x720: a gameplay
-// frame (input, the world's frame, drawing with shadows and widgets, swap)
-// beside a frame that only clears and swaps, in the same run; the gameplay
-// frame must stay within 3x of it ("ratio" of BM_GameplayOverClear). Also
-// start-up to the menu's first drawn frame ("startup_ms").
+// frame (input, the world's frame, drawing with shadows and widgets, swap) at
+// each quality tier (-1 the game's default, which is low here; 0 low, 1
+// medium, 2 high) beside the floor frame (clear, one full-screen textured
+// triangle, swap), in the same run; the default's gameplay frame should stay
+// within 2.5x of the floor ("ratio" of BM_GameplayOverFloor/-1) and reach 60
+// frames a second. Run with
+// LP_NUM_THREADS=2. Also start-up to the menu's first drawn frame ("startup_ms").
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 
 #include "../tests/front/xvfb.h"
 #include "app/game.h"
+#include "platform/engine/components.h"
 #include "platform/front/front.h"
 
 namespace {
@@ -97,11 +101,13 @@ double CpuMs() {
 }
 
 // The two side by side, alternating frame by frame so that a busy machine
-// slows both alike: "ratio" is the gameplay frame over the clear-and-swap one.
+// slows both alike: "ratio" is the gameplay frame over the floor frame.
 // "cpu_ratio" is the same in CPU time of all threads, which a shared, loaded
 // machine disturbs far less than the wall clock.
-void BM_GameplayOverClear(benchmark::State& st) {
+void BM_GameplayOverFloor(benchmark::State& st) {
   if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
+  eng::RenderSettings::quality = static_cast<int32_t>(st.range(0));
+  for (int i = 0; i < 5; ++i) S().win->Frame();  // the tier's targets made
   using clock = std::chrono::steady_clock;
   double clear = 0, frame = 0, clearCpu = 0, frameCpu = 0;
   for (auto _ : st) {
@@ -119,11 +125,12 @@ void BM_GameplayOverClear(benchmark::State& st) {
     frameCpu += c2 - c1;
   }
   double n = double(st.iterations());
-  st.counters["clear_ms"] = clear / n;
+  st.counters["floor_ms"] = clear / n;
   st.counters["frame_ms"] = frame / n;
   st.counters["ratio"] = clear > 0 ? frame / clear : 0;
   st.counters["cpu_ratio"] = clearCpu > 0 ? frameCpu / clearCpu : 0;
   st.counters["fps"] = frame > 0 ? 1000.0 * n / frame : 0;
+  eng::RenderSettings::quality = -1;
 }
 
 // The world's frame alone (physics, behaviours), as the console's `step` runs it.
@@ -135,7 +142,7 @@ void BM_WorldFrameOnly(benchmark::State& st) {
   S().win->SetDrawing(true);
 }
 
-BENCHMARK(BM_GameplayOverClear)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_GameplayOverFloor)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_WorldFrameOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

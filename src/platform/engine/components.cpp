@@ -46,7 +46,7 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
       .Field("material", &MeshRenderer::material).Field("model", &MeshRenderer::model).Field("rim", &MeshRenderer::rim);
 }
 
-int32_t RenderSettings::quality = 1;
+int32_t RenderSettings::quality = -1;
 
 void RenderSettings::Describe(TypeBuilder<RenderSettings>& t) { t.Static("quality", &RenderSettings::quality); }
 

@@ -85,8 +85,9 @@ class MeshRenderer final : public Component {
   static void Describe(TypeBuilder<MeshRenderer>& t);
 };
 
-// How much the renderer does each frame: 0 low, 1 medium (the default), 2 high.
-// Read by the renderer every frame, so a change shows at once.
+// How much the renderer does each frame: 0 low, 1 medium, 2 high; -1 (the
+// default) picks what keeps 60 frames a second (low on a software renderer,
+// else medium). Read every frame, so a change shows at once.
 class RenderSettings final : public Component {
  public:
   static int32_t quality;
