@@ -233,7 +233,8 @@ def series_card(name, caption, sub, call, x, y, color, lock=None):
 
 
 def lock_cover(name, id, call, price, x, y):
-    return button(name, None, call, x=x, y=y, w=460, h=190, color=[0.1, 0.1, 0.12, 0.94], id=id, children=[
+    # Opaque: the card it covers, title and all, must not show through.
+    return button(name, None, call, x=x, y=y, w=460, h=190, color=[0.1, 0.1, 0.12, 1], id=id, children=[
         label("Locked", "LOCKED", y=-35, w=420, h=60, size=44, color=RED),
         label("Price", f"BUY FOR $ {price}", y=35, w=420, h=50, size=32, color=GOLD)])
 
