@@ -24,7 +24,8 @@ def mat(name):
         "Needles": ((0.10, 0.32, 0.16), 0.0, 0.8), "Snow": ((0.93, 0.96, 1.0), 0.0, 0.5),
         "Roof": ((0.55, 0.18, 0.12), 0.0, 0.7), "Plaster": ((0.93, 0.87, 0.74), 0.0, 0.8),
         "Glass": ((0.10, 0.14, 0.20), 0.2, 0.1), "Frame": ((0.95, 0.95, 0.93), 0.0, 0.5),
-        "Pit": ((0.015, 0.015, 0.02), 0.0, 1.0), "Paint": ((0.15, 0.40, 0.80), 0.2, 0.45), "Awning": ((0.10, 0.55, 0.45), 0.0, 0.6), "Water": ((0.08, 0.30, 0.45), 0.1, 0.08),
+        "Pit": ((0.015, 0.015, 0.02), 0.0, 1.0), "SignBlue": ((0.05, 0.30, 0.75), 0.0, 0.4),
+        "Poplar": ((0.35, 0.58, 0.18), 0.0, 0.8), "Paint": ((0.15, 0.40, 0.80), 0.2, 0.45), "Awning": ((0.10, 0.55, 0.45), 0.0, 0.6), "Water": ((0.08, 0.30, 0.45), 0.1, 0.08),
     }
     glow = {"Lamp": ((1.0, 0.92, 0.70), (1.0, 0.85, 0.55)), "WindowLit": ((1.0, 0.78, 0.40), (1.0, 0.70, 0.30)),
             "Neon": ((0.20, 0.95, 1.0), (0.15, 0.85, 1.0)), "Amber": ((1.0, 0.55, 0.05), (1.0, 0.45, 0.0)), "NeonPink": ((1.0, 0.20, 0.75), (1.0, 0.15, 0.65))}
@@ -443,6 +444,51 @@ def pit(p):
     return parts.make(), dict(distance=0.3, floor=0.45)
 
 
+def parking_sign(p):
+    """The blue "P" on a post, facing +z: the car park's landmark."""
+    parts = Parts()
+    h, a = p["height"], p["size"]
+    parts["Steel"].lathe_y([(0.0, 0.0), (0.04, 0.0), (0.04, h), (0.0, h)], 8)
+    cy, z = h - a / 2, 0.05
+    parts["SignBlue"].box((0, cy, z), (a, a, 0.03))
+    parts["White"].box((0, cy, z - 0.02), (a + 0.04, a + 0.04, 0.01))  # the white border, behind
+    s = a / 10  # the letter, in strokes of a tenth of the panel
+    parts["White"].box((-1.5 * s, cy, z + 0.02), (s * 1.2, 6 * s, 0.01))
+    for dy in (2.4 * s, 0.0):
+        parts["White"].box((0.0, cy + dy, z + 0.02), (3.0 * s, s * 1.2, 0.01))
+    parts["White"].box((1.5 * s, cy + 1.2 * s, z + 0.02), (s * 1.2, 3.6 * s, 0.01))
+    return parts.make(), dict(distance=0.3, floor=0.5)
+
+
+def bench(p):
+    parts = Parts()
+    L = p["length"]
+    for sx in (-1, 1):
+        parts["Steel"].box((sx * (L / 2 - 0.15), 0.22, 0.0), (0.06, 0.44, 0.45))
+        parts["Steel"].box((sx * (L / 2 - 0.15), 0.62, -0.2), (0.06, 0.4, 0.05))
+    for k in range(3):
+        parts["Wood"].box((0, 0.45, -0.15 + 0.15 * k), (L, 0.04, 0.12))
+    for k in range(2):
+        parts["Wood"].box((0, 0.6 + 0.15 * k, -0.22), (L, 0.11, 0.04))
+    return parts.make(bevel=0.008), dict(distance=0.3, floor=0.45)
+
+
+def bin_(p):
+    parts = Parts()
+    parts["Paint"].lathe_y([(0.0, 0.0), (0.22, 0.0), (0.25, 0.85), (0.0, 0.85)], 12)
+    parts["Black"].lathe_y([(0.27, 0.85), (0.27, 0.92), (0.0, 0.95)], 12)
+    return parts.make(), dict(distance=0.3, floor=0.45)
+
+
+def poplar(p):
+    parts = Parts()
+    rng = random.Random(p["seed"])
+    h = p["height"]
+    parts["Bark"].lathe_y([(0.0, 0.0), (0.14, 0.0), (0.09, h * 0.4), (0.0, h * 0.4)], 7)
+    _crown(parts["Poplar"], rng, (0, h * 0.62, 0), 1.0, squash=(1.1, h * 0.4, 1.1), jitter=0.1)
+    return parts.make(), dict(distance=1.0, floor=0.45)
+
+
 # Buildings and the places of each mode live in props_places.py.
 from props_places import PLACES  # noqa: E402
 
@@ -452,7 +498,8 @@ BUILDERS = {
     "wall": wall, "fence": fence, "lamp_post": lamp_post, "tree": tree, "bush": bush, "fir": fir,
     "fir_snow": fir, "snow_bank": snow_bank, "spikes": spikes, "lift": lift, "lift_deck": lift_deck,
     "platform": platform, "ramp": ramp, "checkpoint": checkpoint, "gate": gate, "hurdle": hurdle,
-    "water": water, "road_barrier": road_barrier, "roadworks_sign": roadworks_sign, "pit": pit, **PLACES,
+    "water": water, "road_barrier": road_barrier, "roadworks_sign": roadworks_sign, "pit": pit, "parking_sign": parking_sign,
+    "bench": bench, "bin": bin_, "tree_b": poplar, **PLACES,
 }
 
 
