@@ -208,10 +208,12 @@ void RivalLook::Awake() {
   const car::CarRange* range = car::FindRange(world());
   const car::CarRecord* r = range ? range->Record(car) : nullptr;
   if (r) car::Dress(object(), *r, &paint, rim);
+  if (auto* c = object().Get<eng::CarController>(); c && shiftUpRPM > 0) c->shiftUpRPM = shiftUpRPM;
 }
 
 void RivalLook::Describe(eng::TypeBuilder<RivalLook>& t) {
-  t.Field("car", &RivalLook::car).Field("rim", &RivalLook::rim).Field("paint", &RivalLook::paint);
+  t.Field("car", &RivalLook::car).Field("rim", &RivalLook::rim).Field("paint", &RivalLook::paint)
+      .Field("shiftUpRPM", &RivalLook::shiftUpRPM);
 }
 
 // ---- RaceLaneEnd ----------------------------------------------------------------

@@ -94,6 +94,7 @@ class RivalLook : public eng::Behaviour {
   int32_t car = 2;
   int32_t rim = 0;  // 0..6
   eng::Color paint{0.85f, 0.1f, 0.1f, 1};
+  float shiftUpRPM = 3500;  // a race start: short gears, early shifts (0 keeps the car's own)
   void Awake() override;
   static void Describe(eng::TypeBuilder<RivalLook>& t);
 };

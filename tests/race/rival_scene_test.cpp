@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"
 
