@@ -40,25 +40,29 @@ struct Tier {
   int shadowTaps;                            // filtered lookups per pixel: the shadow's soft edge
   bool perPixel;                             // light each pixel, not each vertex
   int msaa, softwareMsaa;                    // samples; 0: none
-  bool postAa;                               // the edge filter where there are no samples
+  int postAa;                                // the edge filter where there are no samples (0 none, 1 soft, 2 edge)
 };
 
+// On a software renderer multisampling and a full-size edge filter each cost
+// more than the whole scene: there the view is smaller and softened on the way up.
 constexpr Tier kTiers[] = {
     {.name = "low", .viewScale = 0.75f, .softwareViewScale = 0.5f, .shadowSize = 1024, .softwareShadowSize = 512,
      .shadowExtent = 30, .softwareShadowExtent = 24, .shadowTaps = 1, .perPixel = false, .msaa = 0,
-     .softwareMsaa = 0, .postAa = false},
+     .softwareMsaa = 0, .postAa = 0},
     {.name = "medium", .viewScale = 1, .softwareViewScale = 0.5f, .shadowSize = 2048, .softwareShadowSize = 1024,
      .shadowExtent = 35, .softwareShadowExtent = 26, .shadowTaps = 4, .perPixel = false, .msaa = 4,
-     .softwareMsaa = 0, .postAa = true},
+     .softwareMsaa = 0, .postAa = 1},
     {.name = "high", .viewScale = 1, .softwareViewScale = 0.75f, .shadowSize = 2048, .softwareShadowSize = 2048,
      .shadowExtent = 40, .softwareShadowExtent = 35, .shadowTaps = 9, .perPixel = true, .msaa = 4,
-     .softwareMsaa = 0, .postAa = true},
+     .softwareMsaa = 0, .postAa = 2},
 };
 constexpr int kTierCount = static_cast<int>(std::size(kTiers));
 
 std::string LitDefines(const Tier& t) {
   return std::string(t.perPixel ? "#define PER_PIXEL 1\n" : "") + "#define SHADOW_TAPS " + std::to_string(t.shadowTaps) + "\n";
 }
+
+std::string PostDefines(int filter) { return "#define POST_AA " + std::to_string(filter) + "\n"; }
 
 GLuint Compile(GLenum kind, const std::string& src, std::string& err) {
   GLuint s = glCreateShader(kind);
@@ -146,15 +150,17 @@ struct Light {
 struct Renderer::Impl : eng::ModelFiles {
   bool es = false, software = false;
   LitProgram lit[kTierCount];
-  GLuint depth = 0, sky = 0, upscale = 0, upscaleAa = 0, emptyVao = 0, white = 0;
+  GLuint depth = 0, sky = 0, emptyVao = 0, white = 0;
+  GLuint upscale[3] = {};  // by post filter
   int tier = -1;  // the tier the GL objects are set up for
+  int askedTier = -2;  // RenderSettings.quality when they were
   int maxSamples = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
   float shadowExtent = 30;
   float viewScale = 1;
   int samples = 0;
-  bool postAa = false;
+  int postAa = 0;
   struct View { GLuint fbo = 0, color = 0, depth = 0; int w = 0, h = 0; } view;
   struct Msaa { GLuint fbo = 0, color = 0, depth = 0; int w = 0, h = 0, samples = 0; } msaa;
   std::map<Shape, GpuMesh> meshes;
@@ -285,8 +291,10 @@ struct Renderer::Impl : eng::ModelFiles {
   void FullScreen(GLuint program, GLuint texture, int texW, int texH);
 };
 
-bool Renderer::Impl::SetTier(int t, std::string& err) {
-  t = std::clamp(t, 0, kTierCount - 1);
+bool Renderer::Impl::SetTier(int asked, std::string& err) {
+  // Unset: what keeps 60 frames a second here (low on a software renderer).
+  int t = std::clamp(asked < 0 ? (software ? 0 : 1) : asked, 0, kTierCount - 1);
+  askedTier = asked;
   if (t == tier) return true;
   const Tier& T = kTiers[t];
   int size = software ? T.softwareShadowSize : T.shadowSize;
@@ -294,7 +302,7 @@ bool Renderer::Impl::SetTier(int t, std::string& err) {
   viewScale = software ? T.softwareViewScale : T.viewScale;
   samples = std::min(software ? T.softwareMsaa : T.msaa, maxSamples);
   if (samples < 2) samples = 0;
-  postAa = T.postAa && samples == 0;
+  postAa = samples == 0 ? T.postAa : 0;
   tier = t;
   if (size == shadowSize && shadowFbo) return true;
   shadowSize = size;
@@ -487,7 +495,7 @@ Renderer::~Renderer() {
   glDeleteTextures(1, &p_->white);
   glDeleteVertexArrays(1, &p_->emptyVao);
   for (auto& l : p_->lit) glDeleteProgram(l.id);
-  for (GLuint p : {p_->depth, p_->sky, p_->upscale, p_->upscaleAa}) glDeleteProgram(p);
+  for (GLuint p : {p_->depth, p_->sky, p_->upscale[0], p_->upscale[1], p_->upscale[2]}) glDeleteProgram(p);
 }
 
 bool Renderer::Init(std::string& err) {
@@ -501,8 +509,8 @@ bool Renderer::Init(std::string& err) {
   }
   if (!(p.depth = Link(kDepthVertex, kDepthFragment, err, t))) return false;
   if (!(p.sky = Link(kSkyVertex, kSkyFragment, err, t))) return false;
-  if (!(p.upscale = Link(kUpscaleVertex, kUpscaleFragment, err, t))) return false;
-  if (!(p.upscaleAa = Link(kUpscaleVertex, kUpscaleFragment, err, t, "#define POST_AA 1\n"))) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!(p.upscale[i] = Link(kUpscaleVertex, kUpscaleFragment, err, t, PostDefines(i)))) return false;
   glGenVertexArrays(1, &p.emptyVao);
   std::string_view gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   p.software = gpu.find("llvmpipe") != gpu.npos || gpu.find("softpipe") != gpu.npos || gpu.find("swrast") != gpu.npos;
@@ -533,8 +541,7 @@ bool Renderer::CompileAll(GlslTarget t, bool& supported, std::string& err) {
   for (const Tier& tier : kTiers) ok = ok && made.emplace_back(Link(kLitVertex, kLitFragment, err, t, LitDefines(tier)));
   ok = ok && made.emplace_back(Link(kDepthVertex, kDepthFragment, err, t));
   ok = ok && made.emplace_back(Link(kSkyVertex, kSkyFragment, err, t));
-  ok = ok && made.emplace_back(Link(kUpscaleVertex, kUpscaleFragment, err, t));
-  ok = ok && made.emplace_back(Link(kUpscaleVertex, kUpscaleFragment, err, t, "#define POST_AA 1\n"));
+  for (int i = 0; i < 3; ++i) ok = ok && made.emplace_back(Link(kUpscaleVertex, kUpscaleFragment, err, t, PostDefines(i)));
   for (GLuint p : made)
     if (p) glDeleteProgram(p);
   return ok;
@@ -556,7 +563,7 @@ void Renderer::DrawFloorFrame(int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   p.SizeView(std::max(1, width / 2), std::max(1, height / 2), true);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  p.FullScreen(p.upscale, p.view.color, p.view.w, p.view.h);
+  p.FullScreen(p.upscale[0], p.view.color, p.view.w, p.view.h);
 }
 
 void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<std::string>& pictures) {
@@ -568,7 +575,7 @@ void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<st
     p.carSizesRead = true;
   }
   std::string err;
-  if (eng::RenderSettings::quality != p.tier && !p.SetTier(eng::RenderSettings::quality, err))
+  if (eng::RenderSettings::quality != p.askedTier && !p.SetTier(eng::RenderSettings::quality, err))
     p.problems.push_back("renderer: " + err);
   double now = w.time().realtime;
   float dt = static_cast<float>(std::clamp(now - p.lastTime, 0.0, 0.1));
@@ -644,7 +651,7 @@ void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<st
     // A textured triangle: a scaling blit is far slower on a software renderer.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
-    p.FullScreen(p.postAa ? p.upscaleAa : p.upscale, p.view.color, vw, vh);
+    p.FullScreen(p.upscale[p.postAa], p.view.color, vw, vh);
   }
 }
 
