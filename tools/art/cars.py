@@ -221,6 +221,17 @@ def build(c):
     for z in (hl + 0.046, -hl - 0.046):
         plate.box((0, c["clearance"] + 0.13, z), (0.50, 0.11, 0.012))
     t.beam((hw - 0.35, c["clearance"] + 0.06, -hl + 0.1), (hw - 0.35, c["clearance"] + 0.06, -hl - 0.06), 0.07, 0.07)
+    # Dark wheel wells: a liner under each arch, so the arch shows a well, not paint.
+    ra = c["wheelRadius"] + 0.055
+    for zc in (c["wheelbase"] / 2, -c["wheelbase"] / 2):
+        arc = _arch(zc, c["wheelRadius"], ra, c["clearance"], steps=10)
+        for xa, xb in ((hw - 0.40, hw - 0.01), (-hw + 0.01, -hw + 0.40)):
+            verts, faces = [], []
+            for k, (z, y) in enumerate(arc):
+                verts += [(xa, y, z), (xb, y, z)]
+            for k in range(len(arc) - 1):
+                faces.append((2 * k, 2 * k + 1, 2 * k + 3, 2 * k + 2))  # faces the axle
+            t.add(verts, faces, fixed=True)
     if "spare" in c["extras"]:  # a spare wheel on the tailgate
         r = c["wheelRadius"] * 0.9
         sp = Mesh().lathe_x([(0.0, 0.0), (0.0, r), (0.10, r), (0.22, r * 0.9), (0.22, 0.0)], 14)
