@@ -302,10 +302,11 @@ bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car
     target = nearest([](eng::Object& o) { return o.Get<IntermediatePoint>() != nullptr; });
     targetIsIntermediate_ = target != nullptr;
   }
+  // A spot is a trigger, or a solid bay (with its marking) that parks the car on contact.
   if (!target) target = nearest([](eng::Object& o) {
     if (!(o.CompareTag("Finish") || o.CompareTag("aifinish"))) return false;
     auto* c = o.Get<eng::Collider>();
-    return c && c->isTrigger && c->isActiveAndEnabled();
+    return c && c->isActiveAndEnabled() && (c->isTrigger || o.Get<eng::GroundMarking>());
   });
   if (!target) { why_ = "no parking spot in the level"; return false; }
   target_ = target;
@@ -313,14 +314,14 @@ bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car
   // line may sit at the front of its bay.
   eng::Vec3 aimAt = target->position();
   auto* aimCol = target->Get<eng::Collider>();
-  if (aimCol && aimCol->isTrigger) aimAt = target->TransformPoint(aimCol->center);
+  if (aimCol) aimAt = target->TransformPoint(aimCol->center);
   // A bay's trigger sits at its far end and the car parks once its leading end
   // reaches it: stand the car in the bay so that its end overlaps the trigger.
   auto* aimBox = dynamic_cast<eng::BoxCollider*>(aimCol);
   auto* aimMark = target->Get<eng::GroundMarking>();
   float carHalfLength = 2.15f;
   if (auto* carBox = carObj.Get<eng::BoxCollider>()) carHalfLength = carBox->size.z * 0.5f;
-  if (aimBox && aimBox->isTrigger && aimMark && !targetIsVia_) {
+  if (aimBox && aimMark && !targetIsVia_) {
     constexpr float kOverlap = 0.3f;  // the last bit is crept (see Follow)
     bool alongX = aimMark->width > aimMark->depth;
     float c = alongX ? aimBox->center.x : aimBox->center.z, half = (alongX ? aimBox->size.x : aimBox->size.z) * 0.5f;
@@ -349,6 +350,7 @@ bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car
       auto* col = dynamic_cast<eng::Collider*>(comp.get());
       if (!col || !col->isActiveAndEnabled()) continue;
       if (body && o->GetInParent<eng::RigidBody>() == body) continue;  // the car itself
+      if (o == target) continue;  // a solid spot is there to be touched
       bool failZone = col->isTrigger && o->CompareTag("fail");
       if (col->isTrigger && !failZone) continue;
       eng::Vec3 half{0.5f, 0.5f, 0.5f};

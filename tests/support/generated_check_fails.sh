@@ -8,7 +8,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/data"
 cp -r "$src/tools" "$tmp/"
-cp -r "$src/data/scenes" "$src/data/levels" "$tmp/data/"
+cp -r "$src/data/scenes" "$src/data/levels" "$src/data/prefabs" "$tmp/data/"
 status=0
 expect_stale() {  # generator, file to touch
   local gen=$1 file=$2 out

@@ -8,12 +8,15 @@ Common row keys (all optional unless a layout says otherwise):
   blocks   [[x, z, w, d, yaw], ...] barrier blocks (snow banks in Crismis)
   walls    [[x0, z0, x1, z1], ...] walls
   cars     [[x, z, yaw], ...] parked cars
-  fails    [[x, z, w, d], ...] fail zones
   movers   [[x, z, w, d, dx, dz, period], ...] sliding hurdles
   props    [[prefab, x, z, yaw], ...] mechanics prefabs from data/prefabs/mechanics
   vias     [[x, z] or [x, z, y], ...] route hints Via1, Via2, ... in order
   lifts    [[x, z], ...] a lift that takes the car up to the spot on its roof
   rampspots [[x, z], ...] the spot on the upper deck of a ramp prop at (x, z)
+  solid    true: the spot has a buffer on its far line instead of a trigger
+  fails    [[x, z, w, d(, look)], ...] fail zones, drawn as the mode's hazard unless look is given
+  containers [[x, z, yaw], ...] shipping containers along z at yaw 0 (solid, no chance lost)
+  tyres    [[x, z], ...] stacks of tyres tagged as the mode's "car" obstacles (a crash in drift)
   pointer  [x, z] the arrow that faces the target; destny [x, z] what it faces
 """
 import math
@@ -28,11 +31,11 @@ def common(L, row):
     L.start(sx, sz, syaw)
     if "spot" in row:
         x, z, yaw, y = (row["spot"] + [0, 0])[:4]
-        L.finish(x, z, yaw, y)
+        L.finish(x, z, yaw, y, solid=row.get("solid", False))
     for sp in row.get("rampspots", []):
         # The spot on the upper deck of a ramp at (x, z, yaw), at its lip: the ramp tilts the car into it.
         x, z, yaw = (sp + [0])[:3]
-        L.finish(*at(x, z, yaw, 0, 7.8), yaw, 1.8, centre=[0, 1.0, -2.5], size=[2.4, 1.0, 3.0])
+        L.finish(*at(x, z, yaw, 0, 7.8), yaw, 1.8, centre=[0, 1.0, -2.5], size=[2.4, 1.0, 3.0], name=L.name("RampSpot"))
     for c in row.get("cones", []):
         L.cone(*c)
     for ln in row.get("lines", []):
@@ -45,7 +48,15 @@ def common(L, row):
     for i, c in enumerate(row.get("cars", [])):
         L.car(c[0], c[1], c[2] if len(c) > 2 else 0, i)
     for f in row.get("fails", []):
-        L.fail(*f)
+        L.fail(*f[:4], look=f[4] if len(f) > 4 else L.palette.get("fail", "pit"))
+    for c in row.get("containers", []):
+        # A shipping container on the quay: solid, costs no chance.
+        L.prop("container", c[0], c[1], 2.6, 6.2, 2.6, (c[2] if len(c) > 2 else 0) + 90, colour=lib.CONTAINERS[
+            len(L.children) % len(lib.CONTAINERS)])
+    for t in row.get("tyres", []):
+        # A stack of tyres, counted as a crash where the mode has that tag.
+        L.block(t[0], t[1], 0.7, 0.7, h=0.9, role="car", colour=[1, 1, 1, 1], base="Tyres",
+                model="props/tyre_stack.glb")
     for m in row.get("movers", []):
         L.mover(*m)
     for p in row.get("props", []):
@@ -81,7 +92,7 @@ def lift(L, ident, x, z, yaw=0):
            "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 2, 1.5]},
                           {"type": "CarFreeze", "Lifter": "#%s/Deck" % ident}]})
     # Touched by the roof of the car only as the deck arrives at the top.
-    L.finish(*at(x, z, yaw, 0, 3), yaw, 3.0, centre=[0, 2.0, 0], size=[2.4, 1.0, 3.0], name=L.name("RoofSpot"))
+    L.finish(*at(x, z, yaw, 0, 3), yaw, 3.0, centre=[0, 1.45, 0], size=[2.4, 1.0, 3.0], name=L.name("RoofSpot"))
     # The slope behind the tower is not the way up.
     L.wall(*at(x, z, yaw, -3.5, 23), *at(x, z, yaw, 3.5, 23), h=1.2, role="wall")
     # A chute that brings the car onto the deck straight.
@@ -126,11 +137,12 @@ def lot(L, row, mode):
 
 def winter(L, row, mode):
     """A Crismis street: a lot dressed as a snowy town, with houses as walls."""
-    snow = row.get("snow", [0, 20, 40, 60])
-    L.ground(snow[0], snow[1], snow[2], snow[3], lib.SNOW, "Snow")
-    lot(L, row, mode)
+    lot(L, row, mode)  # on the place's snow (data/prefabs/env/crismis.json)
     for h in row.get("houses", []):
         house(L, *h)
+    with L.dressing():  # the houses along the street, behind its banks
+        for h in row.get("homes", []):
+            house(L, *h)
     for t in row.get("trees", []):
         tree(L, *t)
     for s in row.get("snowmen", []):

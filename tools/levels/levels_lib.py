@@ -4,6 +4,7 @@ Every position is in the level's own frame: x to the right of the start, z ahead
 of it, metres; yaw in degrees, 90 turns +z toward +x. The level's root carries
 its place in the world, so a level moves as a whole by its root's position.
 """
+import contextlib
 import math
 import os
 import sys
@@ -23,6 +24,18 @@ DARK = [0.3, 0.3, 0.33, 1]
 BAY = (2.8, 5.4)
 TRIGGER_SIZE = (1.6, 1.0, 0.7)
 TRIGGER_CENTRE = (0, 0.6, BAY[1] / 2 - 0.2 - TRIGGER_SIZE[2] / 2)
+# A solid spot's buffer: on the far line, tall enough for the car's body to meet it.
+BUFFER_SIZE = (2.0, 1.0, 0.3)
+BUFFER_CENTRE = (0, 0.5, BAY[1] / 2 - BUFFER_SIZE[2] / 2)
+# Fail zones as each place shows them: water, a drop, a hole in the ice, road works.
+FAIL_LOOKS = {"pit": [0.8, 0.1, 0.1, 0.5], "water": [0.12, 0.32, 0.55, 0.9], "harbour": [0.06, 0.2, 0.3, 0.92],
+              "ice": [0.05, 0.1, 0.18, 0.95], "works": [0.35, 0.25, 0.15, 1]}
+# Parked cars: the garage's shorter models, each with its collider at its own size (w, h, l).
+PARKED = [("cars/sedan.glb", (1.8, 1.45, 4.55)), ("cars/hatchback.glb", (1.74, 1.48, 3.95)),
+          ("cars/suv.glb", (1.88, 1.76, 4.5)), ("cars/coupe.glb", (1.82, 1.34, 4.35)),
+          ("cars/sports.glb", (1.94, 1.2, 4.35))]
+CONTAINERS = [[0.85, 0.3, 0.2, 1], [0.2, 0.45, 0.8, 1], [0.95, 0.7, 0.15, 1], [0.25, 0.6, 0.35, 1],
+              [0.9, 0.9, 0.92, 1]]
 CAR_COLOURS = [[0.3, 0.5, 0.9, 1], [0.85, 0.2, 0.2, 1], [0.2, 0.6, 0.3, 1],
                [0.9, 0.8, 0.2, 1], [0.5, 0.5, 0.55, 1], [0.95, 0.95, 0.95, 1]]
 
@@ -48,6 +61,7 @@ class Level:
         self.origin = origin            # (x, z) of the root in the world
         self.tags = tags                # the mode's obstacle tags by role
         self.children = []
+        self.scenery = []               # what stands around the level: not part of its layout
         self.counts = {}
         self.palette = palette or {}
 
@@ -59,26 +73,45 @@ class Level:
         self.children.append(obj)
         return obj
 
+    @contextlib.contextmanager
+    def dressing(self):
+        """What is added inside goes into the level's "Scenery" group."""
+        kept, self.children = self.children, self.scenery
+        try:
+            yield
+        finally:
+            self.children = kept
+
     # ---- the start, the spot, fail zones -------------------------------------------
 
     def start(self, x=0, z=0, yaw=0):
         self.add({"name": "Start", "id": "start", "position": vec(x, 0.05, z), "rotation": vec(0, yaw, 0)})
 
-    def finish(self, x, z, yaw=0, y=0, centre=None, size=None, name="ParkingSpot", colour=WHITE):
+    def finish(self, x, z, yaw=0, y=0, centre=None, size=None, name="ParkingSpot", colour=None, solid=False):
         """The parking spot: a trigger tagged "Finish" and its marking, painted on the floor at
         height y. yaw turns the bay: at 0 its open end faces -z, the way in. The trigger is a
-        thin box just inside the far line, so only a car that is inside the bay touches it."""
-        box = {"type": "BoxCollider", "isTrigger": True, "center": vec(*(centre or TRIGGER_CENTRE)),
-               "size": vec(*(size or TRIGGER_SIZE))}
-        self.add({"name": name, "tag": "Finish", "position": vec(x, y + 0.01, z), "rotation": vec(0, yaw, 0),
-                  "components": [box, {"type": "GroundMarking", "width": BAY[0], "depth": BAY[1], "color": colour}]})
+        thin box just inside the far line, so only a car that is inside the bay touches it.
+        A solid spot has a buffer there instead, which the car parks by touching."""
+        colour = colour or self.palette.get("spot", WHITE)
+        if solid:
+            box = {"type": "BoxCollider", "center": vec(*BUFFER_CENTRE), "size": vec(*BUFFER_SIZE)}
+        else:
+            box = {"type": "BoxCollider", "isTrigger": True, "center": vec(*(centre or TRIGGER_CENTRE)),
+                   "size": vec(*(size or TRIGGER_SIZE))}
+        o = {"name": name, "tag": "Finish", "position": vec(x, y + 0.01, z), "rotation": vec(0, yaw, 0),
+             "components": [box, {"type": "GroundMarking", "width": BAY[0], "depth": BAY[1], "color": colour}]}
+        if solid:
+            o["children"] = [{"name": "Buffer", "position": vec(*BUFFER_CENTRE), "components": [
+                {"type": "MeshRenderer", "mesh": "box", "size": vec(*BUFFER_SIZE), "color": [0.95, 0.8, 0.1, 1]}]}]
+        self.add(o)
 
-    def fail(self, x, z, w, d, yaw=0):
+    def fail(self, x, z, w, d, yaw=0, look="pit"):
+        """A fail zone: entering it loses the level 2 s later. Drawn as the place's hazard."""
         self.add({"name": self.name("FailZone"), "tag": "fail", "position": vec(x, 0.5, z),
                   "rotation": vec(0, yaw, 0),
                   "components": [
                       {"type": "BoxCollider", "isTrigger": True, "size": vec(w, 1, d)},
-                      {"type": "MeshRenderer", "mesh": "plane", "size": vec(w, 1, d), "color": [0.8, 0.1, 0.1, 0.5]}]})
+                      {"type": "MeshRenderer", "mesh": "plane", "size": vec(w, 1, d), "color": FAIL_LOOKS[look]}]})
 
     def via(self, n, x, z, y=0.5):
         """A route hint for the autopilot, visited in number order."""
@@ -98,14 +131,15 @@ class Level:
         for i in range(n + 1):
             self.cone(x0 + (x1 - x0) * i / n, z0 + (z1 - z0) * i / n)
 
-    def block(self, x, z, w, d, h=1.0, yaw=0, role="barrier", colour=None, mesh="box", base="Block"):
+    def block(self, x, z, w, d, h=1.0, yaw=0, role="barrier", colour=None, mesh="box", base="Block", model=None):
         """A solid box standing on the ground, tagged for its role in this mode."""
         tag = self.tags[role]
         colour = colour or self.palette.get(role, RED)
+        look = {"type": "MeshRenderer", "mesh": mesh, "size": vec(w, h, d), "color": colour}
+        if model:
+            look["model"] = model
         o = {"name": self.name(base if tag is None else tag), "position": vec(x, h / 2, z), "rotation": vec(0, yaw, 0),
-             "components": [
-                 {"type": "BoxCollider", "size": vec(w, h, d)},
-                 {"type": "MeshRenderer", "mesh": mesh, "size": vec(w, h, d), "color": colour}]}
+             "components": [{"type": "BoxCollider", "size": vec(w, h, d)}, look]}
         if tag:
             o = {"name": o["name"], "tag": tag, **{k: v for k, v in o.items() if k != "name"}}
         return self.add(o)
@@ -117,13 +151,22 @@ class Level:
         return self.block((x0 + x1) / 2, (z0 + z1) / 2, t, L + t, h, yaw, role, colour, base="Wall")
 
     def car(self, x, z, yaw=0, colour_index=0):
-        """A parked car: a solid obstacle of a car's size."""
+        """A parked car: one of the garage's models, solid at its own size."""
         colour = CAR_COLOURS[colour_index % len(CAR_COLOURS)]
+        model, (w, h, l) = PARKED[(colour_index + self.number) % len(PARKED)]
         tag = self.tags["car"]
-        self.add({"name": self.name(tag), "tag": tag, "position": vec(x, 0.7, z), "rotation": vec(0, yaw, 0),
+        self.add({"name": self.name(tag), "tag": tag, "position": vec(x, h / 2, z), "rotation": vec(0, yaw, 0),
                   "components": [
-                      {"type": "BoxCollider", "size": [1.8, 1.4, 4.3]},
-                      {"type": "MeshRenderer", "mesh": "car", "size": [1.8, 1.4, 4.3], "color": colour}]})
+                      {"type": "BoxCollider", "size": vec(w, h, l)},
+                      {"type": "MeshRenderer", "mesh": "car", "model": model, "size": vec(w, h, l), "color": colour}]})
+
+    def prop(self, model, x, z, w, d, h, yaw=0, solid=True, colour=None, name=None):
+        """A model at its natural size; solid ones stand in the way but cost no chance."""
+        look = {"type": "MeshRenderer", "mesh": "box", "model": "props/%s.glb" % model, "size": vec(w, h, d),
+                "color": colour or [1, 1, 1, 1]}
+        comps = ([{"type": "BoxCollider", "size": vec(w, h, d)}] if solid else []) + [look]
+        return self.add({"name": self.name(name or model.title().replace("_", "")), "position": vec(x, h / 2, z),
+                         "rotation": vec(0, yaw, 0), "components": comps})
 
     def mover(self, x, z, w, d, dx, dz, period, h=1.0, role="barrier"):
         """A hurdle that slides to and fro by (dx, dz) and back, once per `period` seconds."""
@@ -159,5 +202,5 @@ class Level:
     def document(self):
         root = {"name": "Level%02d" % self.number, "position": vec(self.origin[0], 0, self.origin[1])}
         root["components"] = [{"type": self.placement, "playerPosition": "#start"}] if self.placement else []
-        root["children"] = self.children
+        root["children"] = self.children + ([{"name": "Scenery", "children": self.scenery}] if self.scenery else [])
         return root

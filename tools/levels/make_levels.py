@@ -6,6 +6,9 @@ Drift_Mode's lvl1..lvl20, and the scene's "Levels" group of includes).
     python3 tools/levels/make_levels.py          # write the files
     python3 tools/levels/make_levels.py --check  # fail if a file differs from what it would write
 
+Both first check the rules every level keeps (rules.py): each spot's trigger just
+inside its far line, no two levels laid out alike, fail zones in every mode.
+
 Each row of a table is one level; the layout function named by its "kind" reads the
 rest of the row. Edit a row and run the script again, or edit a level file by hand
 (then copy the change into its row, or the next run puts the row's level back).
@@ -16,6 +19,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 import dressing  # noqa: E402
+import environments  # noqa: E402
+import rules  # noqa: E402
 import levels_lib as lib  # noqa: E402
 import signs  # noqa: E402
 from layouts import LAYOUTS  # noqa: E402
@@ -53,6 +58,22 @@ def scene_levels(doc):
     raise SystemExit("no Levels group in the scene")
 
 
+def find(doc, name):
+    """The first object of that name, at any depth."""
+    def walk(objs):
+        for o in objs:
+            if o.get("name") == name:
+                return o
+            found = walk(o.get("children", []))
+            if found:
+                return found
+        return None
+    o = walk(doc["objects"])
+    if not o:
+        raise SystemExit("no %s in the scene" % name)
+    return o
+
+
 def controller(doc, type_name):
     def walk(objs):
         for o in objs:
@@ -69,12 +90,14 @@ def controller(doc, type_name):
     return c
 
 
-def outputs():
-    """Every file this script writes, with its text."""
+def outputs(docs=None):
+    """Every file this script writes, with its text; `docs` collects the level documents."""
     files = {}
+    docs = {} if docs is None else docs
     for key, mode in MODES.items():
         rows = mode["levels"]
         built = [build(mode, n, row) for n, row in enumerate(rows, 1)]
+        docs.update({(key, n): level for n, level in enumerate(built, 1)})
         for n, level in enumerate(built, 1):
             files["data/levels/%s/%02d.json" % (key, n)] = lib.dumps(level) + "\n"
         scene_path = "data/scenes/%s.json" % mode["scene"]
@@ -84,6 +107,9 @@ def outputs():
         group["children"] = [{"include": "levels/%s/%02d.json" % (key, n), "id": "L%d" % n, "active": False}
                              for n in range(1, len(rows) + 1)]
         signs.place(doc, key, built)
+        files["data/prefabs/env/%s.json" % key] = lib.dumps(environments.prefab(key)) + "\n"
+        env = find(doc, "Environment")
+        env["children"] = [{"include": "prefabs/env/%s.json" % key}]
         ctrl = controller(doc, mode["controller"])
         if mode["controller"] == "Drift_Mode":
             for n in range(1, 21):
@@ -98,7 +124,13 @@ def outputs():
 
 def main():
     check = "--check" in sys.argv[1:]
-    files = outputs()
+    docs = {}
+    files = outputs(docs)
+    problems = rules.check(ROOT, docs)
+    for p in problems:
+        print(p)
+    if problems:
+        return 1
     stale = []
     for rel, text in files.items():
         path = os.path.join(ROOT, rel)

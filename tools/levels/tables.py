@@ -25,14 +25,15 @@ def parked_x(z, x0, n, pitch=2.9, yaw=0):
 # ---- Easy Parking: wide lots and gentle turns ------------------------------------------
 
 EASY = [
-    # 1: straight down a wide lane
-    {"kind": "lot", "spot": [0, 28], "lines": lane(28, 3.6, 10), "backstop": [0, 33.5, 6]},
+    # 1: straight down the car park's aisle into the free bay of a row
+    {"kind": "lot", "spot": [0, 28], "bay": {"gap": 4.6, "count": 2}, "backstop": [0, 33.5, 6],
+     "cars": parked(-7.5, 8, 4, 3.0)},
     # 2: a longer lane, narrowing
     {"kind": "lot", "spot": [0, 34], "lines": [[-3.6, 6, -3.2, 32, 6.5], [3.6, 6, 3.2, 32, 6.5]],
      "backstop": [0, 39.5, 6]},
     # 3: a gentle bend to the right
     {"kind": "lot", "spot": [5, 36], "lines": [[-3.6, 6, 1.4, 34, 4], [3.6, 6, 8.6, 34, 4]],
-     "backstop": [5, 41.5, 6]},
+     "backstop": [5, 41.5, 6], "fails": [[-10, 20, 8, 16]]},
     # 4: a bend to the left round a cone island
     {"kind": "lot", "spot": [-8, 34], "lines": [[-4, 4, -12, 30, 4], [4, 4, -4, 32, 4]],
      "cones": [[0, 16], [-1, 20]], "backstop": [-8, 39.5, 6]},
@@ -47,7 +48,7 @@ EASY = [
      "walls": [[11, 16, 11, 44]]},
     # 8: straight between two parked cars, after a slalom
     {"kind": "lot", "spot": [0, 34], "bay": {"gap": 4.6, "count": 1}, "cones": [[-1.5, 10], [1.5, 18], [-1.5, 26]],
-     "lines": [[-5, 4, -5, 30, 5], [5, 4, 5, 30, 5]], "backstop": [0, 39.5, 6]},
+     "lines": [[-5, 4, -5, 30, 5], [5, 4, 5, 30, 5]], "backstop": [0, 39.5, 6], "fails": [[10.5, 18, 8, 22]]},
     # 9: a bay on the right, cars parked across the aisle
     {"kind": "lot", "spot": [7.4, 28, 90], "bay": {"gap": 4.4, "count": 2},
      "cars": parked(-7, 18, 5, 3.1), "walls": [[10.8, 14, 10.8, 42]], "lines": [[-5, 2, -5, 14, 4]]},
@@ -61,7 +62,8 @@ EASY = [
     {"kind": "lot", "spot": [-6.7, 30, -90], "bay": {"gap": 4.2, "count": 3}, "cars": parked(6.2, 20, 6, 3.0),
      "walls": [[-10, 12, -10, 48], [-10, 48, 8, 48]], "lines": [[4, 2, 4, 16, 4]]},
     # 13: a right-hand corner, the spot along the second street
-    {"kind": "lot", "spot": [17, 27, 90], "walls": [[-4, -2, -4, 32], [-4, 32, 24, 32], [4, -2, 4, 22], [4, 22, 24, 22],
+    {"kind": "lot", "spot": [17, 27, 90], "solid": True,
+     "walls": [[-4, -2, -4, 32], [-4, 32, 24, 32], [4, -2, 4, 22], [4, 22, 24, 22],
      [24, 22, 24, 32]], "cars": [[17, 30.2, 90], [12, 24, 90]]},
     # 14: reverse into a side bay you have just passed
     {"kind": "lot", "spot": [7.3, -8, 90], "bay": {"gap": 4.2, "count": 2}, "walls": [[10.6, -20, 10.6, 4]],
@@ -72,7 +74,8 @@ EASY = [
      "walls": [[10.5, 28, 10.5, 52], [-5.5, 50, 10.5, 50]]},
     # 16: a chicane, then straight in between two cars
     {"kind": "lot", "spot": [0, 38], "bay": {"gap": 3.8, "count": 2}, "blocks": [[-2.5, 12, 5, 0.6], [2.5, 22, 5, 0.6]],
-     "lines": [[-5.5, 2, -5.5, 34, 4], [5.5, 2, 5.5, 34, 4]], "backstop": [0, 43.5, 14]},
+     "lines": [[-5.5, 2, -5.5, 34, 4], [5.5, 2, 5.5, 34, 4]], "backstop": [0, 43.5, 14],
+     "fails": [[-11.5, 18, 8, 24]]},
     # 17: a narrower aisle, a bay on the left among three cars a side
     {"kind": "lot", "spot": [-6.2, 28, -90], "bay": {"gap": 3.8, "count": 3}, "cars": parked(5.7, 16, 6, 3.0),
      "walls": [[-9.5, 12, -9.5, 44], [-9.5, 44, 8, 44]], "lines": [[3.5, 0, 3.5, 12, 4]]},
@@ -102,8 +105,9 @@ def ferry_pens(z=8, cars=()):
 
 
 FUN = [
-    # 1: straight down the lane
-    {"kind": "lot", "spot": [0, 28], "lines": lane(28, 3.6, 10), "backstop": [0, 33.5, 6]},
+    # 1: straight down the quay between the containers
+    {"kind": "lot", "spot": [0, 32], "backstop": [0, 37.5, 6],
+     "containers": [[-5.5, 8, 90], [5.5, 8, 90], [-5.5, 18, 90], [5.5, 20, 90], [-5.5, 28, 90]]},
     # 2: over the spikes, hold on the first point, then on to the second
     {"kind": "lot", "cones": [[-3.6, 6], [3.9, 14.667], [-3.9, 32]], "blocks": [[4.3, 6, 2, 0.5], [-4.3, 23.333, 2, 0.5],
      [4.6, 32, 2, 0.5]], "cars": [[-4.5, 14.667], [4.2, 23.333]], "backstop": [0, 39.5, 6], "pointer": [0, 4],
@@ -126,21 +130,22 @@ FUN = [
     {"kind": "lot", "props": [["two_point_park", -7, 16, -90]], "lines": [[5, 0, 5, 24, 4], [-2, 8, -20, 8, 4]],
      "walls": [[5, 24, -24, 24]], "pointer": [0, 3]},
     # 8: a spike strip, then a bay on the right among cars
-    {"kind": "lot", "spot": [7.4, 28, 90], "bay": {"gap": 4.4, "count": 2}, "props": [["spikes", 0, 10]],
-     "blocks": [[-1.8, 16, 2, 0.5]], "walls": [[10.8, 14, 10.8, 42]], "lines": [[-5, 2, -5, 40, 4]],
-     "pointer": [0, 3], "destny": [7.4, 28]},
+    {"kind": "lot", "spot": [-7.4, 28, -90], "bay": {"gap": 4.4, "count": 2}, "props": [["spikes", 0, 10]],
+     "blocks": [[1.8, 16, 2, 0.5]], "walls": [[-10.8, 14, -10.8, 42]], "lines": [[5, 2, 5, 40, 4]],
+     "pointer": [0, 3], "destny": [-7.4, 28], "fails": [[10.5, 22, 8, 30]]},
     # 9: weave through the blocks to the lift, then the roof
     {"kind": "lot", "lifts": [[0, 16]], "vias": [[0, 11], [0, 20]], "walls": lift_pen(16),
      "blocks": [[-2.5, 2.5, 3, 0.5], [2.5, 6, 3, 0.5]], "lines": [[-5, 0, -5, 14, 3.5], [5, 0, 5, 14, 3.5]]},
     # 10: the platform across, into a bay between two cars
-    {"kind": "lot", "spot": [12, 28], "bay": {"gap": 4.4, "count": 1}, "props": [["platform", 0, 8]],
-     "vias": [[0, 12], [12, 20]], "walls": ferry_pens(8), "cones": [[16, 33], [8, 33]]},
+    {"kind": "lot", "spot": [12, 30], "bay": {"gap": 4.4, "count": 1}, "props": [["platform", 0, 8]],
+     "vias": [[0, 12], [12, 20]], "walls": ferry_pens(8), "cones": [[16, 35], [8, 35]], "containers": [[-12, 26, 0]]},
     # 11: through the barrier, up the ramp
     {"kind": "lot", "props": [["barrier", 0, 12], ["ramp", 0, 18]], "rampspots": [[0, 18]], "vias": [[0, 23.5]],
      "walls": [[-3.2, 26, -16, 26], [3.2, 26, 16, 26]], "lines": [[-4, 0, -4, 16, 4], [4, 0, 4, 16, 4]]},
     # 12: the barrier and tyres, then a two-point park
     {"kind": "lot", "props": [["barriers", 0, 14], ["two_point_park", 0, 26]], "lines": [[-4.5, 0, -4.5, 40, 5],
-     [4.5, 0, 4.5, 40, 5]], "backstop": [0, 41.5, 8], "cars": [[-7, 36], [7, 36]]},
+     [4.5, 0, 4.5, 40, 5]], "backstop": [0, 41.5, 8], "cars": [[-7, 36], [7, 36]],
+     "fails": [[-10.5, 16, 8, 28]]},
     # 13: up, round the end and back down onto two points
     {"kind": "lot", "props": [["two_point_park", 9, 12, 180]], "lines": [[4.5, -8, 4.5, 16, 3], [-6, -4, -6, 30, 4]],
      "walls": [[-6, 34, 15, 34], [15, 34, 15, -10], [4.5, -10, 15, -10]]},
@@ -156,9 +161,9 @@ FUN = [
      "walls": [[4.8, 32, -8, 32], [11.2, 32, 22, 32]], "cones": [[-1.5, 5], [1.5, 9], [12, 20]],
      "lines": [[-4.5, 0, -4.5, 28, 4]]},
     # 17: a narrow slalom to the first point, a tight pair of cars at the second
-    {"kind": "lot", "props": [["two_point_park", 0, 22]], "blocks": [[-2.6, 8, 3, 0.5], [2.6, 14, 3, 0.5]],
+    {"kind": "lot", "props": [["two_point_park_plain", 0, 22]], "blocks": [[-2.6, 8, 3, 0.5], [2.6, 14, 3, 0.5]],
      "cars": [[-2.8, 32, 0], [2.8, 32, 0]], "lines": [[-4.5, 0, -4.5, 30, 4], [4.5, 0, 4.5, 30, 4]],
-     "backstop": [0, 37.5, 8]},
+     "backstop": [0, 37.5, 8], "fails": [[10.5, 18, 8, 30]]},
     # 18: a lift off to the left behind a row of cars
     {"kind": "lot", "lifts": [[-9, 22]], "vias": [[-9, 17], [-9, 26]],
      "walls": [[-5.8, 30, 8, 30], [-12.2, 30, -24, 30]], "cars": [[-15, 8, 0], [-3, 14, 0]],
@@ -176,7 +181,7 @@ FUN = [
 
 def town(street=7.2, length=40, z0=-4, gaps=(), houses=True, side_gaps=None):
     """A street of snow banks with houses behind them. `gaps` are [side, z, width] openings
-    in a bank (driveways); the row fills "banks" and "houses"."""
+    in a bank (driveways); the row fills "banks" and "homes"."""
     half = street / 2 + 0.6
     banks, homes = [], []
     for side in (-1, 1):
@@ -192,7 +197,7 @@ def town(street=7.2, length=40, z0=-4, gaps=(), houses=True, side_gaps=None):
                 if not any(a - 1 < z + 6 and z < b + 1 for a, b in cuts):
                     homes.append([side * (half + 5.5), z + 3, 6, 6])
                 z += 8
-    return {"banks": banks, "houses": homes}
+    return {"banks": banks, "homes": homes}
 
 
 def driveway(side, z, gap, street=7.2, depth=6.0):
@@ -221,22 +226,22 @@ def crismis_levels():
     # 2: a longer street, cars parked on the right
     L.append(merge(town(8.0, 42), spot=[0, 36], cars=[[2.6, 12, 0], [2.6, 20, 0]], backstop=[0, 41.5, 6],
                    snowmen=[[-2.5, 40]]))
-    # 3: cars on both sides, the spot at the end
-    L.append(merge(town(8.4, 46), spot=[0, 40], cars=[[2.8, 10, 0], [-2.8, 18, 0], [2.8, 26, 0]],
-                   backstop=[0, 45.5, 6]))
+    # 3: cars on both sides, the spot off to the right at the end, beside a snowman
+    L.append(merge(town(10.4, 46), spot=[2.4, 40], cars=[[3.6, 10, 0], [-3.6, 18, 0], [3.6, 26, 0]],
+                   backstop=[2.4, 45.5, 5], snowmen=[[-2.6, 40]], blocks=[[-2.6, 40, 1.0, 1.0]]))
     # 4: into the driveway on the right
     L.append(merge(town(8.0, 40, gaps=[[1, 22, 5.4]]), driveway(1, 22, 5.6, 8.0), backstop=[0, 40.5, 9]))
     # 5: into the driveway on the left, a snowman in the way
     L.append(merge(town(8.0, 42, gaps=[[-1, 26, 5.2]]), driveway(-1, 26, 5.2, 8.0), backstop=[0, 42.5, 9],
                    snowmen=[[1.5, 12]], blocks=[[1.5, 12, 1.0, 1.0]]))
     # 6: round the snow banks of a slalom to the end
-    L.append(merge(town(9.0, 46), spot=[0, 40], blocks=[[-2.4, 12, 3.5, 1.2], [2.4, 22, 3.5, 1.2],
-                   [-2.4, 31, 3.5, 1.2]], backstop=[0, 45.5, 9]))
+    L.append(merge(town(9.0, 54), spot=[0, 48], blocks=[[-2.4, 12, 3.5, 1.2], [2.4, 22, 3.5, 1.2],
+                   [-2.4, 31, 3.5, 1.2], [2.4, 40, 3.5, 1.2]], backstop=[0, 53.5, 9]))
     # 7: a driveway past a row of cars across the street
     L.append(merge(town(9.0, 44, gaps=[[1, 28, 5.0]]), driveway(1, 28, 5.0, 9.0), backstop=[0, 44.5, 10],
                    cars=[[-3.2, 12, 0], [-3.2, 20, 0], [-3.2, 36, 0]]))
     # 8: right at the corner, the spot down the side street
-    L.append({"kind": "winter", "snow": [10, 20, 40, 50], "spot": [18, 28, 90],
+    L.append({"kind": "winter", "snow": [10, 20, 40, 50], "spot": [18, 28, 90], "solid": True,
               "banks": [[-4.2, -4, -4.2, 33], [-4.2, 33, 26, 33], [4.2, -4, 4.2, 22], [4.2, 22, 26, 22]],
               "houses": [[-10, 6, 6, 6], [-10, 16, 6, 6], [-10, 26, 6, 6], [10, 8, 6, 6], [18, 14, 6, 6]],
               "walls": [[26, 22, 26, 33]], "cars": [[12, 31, 90]], "trees": [[0, 38], [8, 38]]})
@@ -260,7 +265,7 @@ def crismis_levels():
     L.append({"kind": "winter", "snow": [0, 22, 40, 56], "spot": [0, 40], "bay": {"gap": 4.6, "count": 2},
               "trees": [[0, 18]], "blocks": [[0, 18, 3, 3]], "banks": [[-12, 0, -12, 46], [12, 0, 12, 46],
               [-12, 46, 12, 46]], "houses": [[-18, 10, 6, 8], [18, 10, 6, 8], [-18, 30, 6, 8], [18, 30, 6, 8]],
-              "snowmen": [[-6, 6], [6, 6]]})
+              "snowmen": [[-6, 6], [6, 6]], "fails": [[-7.5, 29, 4, 5], [7.5, 29, 4, 5]]})
     # 14: a bent street: right, then left, to the spot
     L.append({"kind": "winter", "snow": [6, 24, 40, 56], "spot": [10, 42],
               "banks": [[-4, -4, -4, 18], [-4, 18, 6, 28], [6, 28, 6, 48], [4, -4, 4, 14], [4, 14, 14, 24],
@@ -289,21 +294,21 @@ def crismis_levels():
     L.append(merge(town(8.4, 50, gaps=[[1, 40, 4.8]]), driveway(1, 40, 4.4, 8.4), backstop=[0, 50.5, 10],
                    cars=[[2.8, 10, 0], [-2.8, 18, 0], [2.8, 26, 0], [-2.8, 32, 0]]))
     # 21: up, round and back down into a tight spot by the start
-    L.append({"kind": "winter", "snow": [4, 12, 40, 50], "spot": [9.2, 4, 180], "bay": {"gap": 4.0, "count": 1},
-              "banks": [[4.5, -4, 4.5, 20], [-5, -4, -5, 30], [-5, 30, 14.5, 30], [14.5, 30, 14.5, -4]],
-              "houses": [[-11, 4, 6, 6], [-11, 14, 6, 6], [20, 8, 6, 6], [20, 20, 6, 6]],
-              "blocks": [[0, 14, 1.2, 1.2]], "snowmen": [[0, 14]], "backstop": [9.2, -1.5, 5]})
+    L.append({"kind": "winter", "snow": [-4, 12, 40, 50], "spot": [-9.2, 4, 180], "bay": {"gap": 4.0, "count": 1},
+              "banks": [[-4.5, -4, -4.5, 20], [5, -4, 5, 30], [5, 30, -14.5, 30], [-14.5, 30, -14.5, -4]],
+              "houses": [[11, 4, 6, 6], [11, 14, 6, 6], [-20, 8, 6, 6], [-20, 20, 6, 6]],
+              "blocks": [[0, 14, 1.2, 1.2]], "snowmen": [[0, 14]], "backstop": [-9.2, -1.5, 5]})
     # 22: reverse down the street into the gap between two cars
     L.append(merge(town(8.0, 20, z0=-24), spot=[-1.6, -14, 180], bay={"gap": 4.2, "count": 1}, backstop=[0, -19.5, 9],
                    cars=[[2.4, -4, 0]], trees=[[0, 18]]))
     # 23: a narrow street with a driveway on the left
-    L.append(merge(town(7.0, 44, gaps=[[-1, 32, 4.6]]), driveway(-1, 32, 4.2, 7.0), backstop=[0, 44.5, 8],
-                   blocks=[[-1.6, 14, 2.4, 1.0]]))
+    L.append(merge(town(7.6, 50, gaps=[[-1, 40, 5.0]]), driveway(-1, 40, 4.6, 7.6), backstop=[0, 50.5, 8],
+                   blocks=[[-1.6, 14, 2.4, 1.0], [1.9, 28, 1.8, 1.0]]))
     # 24: the square again, tighter, the spot between cars to the left of the tree
     L.append({"kind": "winter", "snow": [0, 22, 40, 56], "spot": [-6, 40], "bay": {"gap": 4.0, "count": 2},
               "trees": [[0, 20]], "blocks": [[0, 20, 4, 4], [8, 30, 1.2, 4]], "banks": [[-13, 0, -13, 46],
               [13, 0, 13, 46], [-13, 46, 13, 46]], "houses": [[-19, 12, 6, 8], [19, 12, 6, 8], [-19, 32, 6, 8]],
-              "snowmen": [[6, 8]]})
+              "snowmen": [[6, 8]], "fails": [[-7, 12, 4, 5]]})
     # 25: an S through the houses to a driveway
     L.append({"kind": "winter", "snow": [4, 24, 44, 56], "spot": [16.5, 38, 90],
               "banks": [[-4, -4, -4, 20], [-4, 20, 4, 28], [4, 28, 4, 46], [4.2, -4, 4.2, 12], [4.2, 12, 12, 20],
@@ -345,8 +350,9 @@ def pits(*boxes):
 
 
 ARCADE = [
-    # 1: straight down the lane
-    {"kind": "lot", "spot": [0, 28], "lines": lane(28, 3.6, 10), "backstop": [0, 33.5, 6]},
+    # 1: straight over the spikes between two pits
+    {"kind": "lot", "spot": [0, 36], "props": [["spikes", 0, 14]], "backstop": [0, 41.5, 6],
+     "tyres": [[-4.5, 6], [4.5, 6], [-4.5, 14], [-4.5, 22], [-4.5, 30], [4.5, 30]], "fails": pits([11, 20, 8, 20])},
     # 2: arrow, spikes, the barrier with its tyres and the hurdle that drops
     {"kind": "lot", "spot": [0, 34], "cones": [[-3.6, 6], [3.9, 14.667], [-3.9, 32]],
      "blocks": [[4.3, 6, 2, 0.5], [-4.3, 23.333, 2, 0.5], [4.6, 32, 2, 0.5]], "cars": [[-4.5, 14.667], [4.2, 23.333]],
@@ -401,7 +407,8 @@ ARCADE = [
      "lines": [[-4.5, 2, -4.5, 46, 4]], "walls": [[10.5, 24, 10.5, 48], [-4.5, 48, 10.5, 48]],
      "fails": pits([-10, 24, 8, 30])},
     # 16: a narrow bridge between pits
-    {"kind": "lot", "spot": [0, 40], "fails": pits([-7.5, 20, 8, 18], [7.5, 20, 8, 18]), "props": [["spikes", 0, 20]],
+    {"kind": "lot", "spot": [0, 40], "solid": True, "fails": pits([-7.5, 20, 8, 18], [7.5, 20, 8, 18]),
+     "props": [["spikes", 0, 20]],
      "backstop": [0, 45.5, 6], "cones": [[-3.5, 34], [3.5, 34]]},
     # 17: through a gate of sliding hurdles
     {"kind": "lot", "spot": [0, 42], "movers": [[-4.6, 14, 1.6, 0.6, 2.0, 0, 10], [4.6, 24, 1.6, 0.6, -2.0, 0, 12],
@@ -432,8 +439,9 @@ def chain_side(step=8, x=4.2, z0=4, z1=24):
 
 
 RIVAL = [
-    # 1: up the checkpoints to the spot
-    {"kind": "lot", "spot": [0, 28], "lines": chain_side(10, 3.6, 6, 26), "backstop": [0, 33.5, 6]},
+    # 1: up the checkpoints to the spot, road works on the right
+    {"kind": "lot", "spot": [0, 30], "lines": chain_side(8, 3.8, 6, 26), "backstop": [0, 35.5, 6],
+     "fails": [[10, 16, 5, 12]]},
     # 2: a longer run, crates on the right
     {"kind": "lot", "spot": [0, 34], "lines": chain_side(8, 3.9, 6, 30), "blocks": [[5, 10, 1.2, 1.2],
      [5, 20, 1.2, 1.2]], "backstop": [0, 39.5, 6]},
@@ -450,14 +458,14 @@ RIVAL = [
     {"kind": "lot", "start": [-14, -6, 90], "spot": [16, -6, 90], "lines": [[-10, -10.2, 12, -10.2, 6]],
      "backstop": [21.5, -6, 6], "blocks": [[2, -13, 1.2, 1.2]]},
     # 7: beyond the rival's end, into a spot on the left
-    {"kind": "lot", "spot": [-7, 40], "bay": {"gap": 4.6, "count": 1}, "lines": chain_side(6, 4, 4, 36),
+    {"kind": "lot", "spot": [-7, 40], "solid": True, "bay": {"gap": 4.6, "count": 1}, "lines": chain_side(6, 4, 4, 36),
      "backstop": [-7, 45.5, 10]},
     # 8: a slalom of crates after the checkpoints
     {"kind": "lot", "spot": [0, 46], "blocks": [[-2, 28, 2.4, 1.0], [2, 34, 2.4, 1.0], [-2, 40, 2.4, 1.0]],
-     "lines": chain_side(6, 4.5, 4, 44), "backstop": [0, 51.5, 8]},
+     "lines": chain_side(6, 4.5, 4, 44), "backstop": [0, 51.5, 8], "fails": [[10, 36, 6, 16]]},
     # 9: the race runs to the left
-    {"kind": "lot", "start": [14, 6, -90], "spot": [-16, 6, -90], "lines": [[10, 10.2, -12, 10.2, 6]],
-     "backstop": [-21.5, 6, 6], "cars": [[-2, 12.5, 90]]},
+    {"kind": "lot", "start": [14, 6, -90], "spot": [-16, 8, 0], "bay": {"gap": 4.6, "count": 1},
+     "lines": [[10, 12.2, -10, 12.2, 6]], "walls": [[-22, 12, -10, 12]], "fails": [[-4, -4, 10, 5]]},
     # 10: back into the spot behind the start
     {"kind": "lot", "spot": [0, -12, 180], "bay": {"gap": 4.6, "count": 1}, "backstop": [0, -17.5, 8],
      "lines": chain_side(6, 4.5, -8, 24), "cones": [[0, 28]]},
@@ -468,7 +476,7 @@ RIVAL = [
     {"kind": "lot", "start": [0, 24, 180], "spot": [0, -8, 180], "lines": [[-4, 22, -4, -4, 6]],
      "backstop": [0, -13.5, 6], "blocks": [[-6, 4, 1.2, 1.2]]},
     # 13: after the checkpoints, a two-point park
-    {"kind": "lot", "props": [["two_point_park", 0, 30]], "lines": chain_side(6, 4.2, 4, 44),
+    {"kind": "lot", "props": [["two_point_park_plain", 0, 30]], "lines": chain_side(6, 4.2, 4, 44),
      "backstop": [0, 45.5, 8]},
     # 14: a bay on the right between close cars
     {"kind": "lot", "spot": [8.6, 34, 90], "bay": {"gap": 4.0, "count": 2}, "lines": chain_side(6, 3.8, 4, 24),
@@ -532,6 +540,16 @@ def drift(parts, width=10.0, gap=8.0, fails=(), extra=None):
            "fails": [list(f) for f in fails]}
     bx, bz = sx + 5.5 * m.sin(m.radians(yaw)), sz + 5.5 * m.cos(m.radians(yaw))
     row["blocks"] = [[round(bx, 2), round(bz, 2), 6, 0.6, round(yaw, 1)]]
+    if len(parts) > 1:
+        # Tyre stacks outside every other gate of a winding course: a crash costs a chance.
+        tyres = []
+        for k, (gx, gz, gyaw) in enumerate(gates):
+            if k % 2 == 1:
+                c, sn = m.cos(m.radians(gyaw)), m.sin(m.radians(gyaw))
+                for side in (-1, 1):
+                    d = side * (width / 2 + 1.5)
+                    tyres.append([round(gx + d * c, 2), round(gz - d * sn, 2)])
+        row["tyres"] = tyres
     row.update(extra or {})
     return row
 
@@ -564,16 +582,20 @@ DRIFT = [
 
 MODES = {
     "easy": {"scene": "2_easy_parking", "controller": "EasyParking", "placement": "PlayerPosition",
-             "tags": OBSTACLES["easy"], "shared_start": False, "levels": EASY},
+             "tags": OBSTACLES["easy"], "shared_start": False, "levels": EASY, "palette": {"fail": "water"}},
     "fun": {"scene": "3_fun_parking", "controller": "FunParking", "placement": "PlayerPositionFun",
-            "tags": OBSTACLES["parking"], "shared_start": False, "levels": FUN},
+            "tags": OBSTACLES["parking"], "shared_start": False, "levels": FUN, "palette": {"fail": "harbour"}},
     "crismis": {"scene": "4_crismis", "controller": "CrismisMode", "placement": "PlayerPositionChris",
                 "tags": OBSTACLES["parking"], "shared_start": False, "levels": CRISMIS,
-                "palette": {"barrier": [0.95, 0.96, 1.0, 1], "wall": [0.85, 0.85, 0.9, 1]}},
+                "palette": {"barrier": [0.95, 0.96, 1.0, 1], "wall": [0.85, 0.85, 0.9, 1],
+                            "spot": [0.08, 0.2, 0.78, 1], "fail": "ice"}},
     "arcade": {"scene": "5_arcade", "controller": "ArcadeMode", "placement": "PlayerPositionArcade",
                "tags": OBSTACLES["parking"], "shared_start": False, "levels": ARCADE},
     "rival": {"scene": "6_rival_parking", "controller": "MultiplayerMode_Parking", "placement": "PlayerPositionMulti",
-              "tags": OBSTACLES["race"], "shared_start": False, "levels": RIVAL},
+              "tags": OBSTACLES["race"], "shared_start": False, "levels": RIVAL, "palette": {"fail": "works"},
+              "keep_clear": [(-10, -3, 4, 27)]},  # the rival's lane and the race's bays
     "drift": {"scene": "7_driving", "controller": "Drift_Mode", "placement": None,
               "tags": OBSTACLES["race"], "shared_start": True, "levels": DRIFT},
 }
+for _key, _mode in MODES.items():
+    _mode["key"] = _key
