@@ -9,6 +9,7 @@ import blib
 from blib import Mesh, material
 
 SLAB_OUT, SLAB_IN = 0.014, 0.004  # painted frame pieces stand just proud of the glass
+SPARE_DEPTH = 0.14
 
 
 def _arch(zc, r, ra, clearance, steps=10):
@@ -18,20 +19,30 @@ def _arch(zc, r, ra, clearance, steps=10):
             for i in range(steps + 1)]
 
 
+def _ends(c):
+    """The body's front and rear faces: the bumpers (and a spare wheel) stand
+    proud of them, so the car's whole length is the `length` in cars.json."""
+    zf = c["length"] / 2 - 0.045
+    zr = -zf + (SPARE_DEPTH if "spare" in c["extras"] else 0.0)
+    return zf, zr
+
+
 def _lines(c):
     """Top and bottom of the lower body in side view, each as (z, y) from rear to front."""
-    hl = c["length"] / 2
+    zf, zr = _ends(c)
     cl, r, wb = c["clearance"], c["wheelRadius"], c["wheelbase"]
     ra = r + 0.06
-    top = [(-hl, c["deck_y"] - 0.07), (-hl + 0.12, c["deck_y"])]
+    top = [(zr, c["deck_y"] - 0.07), (zr + 0.12, c["deck_y"])]
     if "boot" in c["extras"]:
         top += [(c["cabin_rear_z"] - 0.15, c["deck_y"])]
-    top += [(c["cabin_rear_z"], c["belt_y"]), (c["hood_z"], c["belt_y"]), (hl - 0.2, c["nose_y"] + 0.06),
-            (hl, c["nose_y"])]
-    bottom = [(-hl, cl + 0.16), (-hl + 0.18, cl)]
+    top += [(c["cabin_rear_z"], c["belt_y"]), (c["hood_z"], c["belt_y"]), (zf - 0.2, c["nose_y"] + 0.06),
+            (zf, c["nose_y"])]
+    # A cabin that reaches the tail (hatch, van) leaves no deck: keep z rising.
+    top = [pt for i, pt in enumerate(top) if i == 0 or pt[0] > max(q[0] for q in top[:i]) + 1e-3]
+    bottom = [(zr, cl + 0.16), (zr + 0.18, cl)]
     bottom += _arch(-wb / 2, r, ra, cl)
     bottom += _arch(wb / 2, r, ra, cl)
-    bottom += [(hl - 0.18, cl), (hl, cl + 0.16)]
+    bottom += [(zf - 0.18, cl), (zf, cl + 0.16)]
     return top, bottom
 
 
@@ -45,17 +56,17 @@ def _interp(line, z):
 def lower_body(c, rows=3, cols=3):
     """Lofted from cross-sections along z, so every face is a small quad:
     the baked AO then has vertices to sit on, and nose and tail round off in plan."""
-    hl, hw = c["length"] / 2, c["width"] / 2
+    (zf, zr), hw = _ends(c), c["width"] / 2
     top, bottom = _lines(c)
     zs = {round(z, 4) for z, _ in top + bottom}
     n = int(c["length"] / 0.2)
-    zs |= {round(-hl + c["length"] * i / n, 4) for i in range(n + 1)}
+    zs |= {round(zr + (zf - zr) * i / n, 4) for i in range(n + 1)}
     zs = sorted(zs)
     m = Mesh()
     rings = []
     for z in zs:
         yb, yt = _interp(bottom, z), _interp(top, z)
-        end = max(0.0, 0.35 - (hl - abs(z))) / 0.35  # 0 mid-car, 1 at the bumper line
+        end = max(0.0, 0.35 - min(zf - z, z - zr)) / 0.35  # 0 mid-car, 1 at the bumper line
         w = hw - 0.07 * end * end
         # Where an arch rises above a low hood, the sides bulge into fenders
         # and the floor between the wheels stays under the hood.
@@ -123,7 +134,8 @@ def build(c):
     tail = material("TailLights", (0.80, 0.04, 0.04), roughness=0.2, emission=(0.25, 0.0, 0.0))
     trim = material("Trim", (0.06, 0.06, 0.07), roughness=0.7)
 
-    hw, hl = c["width"] / 2, c["length"] / 2
+    hw = c["width"] / 2
+    zf, zr = _ends(c)
     lower = lower_body(c).make("Body", paint, bevel=0.05, segments=2, smooth=35)
 
     cab = Cabin(c)
@@ -155,7 +167,7 @@ def build(c):
         cab.patch(frame, rear, 0.47, 0.53, 0, 1)
         cab.patch(frame, rear, 0, 1, 0, 0.45)
     if "bed" in c["extras"]:
-        bed_z0, bed_z1 = -hl + 0.04, c["cabin_rear_z"] - 0.04
+        bed_z0, bed_z1 = zr + 0.04, c["cabin_rear_z"] - 0.04
         for s in (1, -1):
             frame.box((s * (hw - 0.05), c["belt_y"] + 0.05, (bed_z0 + bed_z1) / 2), (0.10, 0.12, bed_z1 - bed_z0))
         frame.box((0, c["belt_y"] + 0.05, bed_z0 + 0.04), (c["width"] - 0.02, 0.12, 0.08))
@@ -166,12 +178,12 @@ def build(c):
     lights = Mesh()
     hy = c["nose_y"] - 0.09
     for s in (1, -1):
-        lights.box((s * (hw - 0.27), hy, hl - 0.02), (0.36, 0.12, 0.07))
+        lights.box((s * (hw - 0.27), hy, zf - 0.02), (0.36, 0.12, 0.07))
     head_ob = lights.make("HeadLights", head, bevel=0.015, segments=1, smooth=0)
     # Each car's tail lights have their own shape: the rear is what a player follows.
     tails = Mesh()
     ty = c["deck_y"] - 0.20
-    z = -hl + 0.02
+    z = zr + 0.02
     style = c.get("tail", "pair")
     for s in (1, -1):
         if style == "quad":
@@ -188,9 +200,9 @@ def build(c):
 
     t = Mesh()
     bump_y = c["clearance"] + 0.13
-    for z in (hl - 0.07, -hl + 0.07):
+    for z in (zf - 0.07, zr + 0.07):
         t.box((0, bump_y, z), (c["width"] + 0.03, 0.22, 0.22))
-    t.box((0, c["nose_y"] - 0.24, hl - 0.015), (c["width"] - 0.95, 0.13, 0.06))  # grille
+    t.box((0, c["nose_y"] - 0.24, zf - 0.015), (c["width"] - 0.95, 0.13, 0.06))  # grille
     for s in (1, -1):  # mirrors on short arms ahead of the side glass
         mz = c["hood_z"] - 0.12
         my = c["belt_y"] + 0.10
@@ -218,9 +230,9 @@ def build(c):
         for z0, z1 in zip(seams[1:], seams[:-1]):  # handle near the rear edge of each door
             t.box((s * (hw + 0.006), c["belt_y"] - 0.12, z0 + 0.14), (0.02, 0.035, 0.14))
     plate = Mesh()
-    for z in (hl + 0.046, -hl - 0.046):
+    for z in (zf + 0.041, zr - 0.041):  # on the bumpers' faces
         plate.box((0, c["clearance"] + 0.13, z), (0.50, 0.11, 0.012))
-    t.beam((hw - 0.35, c["clearance"] + 0.06, -hl + 0.1), (hw - 0.35, c["clearance"] + 0.06, -hl - 0.06), 0.07, 0.07)
+    t.beam((hw - 0.35, c["clearance"] + 0.06, zr + 0.1), (hw - 0.35, c["clearance"] + 0.06, zr - 0.035), 0.07, 0.07)
     # Dark wheel wells: a liner under each arch, so the arch shows a well, not paint.
     ra = c["wheelRadius"] + 0.055
     for zc in (c["wheelbase"] / 2, -c["wheelbase"] / 2):
@@ -234,9 +246,10 @@ def build(c):
             t.add(verts, faces, fixed=True)
     if "spare" in c["extras"]:  # a spare wheel on the tailgate
         r = c["wheelRadius"] * 0.9
-        sp = Mesh().lathe_x([(0.0, 0.0), (0.0, r), (0.10, r), (0.22, r * 0.9), (0.22, 0.0)], 14)
+        d = SPARE_DEPTH + 0.03
+        sp = Mesh().lathe_x([(0.0, 0.0), (0.0, r), (d * 0.5, r), (d, r * 0.9), (d, 0.0)], 14)
         y0 = (c["deck_y"] + c["clearance"]) / 2 + 0.12
-        t.add([(b, cc + y0, -hl - a + 0.02) for a, b, cc in sp.verts], sp.faces)
+        t.add([(b, cc + y0, zr - a + 0.02) for a, b, cc in sp.verts], sp.faces)
     if "roof_lip" in c["extras"]:  # a small spoiler over the hatch
         t.box((0, c["height"] - 0.02, c["roof_rear_z"] - 0.06), (cab.top[0].x * 2 - 0.05, 0.05, 0.22))
     if "roof_rails" in c["extras"]:
@@ -248,14 +261,14 @@ def build(c):
         for s in (1, -1):
             t.box((s * (hw + 0.005), c["clearance"] + 0.08, 0), (0.03, 0.14, c["wheelbase"] - 2 * c["wheelRadius"] - 0.2))
     if "spoiler" in c["extras"]:
-        wz = -hl + 0.16
+        wz = zr + 0.16
         t.box((0, c["deck_y"] + 0.16, wz), (c["width"] - 0.16, 0.04, 0.26))
         for s in (1, -1):
             t.box((s * (hw - 0.35), c["deck_y"] + 0.07, wz + 0.02), (0.05, 0.16, 0.10))
     if "lip" in c["extras"]:
-        t.box((0, c["clearance"] + 0.015, hl - 0.10), (c["width"] - 0.10, 0.03, 0.26))
+        t.box((0, c["clearance"] + 0.015, zf - 0.10), (c["width"] - 0.10, 0.03, 0.26))
     if "bed" in c["extras"]:
-        bed_z0, bed_z1 = -hl + 0.08, c["cabin_rear_z"] - 0.08
+        bed_z0, bed_z1 = zr + 0.08, c["cabin_rear_z"] - 0.08
         t.box((0, c["belt_y"] + 0.01, (bed_z0 + bed_z1) / 2), (c["width"] - 0.22, 0.02, bed_z1 - bed_z0))
     trim_ob = t.make("Trim", trim, bevel=0.025, segments=1, smooth=0)
     plate_ob = plate.make("Plates", material("Plate", (0.92, 0.92, 0.86), roughness=0.4), smooth=0)
