@@ -23,8 +23,16 @@ def reset():
             block.remove(item)
 
 
+def srgb_to_linear(c):
+    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+
+
 def material(name, color, metallic=0.0, roughness=0.6, emission=None):
-    """One material per name in a file, so the game can find parts by material."""
+    """One material per name in a file, so the game can find parts by material.
+    Colours here are written as one picks them (sRGB); glTF stores them linear."""
+    color = tuple(srgb_to_linear(c) for c in color)
+    if emission:
+        emission = tuple(srgb_to_linear(c) for c in emission)
     mat = bpy.data.materials.get(name)
     if mat is None:
         mat = bpy.data.materials.new(name)
