@@ -17,6 +17,7 @@
 #include "platform/front/ad_overlay.h"
 #include "platform/front/front.h"
 #include "platform/front/renderer.h"
+#include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -280,14 +281,18 @@ TEST_F(WindowGame, BannersSitInTheirSlotsAndAReturnToTheForegroundShowsTheAppOpe
   EXPECT_FALSE(net.Snapshot().fullScreen.has_value());
 }
 
-// A tall phone's 19.5:9 at 720 rows: the menu, the garage, the quiz and a
-// level, each with every visible text on the screen.
-class WindowTour : public WindowGame {
+// The menu, the garage, the quiz and a level drawn at the screen shapes of
+// phones and tablets: every visible text and button on the screen, and the
+// driving controls clear of the car.
+struct TourShape {
+  int w, h;
+};
+class WindowTour : public WindowGame, public ::testing::WithParamInterface<TourShape> {
  protected:
-  static constexpr int kW = 1560, kH = 720;
+  int kW = GetParam().w, kH = GetParam().h;
   void SetUp() override {
-    tallX_ = std::make_unique<testing_support::Xvfb>(kW, kH);
-    if (!tallX_->ok()) GTEST_SKIP() << tallX_->error();
+    shapeX_ = std::make_unique<testing_support::Xvfb>(kW, kH);
+    if (!shapeX_->ok()) GTEST_SKIP() << shapeX_->error();
     app::GameRegistry().ResetStatics();
     app::Options o;
     o.dataDir = tmp_.path() + "/save";
@@ -311,30 +316,79 @@ class WindowTour : public WindowGame {
   }
   void TearDown() override {
     WindowGame::TearDown();
-    tallX_.reset();
+    shapeX_.reset();
   }
-  void ExpectTextsOnScreen(const std::string& where) {
+  std::string Where(const std::string& screen) const {
+    return screen + " at " + std::to_string(kW) + "x" + std::to_string(kH);
+  }
+  void ExpectOnScreen(const std::string& where) {
     for (const front::Widget& wd : front::CollectWidgets(game_->world(), kW, kH)) {
       auto* t = wd.object->Get<eng::Text>();
-      if (!t || !t->enabled() || t->text.empty()) continue;
+      auto* b = wd.object->Get<eng::Button>();
+      bool text = t && t->enabled() && !t->text.empty(), button = b && b->enabled() && b->pressable;
+      if (!text && !button) continue;
       const front::PixelRect& r = wd.rect;
-      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= kW + 0.5f && r.y + r.h <= kH + 0.5f)
-          << where << ": '" << t->text << "' (" << wd.object->name() << ") at " << r.x << "," << r.y << " " << r.w
-          << "x" << r.h << " is off the screen";
+      EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= kW + 0.5f && r.y + r.h <= kH + 0.5f)
+          << Where(where) << ": " << (text ? "'" + t->text + "'" : "a button") << " (" << wd.object->name() << ") at "
+          << r.x << "," << r.y << " " << r.w << "x" << r.h << " is off the screen";
     }
   }
-  std::unique_ptr<testing_support::Xvfb> tallX_;
+  // The car's pixels: what changes when its renderers go, with the controls off in both pictures.
+  void ExpectControlsClearOfTheCar() {
+    auto& w = game_->world();
+    eng::Object* car = w.FindWithTag("Player");
+    ASSERT_TRUE(car);
+    while (car->parent() && car->parent()->CompareTag("Player")) car = car->parent();
+    std::vector<front::PixelRect> controls;
+    std::vector<eng::Object*> canvases;
+    for (const front::Widget& wd : front::CollectWidgets(w, kW, kH)) {
+      const eng::Object& o = *wd.object;
+      if (o.Get<eng::SteeringWheel>() || o.Get<eng::ControlButton>() || o.Get<eng::GearSelector>() ||
+          o.Get<eng::Joystick>()) {
+        controls.push_back(wd.rect);
+        eng::Object* root = wd.object;
+        while (root->parent() && !root->Get<eng::MobileControls>()) root = root->parent();
+        if (std::find(canvases.begin(), canvases.end(), root) == canvases.end()) canvases.push_back(root);
+      }
+    }
+    ASSERT_FALSE(controls.empty()) << Where("level") << ": no driving controls";
+    for (eng::Object* c : canvases) c->SetActive(false);
+    Shot with = Screenshot("car-" + std::to_string(kW) + ".png");
+    std::vector<eng::Component*> shown;
+    std::function<void(eng::Object&)> hide = [&](eng::Object& o) {
+      for (auto& c : o.components())
+        if (dynamic_cast<eng::MeshRenderer*>(c.get()) && c->enabled()) { c->SetEnabled(false); shown.push_back(c.get()); }
+      for (eng::Object* k : o.children()) hide(*k);
+    };
+    hide(*car);
+    Shot without = Screenshot("nocar-" + std::to_string(kW) + ".png");
+    for (auto* c : shown) c->SetEnabled(true);
+    for (eng::Object* c : canvases) c->SetActive(true);
+    size_t carPixels = 0, covered = 0;
+    for (int y = 0; y < with.h; ++y)
+      for (int x = 0; x < with.w; ++x) {
+        const unsigned char *p = with.at(x, y), *q = without.at(x, y);
+        if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 60) continue;
+        ++carPixels;
+        for (const front::PixelRect& r : controls)
+          if (r.Contains(x + 0.5f, y + 0.5f)) { ++covered; break; }
+      }
+    ASSERT_GT(carPixels, 500u) << Where("level") << ": the car is not in view";
+    EXPECT_LT(double(covered) / carPixels, 0.02) << Where("level") << ": the driving controls cover "
+                                                 << 100.0 * covered / carPixels << "% of the car";
+  }
+  std::unique_ptr<testing_support::Xvfb> shapeX_;
 };
 
-TEST_F(WindowTour, MenuGarageQuizAndALevelKeepTheirTextsOnATallScreen) {
+TEST_P(WindowTour, MenuGarageQuizAndALevelKeepTheirTextsOnTheScreenAndTheCarClearOfTheControls) {
   Frames(10);
   ExpectNotBlank(Screenshot("tour-menu.png"));
-  ExpectTextsOnScreen("menu");
+  ExpectOnScreen("menu");
 
   Console("press MainMenu.OpenGarage");
   Frames(15);
   ExpectNotBlank(Screenshot("tour-garage.png"));
-  ExpectTextsOnScreen("garage");
+  ExpectOnScreen("garage");
   Console("press MainMenu.CarSelectionBack");
   Frames(5);
 
@@ -345,15 +399,20 @@ TEST_F(WindowTour, MenuGarageQuizAndALevelKeepTheirTextsOnATallScreen) {
   ASSERT_TRUE(FramesUntil([&] { return w.activeScene() == 7; }, 30 * 20)) << "the quiz did not load";
   Frames(30 * 4);
   ExpectNotBlank(Screenshot("tour-quiz.png"));
-  ExpectTextsOnScreen("quiz");
+  ExpectOnScreen("quiz");
 
   Console("set MainMenu.LevelNo 1");
   Console("pref mode 1");
   Console("scene 2");
   Frames(30 * 8);
   ExpectNotBlank(Screenshot("tour-level.png"));
-  ExpectTextsOnScreen("level");
+  ExpectOnScreen("level");
+  ExpectControlsClearOfTheCar();
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowShapes, WindowTour,
+                         ::testing::Values(TourShape{800, 600}, TourShape{1600, 720}),
+                         [](const auto& i) { return std::to_string(i.param.w) + "x" + std::to_string(i.param.h); });
 
 TEST_F(WindowGame, ShadersAlsoCompileAsGlslEs300) {
   Start("1");
