@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "level/level_controller.h"
 #include "platform/engine/registry.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
@@ -171,7 +172,8 @@ void Dress(eng::Object& carObj, const CarRecord& r, const eng::Color* paint, int
 }
 
 void PlayerCar::Awake() {
-  if (!object().CompareTag("Player")) return;
+  // Only a level's car: scenes built for other uses keep the prefab's car.
+  if (!object().CompareTag("Player") || !level::Referee::current) return;
   const CarRange* range = object().FindChild("Range") ? object().FindChild("Range")->Get<CarRange>() : nullptr;
   if (!range) range = FindRange(world());
   if (!range) return;

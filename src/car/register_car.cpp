@@ -1,4 +1,5 @@
 #include "car/camera_views.h"
+#include "car/driving_aids.h"
 #include "platform/engine/registry.h"
 
 // src/car/ is shared by three groups of types, each registering its own.
@@ -13,4 +14,5 @@ void Register_car(eng::Registry& r) {
   RegisterCarMechanics(r);
   RegisterPlayerCar(r);
   r.Register<car::CameraViews>("CameraViews");
+  r.Register<car::DrivingAids>("DrivingAids");
 }

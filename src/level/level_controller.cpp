@@ -37,28 +37,28 @@ const ControllerMember kMembers[] = {
      .textC = "LevelNo_C", .textF = "LevelNo_F", .chances = &ParkingE::count,
      .adBreakRule = CameraRule::CarToCamera, .completionRule = CameraRule::Car1Only, .adBreakHidesButtons = true,
      .counterKey = progress::kEasyComplete, .marksDone = false, .linkOp = "Gamelinksniper",
-     .linkPage = progress::kStorePageA, .hasInstance = true, .placesPlayers = true},
+     .linkPage = progress::kStorePageA, .hasInstance = true, .placesPlayers = true, .modeName = "Easy"},
     {.levelNo = &MainMenu::LevelNo, .mirror = nullptr, .mirrorIsPick = nullptr, .lastLevel = 20, .nextScene = 4,
      .nextAdvances = true, .lastResetsToOne = true, .objects = LevelObjects::Direct,
      .carStart = CarStart::IntroCarFirst, .startCars = 7, .carFields = 7, .controlsAndEnv = true, .envName = "env",
      .textC = "LevelNo_C", .textF = "LevelNo_F", .chances = &ParkingF::count,
      .adBreakRule = CameraRule::CarToCamera, .completionRule = CameraRule::Car1Only, .adBreakHidesButtons = false,
      .counterKey = progress::kFunComplete, .marksDone = false, .linkOp = "Gamelinksniper",
-     .linkPage = progress::kStorePageB, .hasInstance = true, .placesPlayers = false},
+     .linkPage = progress::kStorePageB, .hasInstance = true, .placesPlayers = false, .modeName = "Fun"},
     {.levelNo = &MainMenu::LevelNo, .mirror = nullptr, .mirrorIsPick = nullptr, .lastLevel = 30, .nextScene = 5,
      .nextAdvances = true, .lastResetsToOne = true, .objects = LevelObjects::Copy, .carStart = CarStart::AtOnce,
      .startCars = 1, .carFields = 7, .controlsAndEnv = true, .envName = "env", .textC = "LevelNo_C",
      .textF = "LevelNo_F", .chances = &ParkingCrismis::count, .adBreakRule = CameraRule::Car1Only,
      .completionRule = CameraRule::Car1Only, .adBreakHidesButtons = false,
      .counterKey = progress::kCrismisComplete, .marksDone = false, .linkOp = "Ad1", .linkPage = progress::kStorePageA,
-     .hasInstance = true, .placesPlayers = false},
+     .hasInstance = true, .placesPlayers = false, .modeName = "Crismis"},
     {.levelNo = &MainMenu::LevelNo, .mirror = nullptr, .mirrorIsPick = nullptr, .lastLevel = 20, .nextScene = 6,
      .nextAdvances = true, .lastResetsToOne = true, .objects = LevelObjects::Copy, .carStart = CarStart::AtOnce,
      .startCars = 7, .carFields = 7, .controlsAndEnv = true, .envName = "env", .textC = "LevelNo_C",
      .textF = "LevelNo_F", .chances = &Arcadeparking::count, .adBreakRule = CameraRule::CarToCamera,
      .completionRule = CameraRule::Car1Only, .adBreakHidesButtons = false,
      .counterKey = progress::kArcadeComplete, .marksDone = false, .linkOp = "Gamelinksniper",
-     .linkPage = progress::kStorePageB, .hasInstance = true, .placesPlayers = false},
+     .linkPage = progress::kStorePageB, .hasInstance = true, .placesPlayers = false, .modeName = "Arcade"},
     // Rival parking plays one number for everything; the multiplayer list's
     // pick is copied in at level start and both are kept equal from then on.
     {.levelNo = &MainMenu::LevelNo, .mirror = &MainMenu::Multi_levelno,
@@ -68,7 +68,7 @@ const ControllerMember kMembers[] = {
      .textC = "Multi_levelno_C", .textF = "Multi_levelno_F", .chances = &ParkingMultui::count,
      .adBreakRule = CameraRule::CarToCamera, .completionRule = CameraRule::Car1Only, .adBreakHidesButtons = true,
      .counterKey = progress::kMultiComplete, .marksDone = false, .linkOp = "Gamelinksniper",
-     .linkPage = progress::kStorePageA, .hasInstance = true, .placesPlayers = false},
+     .linkPage = progress::kStorePageA, .hasInstance = true, .placesPlayers = false, .modeName = "Multi"},
     // Drift shows the chances its own car spends.
     {.levelNo = &MainMenu::drift_levelno, .mirror = nullptr, .mirrorIsPick = nullptr, .lastLevel = 20,
      .nextScene = kMainMenu, .nextAdvances = false, .lastResetsToOne = false, .objects = LevelObjects::Numbered,
@@ -76,7 +76,7 @@ const ControllerMember kMembers[] = {
      .textC = "drift_levelno_C", .textF = "drift_levelno_F", .chances = &ParkingDrift::count,
      .adBreakRule = CameraRule::OwnCamera, .completionRule = CameraRule::OwnCamera, .adBreakHidesButtons = true,
      .counterKey = nullptr, .marksDone = true, .linkOp = nullptr, .linkPage = nullptr, .hasInstance = false,
-     .placesPlayers = false},
+     .placesPlayers = false, .modeName = "Drift"},
 };
 
 template <ModeKind K>
@@ -214,6 +214,7 @@ void LevelController<K>::ShowLevelObject(int32_t n) {
   if (!lvl) return;  // not built for this level
   if (m.objects == LevelObjects::Copy) lvl = &world().Instantiate(*lvl, lvl->parent());
   lvl->SetActive(true);
+  shown_ = lvl;
 }
 
 template <ModeKind K>
@@ -250,6 +251,7 @@ void LevelController<K>::Update() {
   Write(chance, intro && intro->activeInHierarchy() ? 3 : *m.chances);
 
   if (dropBool && checkcf) {
+    parked_ = true;
     if (SoundOn())
       if (auto* s = targetpoint.get()) s->Play();
     const int32_t ads = progress::AddSaturated(prefs(), progress::kAdsCount, 1);

@@ -50,6 +50,7 @@ struct ControllerMember {
   const char* linkPage;    // settings key of its store page
   bool hasInstance;
   bool placesPlayers;      // placement moves player1..7 (else Car1..7)
+  const char* modeName;    // Easy, Fun, Crismis, Arcade, Multi or Drift
 };
 
 const ControllerMember& ControllerMemberOf(ModeKind k);
@@ -59,8 +60,19 @@ class Referee : public eng::Behaviour {
  public:
   // The level is being driven: not yet parked or failed, and not paused.
   virtual bool Driving() const = 0;
+  // The car has parked in this level (its park was seen by the watch).
+  bool Parked() const { return parked_; }
+  // The level object shown for this level (a copy in the modes that copy it).
+  eng::Object* ShownLevel() const { return shown_.get(); }
+  // Which mode's level this is, as the best-rating and best-time keys name it.
+  virtual const char* ModeName() const = 0;
+  virtual int32_t LevelNumber() const = 0;
   // The level of the running scene, set when it starts.
   static inline eng::Ref<Referee> current;
+
+ protected:
+  bool parked_ = false;
+  eng::ObjRef shown_;
 };
 
 // True while a level is being driven, or when no level runs (a bare test world).
@@ -94,6 +106,8 @@ class LevelController final : public Referee {
   void Start() override;
   void Update() override;
   bool Driving() const override;
+  const char* ModeName() const override { return member().modeName; }
+  int32_t LevelNumber() const override { return Level(); }
 
   void False_camera();
   eng::Task Completed();

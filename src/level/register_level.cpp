@@ -1,5 +1,6 @@
 #include "level/driving_scene.h"
 #include "level/hit_flash.h"
+#include "level/level_clock.h"
 #include "level/level_controller.h"
 #include "level/parking_score.h"
 #include "level/player_position.h"
@@ -15,6 +16,8 @@ void Register_level(eng::Registry& r) {
   r.Register<MultiplayerMode_Parking>("MultiplayerMode_Parking");
   r.Register<Drift_Mode>("Drift_Mode");
   r.Register<ParkingScore>("ParkingScore");
+  r.Register<LevelClock>("LevelClock");
+  r.Register<LevelInfo>("LevelInfo");
   r.Register<HitFlash>("HitFlash");
   r.Register<PlayerPosition>("PlayerPosition");
   r.Register<PlayerPositionFun>("PlayerPositionFun");

@@ -14,6 +14,7 @@ std::string ChosenRimKey(int c) { return "Car" + std::to_string(c) + "ChosenRim"
 std::string MultiplayerLevelKey(int n) { return "Multiplayer_lvl" + std::to_string(n); }
 std::string LevelKey(const char* prefix, int n) { return prefix + std::to_string(n); }
 std::string BestStarsKey(const std::string& mode, int n) { return mode + "Stars" + std::to_string(n); }
+std::string BestTimeKey(const std::string& mode, int n) { return mode + "Time" + std::to_string(n); }
 
 const char* CompletionKey(int mode) {
   switch (mode) {

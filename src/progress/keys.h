@@ -59,6 +59,9 @@ std::string LevelKey(const char* prefix, int n);
 // Mode + "Stars" + n: the best parking rating (1..3) of level n of a mode
 // (Easy, Fun, Crismis, Arcade, Multi, Drift); absent until first parked.
 std::string BestStarsKey(const std::string& mode, int n);
+// Mode + "Time" + n: the best time of level n of a mode in milliseconds (the
+// same mode names); absent until first parked.
+std::string BestTimeKey(const std::string& mode, int n);
 
 // "DriveKey" + action + "_" + slot: the code of a driving key the player bound (-1 none).
 std::string DriveKeyKey(int action, int slot);

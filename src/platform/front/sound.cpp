@@ -118,6 +118,9 @@ const ClipRow kClips[] = {
     // Loops as beep, pause.
     {.info = {.name = "reverse", .bus = Bus::Effects, .maxCopies = 1},
      .make = [] { return Render({{1000, 0, 0.25f, 0.3f, 1}}, 0.6f); }},
+    // The parking sensors' short beep; they play it faster as an obstacle nears.
+    {.info = {.name = "sensor", .bus = Bus::Effects, .maxCopies = 1},
+     .make = [] { return Render({{1400, 0, 0.06f, 0.3f, 1}}, 0.07f); }},
     {.info = {.name = "gearshift", .bus = Bus::Effects, .maxCopies = 1},
      .make = [] {
        return Render({{0, 0, 0.02f, 0.4f, 3}, {2400, 0.02f, 0.02f, 0.3f, 0}, {0, 0.05f, 0.03f, 0.3f, 3}}, 0.09f);

@@ -1,0 +1,154 @@
+#include "car/driving_aids.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/physics/physics.h"
+#include "platform/vehicle/vehicle.h"
+#include "progress/keys.h"
+
+namespace car {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kGuideWidth = 0.07f, kGuideHeight = 0.02f;
+constexpr float kGuideLift = 0.03f;   // just above the ground, under nothing
+constexpr float kSensorHeight = 0.5f;
+constexpr float kClosest = 0.3f;      // the beep is continuous from here in
+constexpr float kFastBeep = 0.07f, kSlowBeep = 0.8f;
+// Guide colours by distance, as a reversing camera draws them.
+const eng::Color kNear{0.95f, 0.2f, 0.15f, 1}, kMid{1.0f, 0.8f, 0.15f, 1}, kFar{0.3f, 0.9f, 0.35f, 1};
+const eng::Color kBarCalm{0.3f, 0.9f, 0.35f, 1}, kBarClose{0.95f, 0.2f, 0.15f, 1};
+
+eng::Color Mix(eng::Color a, eng::Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+}  // namespace
+
+eng::Vec3 ReversePathPoint(float wheelbase, float steerDeg, float wheelX, float s) {
+  const float t = std::tan(steerDeg * kPi / 180.0f);
+  if (std::fabs(t) < 1e-4f) return {wheelX, 0, -s};
+  // The car turns about a point on the rear axle line, R to the right.
+  const float r = wheelbase / t;
+  const float theta = s / r;
+  const float k = r - wheelX;  // this wheel's radius about that point (signed)
+  return {r - k * std::cos(theta), 0, -k * std::sin(theta)};
+}
+
+float BeepInterval(float distance, float range) {
+  if (distance >= range) return 0;
+  if (distance <= kClosest) return kFastBeep;
+  return kFastBeep + (kSlowBeep - kFastBeep) * (distance - kClosest) / (range - kClosest);
+}
+
+void DrivingAids::Start() {
+  guides_ = &world().CreateObject("Guides", &object());
+  const int n = std::max<int32_t>(guideSegments, 1);
+  for (int side = 0; side < 2; ++side)
+    for (int i = 0; i < n; ++i) {
+      eng::Object& seg = world().CreateObject(std::string("Guide ") + (side ? "R" : "L") + std::to_string(i + 1), guides_);
+      auto& mr = world().AddComponent<eng::MeshRenderer>(seg);
+      mr.mesh = "box";
+      float along = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+      mr.color = along < 0.34f ? kNear : along < 0.67f ? kMid : kFar;
+      segments_.push_back(&seg);
+    }
+  guides_->SetActive(false);
+  if (eng::Object* b = world().Find("SensorBar"))
+    if (eng::Object* fill = b->FindChild("Fill")) bar_ = fill->Get<eng::Image>();
+}
+
+void DrivingAids::Update() {
+  auto* c = object().Get<eng::CarController>();
+  if (!c || !object().CompareTag("Player")) return;
+  const bool reversing = eng::GearSelector::reverse || c->gear < 0;
+  PlaceGuides(reversing);
+  Sense();
+}
+
+void DrivingAids::PlaceGuides(bool show) {
+  guidesShown = show;
+  if (!guides_) return;
+  if (guides_->activeSelf() != show) guides_->SetActive(show);
+  if (!show) return;
+  auto* c = object().Get<eng::CarController>();
+  const auto* box = object().Get<eng::BoxCollider>();
+  const float wb = c->wheelBase, track = c->track;
+  const float rearAxle = -wb / 2;
+  const float rearBumper = box ? box->size.z / 2 : wb / 2 + 0.9f;
+  const float overhang = std::max(rearBumper + rearAxle, 0.0f);  // bumper behind the axle
+  const int n = std::max<int32_t>(guideSegments, 1);
+  const float step = guideLength / static_cast<float>(n);
+  for (int side = 0; side < 2; ++side) {
+    const float x = (side ? 0.5f : -0.5f) * track;
+    for (int i = 0; i < n; ++i) {
+      eng::Object* seg = segments_[static_cast<size_t>(side * n + i)];
+      eng::Vec3 a = ReversePathPoint(wb, c->steerAngle, x, overhang + step * static_cast<float>(i));
+      eng::Vec3 b = ReversePathPoint(wb, c->steerAngle, x, overhang + step * static_cast<float>(i + 1));
+      eng::Vec3 mid = (a + b) * 0.5f;
+      eng::Vec3 d = b - a;
+      seg->SetLocalPosition({mid.x, kGuideLift, mid.z + rearAxle});
+      seg->SetLocalRotation(eng::Quat::Euler({0, std::atan2(d.x, d.z) * 180.0f / kPi, 0}));
+      if (auto* mr = seg->Get<eng::MeshRenderer>()) mr->size = {kGuideWidth, kGuideHeight, eng::Length(d) * 0.8f};
+    }
+  }
+}
+
+float DrivingAids::Distance(bool front) {
+  eng::PhysicsWorld* p = eng::Physics(world());
+  const auto* box = object().Get<eng::BoxCollider>();
+  if (!p || !box) return sensorRange;
+  const float half = box->size.z / 2, w = box->size.x / 2 * 0.85f;
+  const float dir = front ? 1.0f : -1.0f;
+  eng::QueryOptions o;
+  o.ignore = object().Get<eng::RigidBody>();
+  float best = sensorRange;
+  // Three rays from each bumper: the corners and the middle.
+  for (float x : {-w, 0.0f, w}) {
+    const eng::Vec3 from = object().TransformPoint({x, kSensorHeight, dir * (half - 0.05f)});
+    eng::RayHit hit;
+    if (p->Raycast(from, object().rotation() * eng::Vec3{0, 0, dir}, sensorRange + 0.05f, hit, o))
+      best = std::min(best, std::max(hit.distance - 0.05f, 0.0f));
+  }
+  return best;
+}
+
+void DrivingAids::Sense() {
+  auto* c = object().Get<eng::CarController>();
+  const bool slow = std::fabs(c->speedKmh) <= sensorSpeedKmh;
+  frontDistance = slow ? Distance(true) : sensorRange;
+  rearDistance = slow ? Distance(false) : sensorRange;
+  const float nearest = std::min(frontDistance, rearDistance);
+  beepInterval = BeepInterval(nearest, sensorRange);
+  if (auto* b = bar_.get()) {
+    const float closeness = 1.0f - nearest / sensorRange;
+    b->fill = closeness;
+    b->color = Mix(kBarCalm, kBarClose, closeness);
+  }
+  const double now = time().time;
+  if (beepInterval <= 0) {
+    nextBeep_ = now;
+    return;
+  }
+  if (now < nextBeep_) {
+    // Coming closer shortens the wait already running.
+    nextBeep_ = std::min(nextBeep_, now + beepInterval);
+    return;
+  }
+  nextBeep_ = now + beepInterval;
+  if (prefs().GetInt(progress::kSound) == 0)
+    if (auto* s = beep.get()) s->Play();
+}
+
+void DrivingAids::Describe(eng::TypeBuilder<DrivingAids>& t) {
+  t.Field("guideLength", &DrivingAids::guideLength).Field("guideSegments", &DrivingAids::guideSegments)
+      .Field("sensorRange", &DrivingAids::sensorRange).Field("sensorSpeedKmh", &DrivingAids::sensorSpeedKmh)
+      .Field("beep", &DrivingAids::beep).Field("guidesShown", &DrivingAids::guidesShown)
+      .Field("frontDistance", &DrivingAids::frontDistance).Field("rearDistance", &DrivingAids::rearDistance)
+      .Field("beepInterval", &DrivingAids::beepInterval);
+}
+
+}  // namespace car

@@ -1,0 +1,50 @@
+#pragma once
+// Parking aids on the player's car: guide lines on the ground behind it in
+// reverse, showing where the rear wheels will go at the present steering
+// angle, and front and rear parking sensors that beep faster as the nearest
+// obstacle comes closer, with a bar in the HUD.
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/components.h"
+#include "platform/engine/world.h"
+
+namespace car {
+
+// Where a rear wheel `wheelX` metres right of the car's centre line goes
+// while the car backs up `s` metres with the front wheels at `steerDeg`
+// (positive right), in the car's frame with the rear axle at the origin.
+eng::Vec3 ReversePathPoint(float wheelbase, float steerDeg, float wheelX, float s);
+
+// Seconds between sensor beeps for an obstacle `distance` metres away: 0
+// (silent) beyond `range`, shortest at arm's length.
+float BeepInterval(float distance, float range);
+
+class DrivingAids final : public eng::Behaviour {
+ public:
+  float guideLength = 4.5f;  // metres behind the rear bumper
+  int32_t guideSegments = 6;  // per side
+  float sensorRange = 2.5f;   // metres from the bumpers
+  float sensorSpeedKmh = 15;  // quicker than this the sensors keep quiet
+  eng::Ref<eng::AudioSource> beep;
+
+  // What the aids see, for the HUD and tests.
+  bool guidesShown = false;
+  float frontDistance = 0, rearDistance = 0;  // to the nearest obstacle; sensorRange: none
+  float beepInterval = 0;                     // seconds; 0 silent
+
+  void Start() override;
+  void Update() override;
+  static void Describe(eng::TypeBuilder<DrivingAids>& t);
+
+ private:
+  void PlaceGuides(bool show);
+  void Sense();
+  float Distance(bool front);
+  eng::Object* guides_ = nullptr;
+  std::vector<eng::Object*> segments_;  // left side first, nearest first
+  eng::Ref<eng::Image> bar_;
+  double nextBeep_ = 0;
+};
+
+}  // namespace car

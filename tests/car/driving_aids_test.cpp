@@ -1,0 +1,103 @@
+// Reversing guides and parking sensors on the real car and Bullet.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "car/driving_aids.h"
+#include "platform/physics/physics.h"
+#include "platform/vehicle/vehicle.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using testing_support::WorldHarness;
+
+// Arcade level 1's car (in play at once) moved to a flat ground of its own.
+eng::Object& CarOnFlatGround(WorldHarness& h) {
+  h.Run("pref CarSelect 1\nset MainMenu.LevelNo 1\nscene 5\nstep");
+  eng::Object& ground = h.world().CreateObject("Test Ground");
+  ground.SetPosition({3000, -0.5f, 0});
+  h.world().AddComponent<eng::BoxCollider>(ground).size = {200, 1, 200};
+  eng::Object* car = nullptr;
+  for (auto& o : h.world().objects())
+    if (o->name() == "Car1" && o->activeInHierarchy()) car = o.get();
+  EXPECT_NE(car, nullptr);
+  car->SetPosition({3000, 0.05f, 0});
+  car->SetRotation(eng::Quat::Euler({0, 0, 0}));
+  h.Run("step 60");
+  return *car;
+}
+
+TEST(DrivingAids, ReversePathBendsToTheSideTheWheelsTurn) {
+  const struct { float steer; float sign; } cases[] = {{25, 1}, {-25, -1}, {0, 0}};
+  for (auto c : cases) {
+    eng::Vec3 p = car::ReversePathPoint(2.6f, c.steer, 0.75f, 4.0f);
+    SCOPED_TRACE(c.steer);
+    EXPECT_NEAR(p.z, c.sign == 0 ? -4.0f : p.z, 1e-4);
+    EXPECT_LT(p.z, -2.5f);  // behind the car
+    if (c.sign == 0) EXPECT_NEAR(p.x, 0.75f, 1e-5);
+    else EXPECT_GT((p.x - 0.75f) * c.sign, 0.5f);
+  }
+  // Each wheel keeps its own distance to the turning point.
+  eng::Vec3 in = car::ReversePathPoint(2.6f, 30, 0.75f, 3), out = car::ReversePathPoint(2.6f, 30, -0.75f, 3);
+  const float r = 2.6f / std::tan(30 * 3.14159265f / 180);
+  EXPECT_NEAR(eng::Length(in - eng::Vec3{r, 0, 0}), r - 0.75f, 1e-3);
+  EXPECT_NEAR(eng::Length(out - eng::Vec3{r, 0, 0}), r + 0.75f, 1e-3);
+}
+
+TEST(DrivingAids, GuidesShowInReverseAndFollowTheSteering) {
+  WorldHarness h;
+  eng::Object& car = CarOnFlatGround(h);
+  h.Run("expect get DrivingAids.guidesShown == false");
+  eng::Object* guides = car.FindChild("Guides");
+  ASSERT_NE(guides, nullptr);
+  EXPECT_FALSE(guides->activeSelf());
+  for (float steer : {1.0f, -1.0f}) {
+    SCOPED_TRACE(steer);
+    h.Run("set GearSelector.reverse true\ndrive 0 0 " + std::to_string(steer) + "\nstep 40");
+    h.Run("expect get DrivingAids.guidesShown == true");
+    ASSERT_TRUE(guides->activeInHierarchy());
+    const eng::Vec3 nearL = guides->FindChild("Guide L1")->localPosition();
+    const eng::Vec3 farL = guides->FindChild("Guide L6")->localPosition();
+    EXPECT_LT(farL.z, nearL.z - 1.0f);  // behind the car
+    EXPECT_GT((farL.x - nearL.x) * steer, 0.3f) << "the far end goes the way the wheels turn";
+  }
+  h.Run("set GearSelector.reverse false\ndrive 0 0 0\nstep 2\nexpect get DrivingAids.guidesShown == false");
+}
+
+TEST(DrivingAids, SensorBeepsFasterNearerAWallAndIsSilentWithSoundOff) {
+  float last = 10;
+  for (float gap : {2.2f, 1.4f, 0.7f}) {
+    WorldHarness h;
+    eng::Object& car = CarOnFlatGround(h);
+    const float half = car.Get<eng::BoxCollider>()->size.z / 2;
+    eng::Object& wall = h.world().CreateObject("Wall");
+    wall.SetPosition(car.TransformPoint({0, 1, half + gap + 0.25f}));
+    h.world().AddComponent<eng::BoxCollider>(wall).size = {4, 2, 0.5f};
+    auto* aids = car.Get<car::DrivingAids>();
+    auto* beep = aids->beep.get();
+    ASSERT_NE(beep, nullptr);
+    const int before = beep->plays;
+    h.Run("step 60");
+    SCOPED_TRACE(gap);
+    EXPECT_NEAR(aids->frontDistance, gap, 0.15f);
+    EXPECT_GT(aids->beepInterval, 0.0f);
+    EXPECT_LT(aids->beepInterval, last);
+    last = aids->beepInterval;
+    EXPECT_GE(beep->plays - before, 1);
+    EXPECT_GT(h.world().Find("SensorBar")->FindChild("Fill")->Get<eng::Image>()->fill, 0.0f);
+    // Sound off: the same wall, no beeps.
+    h.prefs.SetInt("Sound", 1);
+    const int quiet = beep->plays;
+    h.Run("step 60");
+    EXPECT_EQ(beep->plays, quiet);
+  }
+  // Nothing in range: silent.
+  WorldHarness open;
+  eng::Object& car = CarOnFlatGround(open);
+  open.Run("step 10");
+  EXPECT_EQ(car.Get<car::DrivingAids>()->beepInterval, 0.0f);
+  EXPECT_EQ(car::BeepInterval(0.1f, 2.5f), car::BeepInterval(0.3f, 2.5f));
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The level clock: it runs while the car is in play, stops at the park,
+// shows against the level's par time and keeps the best time per level.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "level/level_clock.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using testing_support::WorldHarness;
+
+std::string Get(WorldHarness& h, const std::string& what) {
+  std::string out = h.Run("get " + what);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// Easy level 3 with a par time put on its level object during the intro.
+void StartWithPar(WorldHarness& h, float par) {
+  h.Run("pref CarSelect 1\nset MainMenu.LevelNo 3\nscene 2\nstep");
+  eng::Object* lvl = h.world().Find("Level03");
+  ASSERT_NE(lvl, nullptr);
+  auto& info = static_cast<LevelInfo&>(h.world().AddComponent(*lvl, *h.world().registry().Find<LevelInfo>()));
+  info.parTime = par;
+  h.Run("wait 5.1");
+}
+
+TEST(LevelClock, RunsFromTheCarsStartToThePark) {
+  WorldHarness h;
+  StartWithPar(h, 12);
+  EXPECT_EQ(Get(h, "LevelClock.parText.text"), "PAR 0:12.0");
+  h.Run("expect get LevelClock.elapsed < 0.2\nwait 3");
+  const float ran = std::stof(Get(h, "LevelClock.elapsed"));
+  EXPECT_NEAR(ran, 3.1f, 0.1f) << "the intro is not counted";
+  EXPECT_EQ(Get(h, "LevelClock.clock.text"), level::FormatTime(ran));
+  double elapsed = 0, par = 0;
+  ASSERT_TRUE(LevelClock::Times(elapsed, par));
+  EXPECT_NEAR(elapsed, ran, 1e-4);
+  EXPECT_EQ(par, 12.0);
+  // Paused, the clock slows with the game.
+  h.Run("press EasyParking.Pause\nwait-real 1\npress EasyParking.Resume");
+  EXPECT_NEAR(std::stof(Get(h, "LevelClock.elapsed")), ran, 0.1f);
+  h.Run("contact enter Finish\nstep\nwait 1");
+  const float at = std::stof(Get(h, "LevelClock.elapsed"));
+  EXPECT_NEAR(at, ran, 0.1f) << "stopped at the park";
+  EXPECT_NEAR(h.prefs.GetInt("EasyTime3"), at * 1000, 20);
+  h.Run("wait 4\nexpect active TimeResult == 1\nexpect get LevelClock.bestText.text == NEW BEST!");
+  EXPECT_EQ(Get(h, "LevelClock.timeText.text"), "TIME " + level::FormatTime(at));
+
+  // A slower run keeps the best and says what it is.
+  h.Run("press EasyParking.Replay\nstep\nwait 5.1\nwait 6\ncontact enter Finish\nstep");
+  EXPECT_NEAR(h.prefs.GetInt("EasyTime3"), at * 1000, 20);
+  EXPECT_EQ(Get(h, "LevelClock.bestText.text"), "BEST " + level::FormatTime(at));
+}
+
+TEST(LevelClock, OverParTheClockTurnsRedAndALevelWithoutParShowsNone) {
+  WorldHarness h;
+  StartWithPar(h, 1.5f);
+  h.Run("wait 1\nexpect get LevelClock.clock.color == 1 1 1 1\nwait 1\n"
+        "expect get LevelClock.clock.color != 1 1 1 1");
+  WorldHarness none;
+  none.Run("pref CarSelect 1\nset MainMenu.LevelNo 1\nscene 5\nstep 5\nexpect get LevelClock.par == 0");
+  EXPECT_EQ(Get(none, "LevelClock.parText.text"), "");
+}
+
+TEST(LevelClock, FormatTime) {
+  const struct { double s; const char* text; } cases[] = {
+      {0, "0:00.0"}, {3.04, "0:03.0"}, {59.96, "1:00.0"}, {75.25, "1:15.3"}, {-1, "0:00.0"}};
+  for (auto c : cases) EXPECT_EQ(level::FormatTime(c.s), c.text) << c.s;
+}
+
+}  // namespace
