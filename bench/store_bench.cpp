@@ -2,9 +2,12 @@
 // record in the same folder, in the same run; and writes at frame pace with the
 // log made durable beside them. Each reports its median and worst
 // of 10,000 (the counters "median_us" and "worst_us"); the store's worst must
-// stay under 2 ms so that saving never makes a frame stutter.
+// stay under 2 ms so that saving never makes a frame stutter. "blocked_worst_us"
+// is the worst of the writes that waited (for a lock or the disk) rather than
+// being preempted by another process.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,23 +35,49 @@ std::string BenchDir() {
   return buf.data();
 }
 
+// The worst write that gave up the CPU itself (a voluntary switch: it waited
+// for a lock or the disk), apart from ones the scheduler preempted on a busy
+// machine; 0 when none did.
+double blockedWorstUs = 0;
+int blockedWrites = 0;
+
 void Report(benchmark::State& state, std::vector<double>& us) {
   std::sort(us.begin(), us.end());
   state.counters["median_us"] = us[us.size() / 2];
   state.counters["p99_us"] = us[us.size() * 99 / 100];
   state.counters["worst_us"] = us.back();
+  state.counters["blocked"] = blockedWrites;
+  state.counters["blocked_worst_us"] = blockedWorstUs;
+  blockedWorstUs = 0;
+  blockedWrites = 0;
+}
+
+long VoluntarySwitches() {
+  struct rusage r {};
+  getrusage(RUSAGE_THREAD, &r);
+  return r.ru_nvcsw;
+}
+
+// Times one call, noting it when it blocked.
+template <class F>
+double TimeOne(F&& f) {
+  long v0 = VoluntarySwitches();
+  auto t0 = std::chrono::steady_clock::now();
+  f();
+  auto t1 = std::chrono::steady_clock::now();
+  double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+  if (VoluntarySwitches() != v0) {
+    ++blockedWrites;
+    blockedWorstUs = std::max(blockedWorstUs, us);
+  }
+  return us;
 }
 
 template <class F>
 std::vector<double> Time(F&& one) {
   std::vector<double> us;
   us.reserve(kWrites);
-  for (int i = 0; i < kWrites; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    one(i);
-    auto t1 = std::chrono::steady_clock::now();
-    us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-  }
+  for (int i = 0; i < kWrites; ++i) us.push_back(TimeOne([&] { one(i); }));
   return us;
 }
 
@@ -95,10 +124,7 @@ void BM_StoreWritesInBursts(benchmark::State& state) {
         }
         --inBurst;
         std::string key = "Car" + std::to_string(i % 7) + (i & 1 ? "Rim" : "Color") + std::to_string(i / 7 % 7);
-        auto t0 = std::chrono::steady_clock::now();
-        store.SetInt(key, i & 1);
-        auto t1 = std::chrono::steady_clock::now();
-        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        us.push_back(TimeOne([&] { store.SetInt(key, i & 1); }));
       }
       state.counters["bursts"] = burst;
     }
@@ -122,10 +148,8 @@ void BM_StoreWritesEveryFrame(benchmark::State& state) {
       size_t checked = 0;
       for (int i = 0; i < 300; ++i) {
         auto t0 = clock::now();
-        store.SetInt(i % 2 ? "Cash" : "adscount", i);
-        auto t1 = clock::now();
-        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        made.push_back({store.committedWrites(), t1});
+        us.push_back(TimeOne([&] { store.SetInt(i % 2 ? "Cash" : "adscount", i); }));
+        made.push_back({store.committedWrites(), clock::now()});
         std::this_thread::sleep_until(t0 + std::chrono::milliseconds(16));
         const uint64_t durable = store.durableWrites();
         for (; checked < made.size() && made[checked].first <= durable; ++checked)
