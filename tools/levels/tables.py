@@ -27,7 +27,7 @@ def parked_x(z, x0, n, pitch=2.9, yaw=0):
 EASY = [
     # 1: straight down the car park's aisle into the free bay of a row
     {"kind": "lot", "spot": [0, 28], "bay": {"gap": 4.6, "count": 2}, "backstop": [0, 33.5, 6],
-     "cars": parked(-7.5, 8, 4, 3.0)},
+     "cones": [[-3.6, 20], [3.6, 20]], "cars": parked(-7.5, 8, 4, 3.0)},
     # 2: a longer lane, narrowing
     {"kind": "lot", "spot": [0, 34], "lines": [[-3.6, 6, -3.2, 32, 6.5], [3.6, 6, 3.2, 32, 6.5]],
      "backstop": [0, 39.5, 6]},
