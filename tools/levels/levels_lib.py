@@ -62,6 +62,7 @@ class Level:
         self.tags = tags                # the mode's obstacle tags by role
         self.children = []
         self.scenery = []               # what stands around the level: not part of its layout
+        self.par = None                 # seconds a good drive takes (LevelInfo.parTime)
         self.counts = {}
         self.palette = palette or {}
 
@@ -202,5 +203,7 @@ class Level:
     def document(self):
         root = {"name": "Level%02d" % self.number, "position": vec(self.origin[0], 0, self.origin[1])}
         root["components"] = [{"type": self.placement, "playerPosition": "#start"}] if self.placement else []
+        if self.par:
+            root["components"].append({"type": "LevelInfo", "parTime": self.par})
         root["children"] = self.children + ([{"name": "Scenery", "children": self.scenery}] if self.scenery else [])
         return root

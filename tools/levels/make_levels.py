@@ -14,6 +14,7 @@ rest of the row. Edit a row and run the script again, or edit a level file by ha
 (then copy the change into its row, or the next run puts the row's level back).
 """
 import json
+import math
 import os
 import sys
 
@@ -39,9 +40,24 @@ def slot(n):
     return COLUMNS[i % len(COLUMNS)], ROWS[i // len(COLUMNS)]
 
 
+# The autopilot's time per level (update_pars.py), and the par a player is given for it:
+# a quarter more and five seconds, rounded up to five.
+PARS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "par_times.json")
+TIMES = json.load(open(PARS)) if os.path.exists(PARS) else {}
+
+
+WRITE_PAR = False  # on once the game registers LevelInfo, which carries it
+
+
+def par_for(seconds):
+    return 5 * math.ceil((seconds * 1.25 + 5) / 5)
+
+
 def build(mode, n, row):
     origin = (0, 0) if mode["shared_start"] else slot(n)
     L = lib.Level(n, mode["placement"], origin, mode["tags"], mode.get("palette"))
+    t = TIMES.get(mode["key"], {}).get(str(n))
+    L.par = par_for(t) if t and WRITE_PAR else None
     LAYOUTS[row["kind"]](L, row, mode)
     dressing.dress(ROOT, L, mode["key"], mode.get("keep_clear", ()))
     return L.document()
