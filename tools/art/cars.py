@@ -129,7 +129,7 @@ class Cabin:
 def build(c):
     blib.reset()
     paint = material("Paint", c["paint"], metallic=0.3, roughness=0.35)
-    glass = material("Glass", (0.04, 0.06, 0.09), metallic=0.2, roughness=0.08)
+    glass = material("Glass", (0.12, 0.16, 0.22), metallic=0.2, roughness=0.08)
     head = material("HeadLights", (0.95, 0.95, 0.90), roughness=0.15, emission=(0.25, 0.25, 0.22))
     tail = material("TailLights", (0.80, 0.04, 0.04), roughness=0.2, emission=(0.25, 0.0, 0.0))
     trim = material("Trim", (0.06, 0.06, 0.07), roughness=0.7)
