@@ -139,7 +139,12 @@ def build(c):
     lower = lower_body(c).make("Body", paint, bevel=0.05, segments=2, smooth=35)
 
     cab = Cabin(c)
-    glass_ob = cab.glass().make("Glass", glass, bevel=0.015, segments=1, smooth=0)
+    glass_mesh = cab.glass()
+    if "sunroof" in c["extras"]:  # what the chase camera sees most is the roof
+        span = c["roof_front_z"] - c["roof_rear_z"]
+        glass_mesh.box((0, c["height"] + 0.004, c["roof_front_z"] - span * 0.32),
+                       (cab.top[0].x * 1.1, 0.012, span * 0.34))
+    glass_ob = glass_mesh.make("Glass", glass, bevel=0.015, segments=1, smooth=0)
 
     # Roof slab and window frames, all painted with the body.
     frame = Mesh()
