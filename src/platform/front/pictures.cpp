@@ -156,17 +156,17 @@ constexpr HouseAdCopy::Part kWideTitle{0.56f, 0.2f, 0.41f, 0.15f}, kWideTagline{
 
 const HouseAdLook kHouseAds[] = {
     {"house_banner", 640, 100, 0x0d1b3dff, 0x1c2f66ff, 0xff7043ff, 0, {0.015f, 0.1f, 0.125f, 0.8f},
-     {"Drift Alley", "Free racing game", "INSTALL", {0.16f, 0.1f, 0.52f, 0.46f}, {0.16f, 0.58f, 0.52f, 0.3f},
+     {"Drift Alley", "Free racing game", "", {0.16f, 0.1f, 0.52f, 0.46f}, {0.16f, 0.58f, 0.52f, 0.3f},
       {0.72f, 0.2f, 0.26f, 0.6f}}},
     {"house_rectangle", 480, 400, 0x12204aff, 0x3a1c5cff, 0xff7043ff, 0, {0.05f, 0.05f, 0.9f, 0.5f},
-     {"Drift Alley", "Race the city at night", "PLAY FREE", {0.05f, 0.58f, 0.9f, 0.12f}, {0.05f, 0.71f, 0.9f, 0.07f},
+     {"Drift Alley", "Race the city at night", "", {0.05f, 0.58f, 0.9f, 0.12f}, {0.05f, 0.71f, 0.9f, 0.07f},
       {0.2f, 0.82f, 0.6f, 0.13f}}},
     {"house_interstitial", 768, 432, 0x12204aff, 0x3a1c5cff, 0xff7043ff, 0, kWideArt,
-     {"Drift Alley", "Slide through sixty city tracks", "PLAY FREE", kWideTitle, kWideTagline, kWideButton}},
+     {"Drift Alley", "Slide through sixty city tracks", "", kWideTitle, kWideTagline, kWideButton}},
     {"house_rewarded", 768, 432, 0x0b3d2eff, 0x14613fff, 0xfdd835ff, 1, kWideArt,
-     {"Tow Truck Hero", "Rescue cars all over town", "INSTALL", kWideTitle, kWideTagline, kWideButton}},
+     {"Tow Truck Hero", "Rescue cars all over town", "", kWideTitle, kWideTagline, kWideButton}},
     {"house_appopen", 768, 432, 0x3b1400ff, 0x8a3a00ff, 0x29b6f6ff, 2, kWideArt,
-     {"City Bus Parker", "New stops every week", "OPEN", kWideTitle, kWideTagline, kWideButton}},
+     {"City Bus Parker", "New stops every week", "", kWideTitle, kWideTagline, kWideButton}},
 };
 
 const HouseAdLook* HouseAdLookFor(std::string_view name) {
@@ -232,7 +232,9 @@ void HouseAdPicture(Canvas& c, const HouseAdLook& l) {
   c.Shape(0xbdbdbdff, [&](float x, float y) {
     return inArt(std::min(Circle(x, y, vx - u * wheelDx, base - u * 0.1f, u * 0.06f), Circle(x, y, vx + u * wheelDx, base - u * 0.1f, u * 0.06f)), x, y);
   });
-  // The button: a raised green pill with a darker lip, the words go on it.
+  // The button: a raised green pill with a darker lip, the words go on it. The
+  // house ads lead nowhere, so they draw no button that would promise a tap.
+  if (!*l.copy.button) return;
   const HouseAdCopy::Part& b = l.copy.buttonAt;
   const float bx = (b.x + b.w / 2) * W, by = (b.y + b.h / 2) * H, bw = b.w * W / 2, bh = b.h * H / 2;
   c.Shape(0x1b5e20ff, [&](float x, float y) { return Box(x, y, bx, by + bh * 0.16f, bw, bh, bh * 0.9f); });
