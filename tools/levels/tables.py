@@ -212,7 +212,7 @@ def merge(*parts, **extra):
     out = {"kind": "winter"}
     for p in parts + (extra,):
         for k, v in p.items():
-            if isinstance(v, list) and k in out and k not in ("spot", "start", "snow"):
+            if isinstance(v, list) and k in out and k not in ("spot", "start"):
                 out[k] = out[k] + v
             else:
                 out[k] = v
@@ -241,12 +241,12 @@ def crismis_levels():
     L.append(merge(town(9.0, 44, gaps=[[1, 28, 5.0]]), driveway(1, 28, 5.0, 9.0), backstop=[0, 44.5, 10],
                    cars=[[-3.2, 12, 0], [-3.2, 20, 0], [-3.2, 36, 0]]))
     # 8: right at the corner, the spot down the side street
-    L.append({"kind": "winter", "snow": [10, 20, 40, 50], "spot": [18, 28, 90], "solid": True,
+    L.append({"kind": "winter", "spot": [18, 28, 90], "solid": True,
               "banks": [[-4.2, -4, -4.2, 33], [-4.2, 33, 26, 33], [4.2, -4, 4.2, 22], [4.2, 22, 26, 22]],
               "houses": [[-10, 6, 6, 6], [-10, 16, 6, 6], [-10, 26, 6, 6], [10, 8, 6, 6], [18, 14, 6, 6]],
               "walls": [[26, 22, 26, 33]], "cars": [[12, 31, 90]], "trees": [[0, 38], [8, 38]]})
     # 9: left at the corner
-    L.append({"kind": "winter", "snow": [-10, 20, 40, 50], "spot": [-18, 27, -90],
+    L.append({"kind": "winter", "spot": [-18, 27, -90],
               "banks": [[4.2, -4, 4.2, 33], [4.2, 33, -26, 33], [-4.2, -4, -4.2, 22], [-4.2, 22, -26, 22]],
               "houses": [[10, 6, 6, 6], [10, 16, 6, 6], [10, 26, 6, 6], [-10, 8, 6, 6], [-18, 14, 6, 6]],
               "walls": [[-26, 22, -26, 33]], "cars": [[-12, 24, 90], [-12, 30.5, 90]], "snowmen": [[0, 38]]})
@@ -254,7 +254,7 @@ def crismis_levels():
     L.append(merge(town(8.0, 30, z0=-20, gaps=[[1, -8, 5.0]]), driveway(1, -8, 5.0, 8.0), backstop=[0, 30.5, 9],
                    trees=[[-2, 26]], blocks=[[-2, 26, 0.6, 0.6]]))
     # 11: up the street, round the tree at the end and back into the spot beside the start
-    L.append({"kind": "winter", "snow": [4, 12, 40, 50], "spot": [9, 4, 180], "bay": {"gap": 4.6, "count": 1},
+    L.append({"kind": "winter", "spot": [9, 4, 180], "bay": {"gap": 4.6, "count": 1},
               "banks": [[4.5, -4, 4.5, 18], [-5, -4, -5, 30], [-5, 30, 14, 30], [14, 30, 14, -4]],
               "houses": [[-11, 4, 6, 6], [-11, 14, 6, 6], [-11, 24, 6, 6], [20, 8, 6, 6], [20, 20, 6, 6]],
               "backstop": [9, -1.5, 5], "trees": [[5, 26]]})
@@ -262,12 +262,12 @@ def crismis_levels():
     L.append(merge(town(7.6, 44, gaps=[[-1, 30, 5.4]]), driveway(-1, 30, 4.8, 7.6), backstop=[0, 44.5, 9],
                    cars=[[2.6, 14, 0], [2.6, 40, 0]]))
     # 13: a square with a Christmas tree in the middle, the spot beyond it
-    L.append({"kind": "winter", "snow": [0, 22, 40, 56], "spot": [0, 40], "bay": {"gap": 4.6, "count": 2},
+    L.append({"kind": "winter", "spot": [0, 40], "bay": {"gap": 4.6, "count": 2},
               "trees": [[0, 18]], "blocks": [[0, 18, 3, 3]], "banks": [[-12, 0, -12, 46], [12, 0, 12, 46],
               [-12, 46, 12, 46]], "houses": [[-18, 10, 6, 8], [18, 10, 6, 8], [-18, 30, 6, 8], [18, 30, 6, 8]],
               "snowmen": [[-6, 6], [6, 6]], "fails": [[-7.5, 29, 4, 5], [7.5, 29, 4, 5]]})
     # 14: a bent street: right, then left, to the spot
-    L.append({"kind": "winter", "snow": [6, 24, 40, 56], "spot": [10, 42],
+    L.append({"kind": "winter", "spot": [10, 42],
               "banks": [[-4, -4, -4, 18], [-4, 18, 6, 28], [6, 28, 6, 48], [4, -4, 4, 14], [4, 14, 14, 24],
                         [14, 24, 14, 48]], "backstop": [10, 47.5, 8],
               "houses": [[-10, 6, 6, 6], [10, 4, 6, 6], [-4, 34, 6, 6], [20, 34, 6, 6]]})
@@ -275,7 +275,7 @@ def crismis_levels():
     L.append(merge(town(9.0, 46, gaps=[[1, 36, 5.0]]), driveway(1, 36, 4.6, 9.0), backstop=[0, 46.5, 10],
                    blocks=[[-2.2, 10, 4.2, 1.2], [2.2, 20, 4.2, 1.2]]))
     # 16: the T-junction: right, and into a gap between two cars
-    L.append({"kind": "winter", "snow": [6, 20, 44, 50], "spot": [14, 33.5], "bay": {"gap": 4.4, "count": 1},
+    L.append({"kind": "winter", "spot": [14, 33.5], "bay": {"gap": 4.4, "count": 1},
               "banks": [[-4, -4, -4, 24], [4, -4, 4, 24], [-4, 24, -20, 24], [4, 24, 22, 24],
                         [-20, 38, 22, 38]], "houses": [[-10, 8, 6, 8], [10, 8, 6, 8], [-12, 44, 8, 6], [4, 44, 8, 6]],
               "cars": [[-10, 33, 0]], "trees": [[-18, 31]]})
@@ -286,7 +286,7 @@ def crismis_levels():
     L.append(merge(town(10.0, 44), spot=[-3, 30], bay={"gap": 4.4, "count": 1}, backstop=[0, 44.5, 11],
                    cars=[[3.5, 14, 0], [3.5, 24, 0], [-3, 14, 0]]))
     # 19: left at the corner into a driveway on the far side
-    L.append({"kind": "winter", "snow": [-10, 24, 44, 56], "spot": [-16, 38.5], "bay": {"gap": 4.2, "count": 1},
+    L.append({"kind": "winter", "spot": [-16, 38.5], "bay": {"gap": 4.2, "count": 1},
               "banks": [[4.2, -4, 4.2, 44], [4.2, 44, -26, 44], [-4.2, -4, -4.2, 24], [-4.2, 24, -26, 24]],
               "houses": [[10, 8, 6, 6], [10, 20, 6, 6], [-10, 10, 6, 6], [-22, 16, 6, 6], [-24, 50, 6, 6],
                          [-8, 50, 6, 6]], "walls": [[-26, 24, -26, 44], [-20, 42, -12, 42]]})
@@ -294,7 +294,7 @@ def crismis_levels():
     L.append(merge(town(8.4, 50, gaps=[[1, 40, 4.8]]), driveway(1, 40, 4.4, 8.4), backstop=[0, 50.5, 10],
                    cars=[[2.8, 10, 0], [-2.8, 18, 0], [2.8, 26, 0], [-2.8, 32, 0]]))
     # 21: up, round and back down into a tight spot by the start
-    L.append({"kind": "winter", "snow": [-4, 12, 40, 50], "spot": [-9.2, 4, 180], "bay": {"gap": 4.0, "count": 1},
+    L.append({"kind": "winter", "spot": [-9.2, 4, 180], "bay": {"gap": 4.0, "count": 1},
               "banks": [[-4.5, -4, -4.5, 20], [5, -4, 5, 30], [5, 30, -14.5, 30], [-14.5, 30, -14.5, -4]],
               "houses": [[11, 4, 6, 6], [11, 14, 6, 6], [-20, 8, 6, 6], [-20, 20, 6, 6]],
               "blocks": [[0, 14, 1.2, 1.2]], "snowmen": [[0, 14]], "backstop": [-9.2, -1.5, 5]})
@@ -305,12 +305,12 @@ def crismis_levels():
     L.append(merge(town(7.6, 50, gaps=[[-1, 40, 5.0]]), driveway(-1, 40, 4.6, 7.6), backstop=[0, 50.5, 8],
                    blocks=[[-1.6, 14, 2.4, 1.0], [1.9, 28, 1.8, 1.0]]))
     # 24: the square again, tighter, the spot between cars to the left of the tree
-    L.append({"kind": "winter", "snow": [0, 22, 40, 56], "spot": [-6, 40], "bay": {"gap": 4.0, "count": 2},
+    L.append({"kind": "winter", "spot": [-6, 40], "bay": {"gap": 4.0, "count": 2},
               "trees": [[0, 20]], "blocks": [[0, 20, 4, 4], [8, 30, 1.2, 4]], "banks": [[-13, 0, -13, 46],
               [13, 0, 13, 46], [-13, 46, 13, 46]], "houses": [[-19, 12, 6, 8], [19, 12, 6, 8], [-19, 32, 6, 8]],
               "snowmen": [[6, 8]], "fails": [[-7, 12, 4, 5]]})
     # 25: an S through the houses to a driveway
-    L.append({"kind": "winter", "snow": [4, 24, 44, 56], "spot": [16.5, 38, 90],
+    L.append({"kind": "winter", "spot": [16.5, 38, 90],
               "banks": [[-4, -4, -4, 20], [-4, 20, 4, 28], [4, 28, 4, 46], [4.2, -4, 4.2, 12], [4.2, 12, 12, 20],
                         [12, 20, 12, 34], [12, 42, 12, 46], [4, 46, 12, 46]],
               "houses": [[16.5, 30.6, 5.4, 5], [16.5, 45.4, 5.4, 5], [-10, 8, 6, 6], [12, 4, 6, 6]],
@@ -319,7 +319,7 @@ def crismis_levels():
     L.append(merge(town(7.6, 24, z0=-24, gaps=[[1, -12, 4.6]]), driveway(1, -12, 4.0, 7.6), backstop=[0, 24.5, 9],
                    cars=[[-2.6, -4, 0], [-2.6, 6, 0]]))
     # 27: the T-junction, left, a tight gap
-    L.append({"kind": "winter", "snow": [-6, 20, 44, 50], "spot": [-14, 33.5], "bay": {"gap": 4.0, "count": 1},
+    L.append({"kind": "winter", "spot": [-14, 33.5], "bay": {"gap": 4.0, "count": 1},
               "banks": [[-4, -4, -4, 24], [4, -4, 4, 24], [-4, 24, -22, 24], [4, 24, 20, 24],
                         [-22, 38.5, 20, 38.5]], "houses": [[-10, 8, 6, 8], [10, 8, 6, 8]],
               "cars": [[8, 33, 0]], "trees": [[14, 31]]})
@@ -327,12 +327,12 @@ def crismis_levels():
     L.append(merge(town(8.0, 48, gaps=[[-1, 38, 4.4]]), driveway(-1, 38, 3.8, 8.0), backstop=[0, 48.5, 9],
                    cars=[[-2.2, 12, 0], [2.2, 22, 0], [-2.2, 30, 0]]))
     # 29: round the square and back into a spot facing the way you came
-    L.append({"kind": "winter", "snow": [0, 20, 40, 52], "spot": [7.9, 6, 180], "bay": {"gap": 4.2, "count": 1},
+    L.append({"kind": "winter", "spot": [7.9, 6, 180], "bay": {"gap": 4.2, "count": 1},
               "blocks": [[0, 20, 5, 10]], "trees": [[0, 17], [0, 23]], "banks": [[-11, -4, -11, 38],
               [13.5, -4, 13.5, 38], [-11, 38, 13.5, 38], [2.6, -4, 2.6, 10], [13.5, -4, 2.6, -4]],
               "houses": [[-17, 10, 6, 8], [19.5, 10, 6, 8], [-17, 30, 6, 8], [19.5, 30, 6, 8]]})
     # 30: the last street: a slalom, the corner and the tightest gap in town
-    L.append({"kind": "winter", "snow": [10, 24, 44, 56], "spot": [17, 39.5], "bay": {"gap": 4.0, "count": 1},
+    L.append({"kind": "winter", "spot": [17, 39.5], "bay": {"gap": 4.0, "count": 1},
               "banks": [[-4.5, -4, -4.5, 34], [4.5, -4, 4.5, 24], [4.5, 24, 28, 24], [-4.5, 34, -4.5, 44],
                         [-4.5, 44.5, 28, 44.5], [28, 24, 28, 44.5]],
               "blocks": [[-2.3, 7, 2.4, 1.0], [2.3, 17, 2.4, 1.0]], "houses": [[-10, 8, 6, 8], [10, 10, 6, 8]],
