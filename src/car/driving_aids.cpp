@@ -13,8 +13,8 @@ namespace car {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr float kGuideWidth = 0.07f, kGuideHeight = 0.02f;
-constexpr float kGuideLift = 0.03f;   // just above the ground, under nothing
+constexpr float kGuideWidth = 0.12f, kGuideHeight = 0.02f;
+constexpr float kGuideLift = 0.04f;   // just above the ground
 constexpr float kSensorHeight = 0.5f;
 constexpr float kClosest = 0.3f;      // the beep is continuous from here in
 constexpr float kFastBeep = 0.07f, kSlowBeep = 0.8f;
@@ -82,6 +82,16 @@ void DrivingAids::PlaceGuides(bool show) {
   const float overhang = std::max(rearBumper + rearAxle, 0.0f);  // bumper behind the axle
   const int n = std::max<int32_t>(guideSegments, 1);
   const float step = guideLength / static_cast<float>(n);
+  // On the ground, wherever the suspension holds the body.
+  float lift = kGuideLift;
+  if (eng::PhysicsWorld* p = eng::Physics(world())) {
+    eng::QueryOptions o;
+    o.ignore = object().Get<eng::RigidBody>();
+    eng::RayHit hit;
+    const eng::Vec3 up = object().rotation() * eng::Vec3{0, 1, 0};
+    if (p->Raycast(object().position() + up * 1.0f, up * -1.0f, 3.0f, hit, o))
+      lift = kGuideLift + (1.0f - hit.distance);
+  }
   for (int side = 0; side < 2; ++side) {
     const float x = (side ? 0.5f : -0.5f) * track;
     for (int i = 0; i < n; ++i) {
@@ -90,9 +100,9 @@ void DrivingAids::PlaceGuides(bool show) {
       eng::Vec3 b = ReversePathPoint(wb, c->steerAngle, x, overhang + step * static_cast<float>(i + 1));
       eng::Vec3 mid = (a + b) * 0.5f;
       eng::Vec3 d = b - a;
-      seg->SetLocalPosition({mid.x, kGuideLift, mid.z + rearAxle});
+      seg->SetLocalPosition({mid.x, lift, mid.z + rearAxle});
       seg->SetLocalRotation(eng::Quat::Euler({0, std::atan2(d.x, d.z) * 180.0f / kPi, 0}));
-      if (auto* mr = seg->Get<eng::MeshRenderer>()) mr->size = {kGuideWidth, kGuideHeight, eng::Length(d) * 0.8f};
+      if (auto* mr = seg->Get<eng::MeshRenderer>()) mr->size = {kGuideWidth, kGuideHeight, eng::Length(d) * 0.95f};
     }
   }
 }

@@ -52,6 +52,15 @@ std::vector<float> GearsFor(const eng::CarController& c, float topKmh, float whe
   return out;
 }
 
+// A car drawn from its model gets the model's tyres and rims on its wheel
+// objects, which the renderer fills only while they draw nothing themselves.
+void DropShapeWheels(eng::Object& carObj) {
+  for (const char* name : kWheelNames)
+    if (eng::Object* w = carObj.FindChild(name))
+      for (eng::Object* c : w->children())
+        if (c->Get<eng::MeshRenderer>()) carObj.world().Destroy(*c);
+}
+
 }  // namespace
 
 void CarRecord::Describe(eng::TypeBuilder<CarRecord>& t) {
@@ -165,9 +174,9 @@ void Dress(eng::Object& carObj, const CarRecord& r, const eng::Color* paint, int
     if (auto* mr = body->Get<eng::MeshRenderer>()) {
       mr->size = {r.width, h, r.length};
       if (paint) mr->color = *paint;
-      // A model stands on its origin; the plain car shape is centred on its object.
-      const bool model = SetModel(*mr, ModelFile(r), RimFile(rimIndex));
-      body->SetLocalPosition({0, model ? 0.0f : r.wheelRadius * 0.4f + h / 2, 0});
+      // The body's box stands on the ground; a model draws on the floor of that box.
+      body->SetLocalPosition({0, h / 2, 0});
+      if (SetModel(*mr, ModelFile(r), RimFile(rimIndex))) DropShapeWheels(carObj);
     }
 }
 

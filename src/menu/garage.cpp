@@ -85,15 +85,13 @@ void DressGarageCars(MainMenu& m) {
     const int32_t rim = c < static_cast<int>(m.carPreviousSelectedRimIndex.size())
                             ? m.carPreviousSelectedRimIndex[static_cast<size_t>(c)]
                             : 0;
-    // The plain car shape is centred on its object, a model stands on its origin.
-    const float oldHalf = mr->size.y / 2;
+    // The car stands on the turntable: its box's floor stays where it was.
+    eng::Object& o = mr->object();
+    const eng::Vec3 p = o.localPosition();
+    o.SetLocalPosition({p.x, p.y + (rec->height - mr->size.y) / 2, p.z});
     mr->size = {rec->width, rec->height, rec->length};
-    if (car::SetModel(*mr, car::ModelFile(*rec), car::RimFile(rim))) {
-      eng::Object& o = mr->object();
-      eng::Vec3 p = o.localPosition();
-      o.SetLocalPosition({p.x, p.y - oldHalf, p.z});
-      for (eng::Object* w : o.children()) w->SetActive(false);  // the model brings its wheels
-    }
+    if (car::SetModel(*mr, car::ModelFile(*rec), car::RimFile(rim)))
+      for (eng::Object* w : o.children()) m.world().Destroy(*w);  // the model brings its own wheels
   }
 }
 

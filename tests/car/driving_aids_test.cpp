@@ -58,7 +58,7 @@ TEST(DrivingAids, GuidesShowInReverseAndFollowTheSteering) {
     h.Run("expect get DrivingAids.guidesShown == true");
     ASSERT_TRUE(guides->activeInHierarchy());
     const eng::Vec3 nearL = guides->FindChild("Guide L1")->localPosition();
-    const eng::Vec3 farL = guides->FindChild("Guide L6")->localPosition();
+    const eng::Vec3 farL = guides->FindChild("Guide L9")->localPosition();
     EXPECT_LT(farL.z, nearL.z - 1.0f);  // behind the car
     EXPECT_GT((farL.x - nearL.x) * steer, 0.3f) << "the far end goes the way the wheels turn";
   }
