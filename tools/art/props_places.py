@@ -124,15 +124,15 @@ def stand(p):
 
 
 def container(p):
-    """A 20 ft shipping container, length along x, ribbed sides in `Paint`."""
+    """A 20 ft shipping container, length along x, light grey so a level's colour paints it."""
     parts = _parts()
     L, W, H = p["length"], p["width"], p["height"]
-    parts["Paint"].box((0, H / 2, 0), (L, H - 0.02, W))
+    parts["Tintable"].box((0, H / 2, 0), (L, H - 0.02, W))
     ribs = p["ribs"]
     for i in range(ribs):
         x = -L / 2 + 0.3 + (L - 0.6) * (i + 0.5) / ribs
         for sz in (-1, 1):
-            parts["Paint"].box((x, H / 2, sz * (W / 2 + 0.02)), (0.12, H - 0.3, 0.04))
+            parts["Tintable"].box((x, H / 2, sz * (W / 2 + 0.02)), (0.12, H - 0.3, 0.04))
     for y in (0.06, H - 0.06):  # steel rails top and bottom
         for sz in (-1, 1):
             parts["Steel"].box((0, y, sz * (W / 2 - 0.04)), (L + 0.02, 0.12, 0.12))
