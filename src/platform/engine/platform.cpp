@@ -75,4 +75,13 @@ bool PlatformUsesGles() {
 #endif
 }
 
+std::vector<std::string> SystemFontFiles() {
+#if defined(__ANDROID__)
+  return {"/system/fonts/Roboto-Regular.ttf", "/system/fonts/DroidSans.ttf"};
+#else
+  return {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
+          "/usr/share/fonts/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
+#endif
+}
+
 }  // namespace eng

@@ -2,6 +2,7 @@
 // Every choice that differs between a desktop and a phone, made here: where
 // the shipped data is, where saves go and which GL the window asks for.
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -20,5 +21,9 @@ std::string SaveFolder();
 
 // True where the platform's GL is OpenGL ES (phones); --gles asks for it anywhere.
 bool PlatformUsesGles();
+
+// The system's own sans-serif fonts the window may draw its text with, best
+// first (the game ships none of its own).
+std::vector<std::string> SystemFontFiles();
 
 }  // namespace eng

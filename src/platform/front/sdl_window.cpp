@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "platform/engine/platform.h"
 #include "platform/front/console_overlay.h"
 #include "platform/front/devices.h"
 #include "platform/front/front.h"
@@ -27,7 +28,6 @@ namespace front {
 
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float kFontAtlasPixels = 48;  // drawn larger or smaller from one atlas
 
 class SdlWindow;
@@ -124,7 +124,8 @@ bool SdlWindow::Init(std::string& err) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing written next to the game
   io.LogFilename = nullptr;
-  if (std::filesystem::exists(kFont)) font_ = io.Fonts->AddFontFromFileTTF(kFont, kFontAtlasPixels);
+  for (const std::string& f : eng::SystemFontFiles())
+    if (!font_ && std::filesystem::exists(f)) font_ = io.Fonts->AddFontFromFileTTF(f.c_str(), kFontAtlasPixels);
   if (!font_) font_ = io.Fonts->AddFontDefault();
   ImGui_ImplSDL2_InitForOpenGL(platform_.window(), platform_.context());
   ImGui_ImplOpenGL3_Init(LiveGl().imguiGlsl());

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/engine/notices.h"
+#include "platform/engine/platform.h"
 #include "platform/store/save_folder.h"
 
 namespace eng {
@@ -39,11 +40,7 @@ int ShortBusy(void*, int tries) {
 
 }  // namespace
 
-std::string DefaultDataDir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/parking";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/parking";
-  return "./parking-data";
-}
+std::string DefaultDataDir() { return SaveFolder(); }
 
 namespace {
 // A file too small to hold a store's first page, with no log beside it to

@@ -132,7 +132,8 @@ class SqlitePrefs final : public PrefStore {
   std::thread checkpointer_;
 };
 
-// The platform's per-user data folder: $XDG_DATA_HOME/parking, else ~/.local/share/parking.
+// The platform's per-user data folder (eng::SaveFolder): $XDG_DATA_HOME/parking,
+// else ~/.local/share/parking, else the platform's per-app folder.
 std::string DefaultDataDir();
 
 }  // namespace eng
