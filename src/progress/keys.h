@@ -36,6 +36,7 @@ inline constexpr const char* kControlScheme = "ControlScheme";      // scheme + 
 inline constexpr const char* kSteerSensitivity = "SteerSensitivity";  // percent, 50..200
 inline constexpr const char* kMusicVolume = "MusicVolume";          // percent 1..100, -1 off (the mixer reads it)
 inline constexpr const char* kEffectsVolume = "EffectsVolume";      // likewise
+inline constexpr const char* kEngineVolume = "EngineVolume";        // likewise, the car's engine note
 inline constexpr const char* kGraphicsQuality = "GraphicsQuality";  // renderer tier + 1
 
 // Mode numbers under "mode".

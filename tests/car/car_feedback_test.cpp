@@ -76,10 +76,13 @@ TEST(CarFeedback, AStruckConeWobblesInPlace) {
   WorldHarness h;
   StartEasy1(h);
   eng::Object* car = h.world().Find("Car1");
-  eng::Object* cone = h.world().Find("Hurdle_1");
+  eng::Object* cone = nullptr;
+  for (eng::Object* o : h.world().FindAllWithTag("Hurdle"))
+    if (auto* mr = o->Get<eng::MeshRenderer>(); mr && mr->mesh == "cone" && !cone) cone = o;
   ASSERT_TRUE(car && cone);
   const eng::Vec3 at = cone->position();
-  car->SetPosition(at + eng::Vec3{0, -0.45f, -3.2f});
+  car->SetPosition({at.x, car->position().y, at.z - 3.2f});
+  car->SetRotation(eng::Quat::Euler({0, 0, 0}));
   auto& in = eng::InputSlot(h.world(), eng::InputSource::Console);
   const eng::Quat rest = cone->rotation();
   float most = 0;

@@ -9,6 +9,7 @@
 #include "platform/front/pictures.h"
 #include "platform/front/sound.h"
 #include "platform/vehicle/vehicle.h"
+#include "progress/keys.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -55,6 +56,11 @@ TEST(WindowPictures, EveryPictureTheScenesNameIsDrawn) {
   for (auto& t : NamesInData("target")) names.erase(t);  // drawn by cameras
   EXPECT_FALSE(names.empty());
   for (const std::string& n : names) {
+    // Texture files are made by the art scripts and read from disk, not drawn here.
+    if (n.ends_with(".png")) {
+      EXPECT_TRUE(std::filesystem::exists(app::DataDir() + "/" + n)) << n;
+      continue;
+    }
     front::Picture p = front::DrawPicture(n);
     ASSERT_FALSE(p.empty()) << n;
     ASSERT_EQ(p.rgba.size(), size_t(p.width) * p.height * 4) << n;
@@ -207,9 +213,10 @@ TEST_F(WindowMixer, LimiterKeepsManyLoudVoicesUnderFullScale) {
     a.volume = 1;
     a.object().SetActive(true);
   }
-  h.prefs.SetInt(front::kEffectsVolumeKey, 100);
-  h.prefs.SetInt(front::kMusicVolumeKey, 100);
-  h.prefs.SetInt(front::kEngineVolumeKey, 100);
+  // Written under the names the game's settings use, read by the mixer.
+  h.prefs.SetInt(progress::kEffectsVolume, 100);
+  h.prefs.SetInt(progress::kMusicVolume, 100);
+  h.prefs.SetInt(progress::kEngineVolume, 100);
   mixer.Sync(w);
   float peak = 0, energy = 0;
   std::vector<float> buf(4096);
@@ -219,22 +226,28 @@ TEST_F(WindowMixer, LimiterKeepsManyLoudVoicesUnderFullScale) {
   }
   EXPECT_LE(peak, front::Mixer::kCeiling + 1e-6f);
   EXPECT_GT(energy, 1000.0f) << "limited, not silenced";
-  h.prefs.SetInt(front::kMusicVolumeKey, -1);  // the player turns music off
+  EXPECT_EQ(mixer.BusLevel(front::Bus::Engine), 1.0f);
+  h.prefs.SetInt(progress::kMusicVolume, -1);  // the player turns music off
   for (int i = 0; i < 31; ++i) mixer.Sync(w);
   EXPECT_EQ(mixer.BusLevel(front::Bus::Music), 0.0f);
+  EXPECT_EQ(mixer.BusLevel(front::Bus::Effects), 1.0f);
 }
 
-// A minute of the car pushing along a cone on the shipped Fun level 1 (where
-// a cone always sounds), with its music and engine: the mix never clips.
+// A minute of the car pushing along a cone on the shipped Easy level 1, with
+// its music and engine: the mix never clips.
 TEST(SoundMix, AMinuteRubbingAConeStaysUnderFullScale) {
   testing_support::WorldHarness h;
-  h.Run("pref CarSelect 1\nset MainMenu.LevelNo 1\nscene 3\nstep\nwait 5.1");
+  h.Run("pref CarSelect 1\nset MainMenu.LevelNo 1\nscene 2\nstep\nwait 5.1");
   eng::World& w = h.world();
   eng::Object* car = w.Find("Car1");
-  eng::Object* cone = w.Find("Hurdle_1");
+  eng::Object* cone = nullptr;
+  for (eng::Object* o : w.FindAllWithTag("Hurdle"))
+    if (auto* mr = o->Get<eng::MeshRenderer>(); mr && mr->mesh == "cone" && !cone) cone = o;
   ASSERT_TRUE(car && cone);
   // Just beside the cone, nosing into it.
-  car->SetPosition(cone->position() + eng::Vec3{1.3f, -0.45f, -2.6f});
+  eng::Vec3 at = cone->position() + eng::Vec3{1.3f, 0, -2.6f};
+  at.y = car->position().y;
+  car->SetPosition(at);
   car->SetRotation(eng::Quat::Euler({0, -12, 0}));
   front::Mixer mixer;
   auto& in = eng::InputSlot(w, eng::InputSource::Console);
@@ -250,7 +263,7 @@ TEST(SoundMix, AMinuteRubbingAConeStaysUnderFullScale) {
   }
   EXPECT_LT(peak, 1.0f);
   EXPECT_GT(peak, 0.05f) << "something played";
-  EXPECT_NE(h.Run("get ParkingF.hit.plays"), "0\n") << "the cone was hit";
+  EXPECT_NE(h.Run("get ParkingE.hit.plays"), "0\n") << "the cone was hit";
 }
 
 }  // namespace

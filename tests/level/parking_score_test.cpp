@@ -72,7 +72,7 @@ TEST(ParkingScore, RatesHowTheCarCameIn) {
       {"square and slow", 0, 0, false, 1.2f, 3},
       {"square and slow, reversing in", 0, 0, true, 1.2f, 3},
       {"a little crooked", 0, 10, false, 1.2f, 2},
-      {"crooked", 0, 22, false, 1.2f, 1},
+      {"crooked and off centre", 0.8f, -14, false, 1.2f, 1},
       {"off to one side", 0.6f, 0, false, 1.2f, 2},
       {"brisk", 0, 0, false, 3.5f, 2},
       {"fast", 0, 0, false, 7, 1},
