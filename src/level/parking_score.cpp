@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "level/level_clock.h"
 #include "level/level_controller.h"
 #include "menu/main_menu.h"
 #include "platform/engine/registry.h"
@@ -113,7 +114,13 @@ void ParkingScore::Rate(const eng::Object& car, const eng::Object& spot) {
   angle = m.angleDeg;
   offset = m.offset;
   speed = m.speed;
-  stars = StarsFor(m, time().time - startedAt_, par);
+  // The level clock knows when the car came into play and the level's par.
+  double elapsed = time().time - startedAt_, levelPar = par;
+  if (double e = 0, p = 0; LevelClock::Times(e, p) && p > 0 && par <= 0) {
+    elapsed = e;
+    levelPar = p;
+  }
+  stars = StarsFor(m, elapsed, levelPar);
   Show();
 
   int32_t n = 0;

@@ -65,6 +65,28 @@ TEST(LevelClock, OverParTheClockTurnsRedAndALevelWithoutParShowsNone) {
   EXPECT_EQ(Get(none, "LevelClock.parText.text"), "");
 }
 
+// The rating's third star needs the park inside the level's par time.
+TEST(LevelClock, TheThirdStarNeedsTheParTime) {
+  for (float par : {30.0f, 1.0f}) {
+    WorldHarness h;
+    StartWithPar(h, par);
+    h.Run("wait 2");
+    eng::Object* car = nullptr;
+    for (auto& o : h.world().objects())
+      if (o->name() == "Car1" && o->activeInHierarchy()) car = o.get();
+    ASSERT_NE(car, nullptr);
+    eng::Object* bay = nullptr;
+    for (eng::Object* o : h.world().FindAllWithTag("Finish"))
+      if (o->activeInHierarchy()) bay = o;
+    ASSERT_NE(bay, nullptr);
+    car->SetPosition(bay->position() + eng::Vec3{0, 0.05f, 0});
+    car->SetRotation(bay->rotation());
+    h.Run("contact enter Finish\nstep");
+    SCOPED_TRACE(par);
+    EXPECT_EQ(Get(h, "ParkingScore.stars"), par > 2 ? "3" : "2");
+  }
+}
+
 TEST(LevelClock, FormatTime) {
   const struct { double s; const char* text; } cases[] = {
       {0, "0:00.0"}, {3.04, "0:03.0"}, {59.96, "1:00.0"}, {75.25, "1:15.3"}, {-1, "0:00.0"}};
