@@ -423,7 +423,7 @@ def quit_panel():
             label("Question", "LEAVE THE GAME?", y=-90, w=640, h=70, size=48, color=GOLD),
             label("Sub", "your progress is saved", y=-30, w=640, h=44, size=28),
             button("Quit Yes", "YES", "MainMenu.QuitYes", x=-150, y=90, w=240, h=90, color=RED),
-            button("Quit No", "NO", "MainMenu.QuitNo", x=150, y=90, w=240, h=90, color=GREEN)])])
+            button("Quit No", "NO", "MainMenu.QuitNo", x=150, y=90, w=240, h=90, color=GREEN, back=True)])])
 
 
 def popup_panel():
@@ -432,7 +432,7 @@ def popup_panel():
             label("Heading", "ENJOYING THE GAME?", y=-110, w=700, h=70, size=48, color=GOLD),
             label("Sub", "a rating helps other drivers find us", y=-40, w=700, h=44, size=30),
             button("Rate", "RATE US", "MainMenu.RateGame", x=-170, y=90, w=280, h=90, color=GREEN),
-            button("Later", "LATER", "MainMenu.PopupOff", x=170, y=90, w=280, h=90, color=GREY)])])
+            button("Later", "LATER", "MainMenu.PopupOff", x=170, y=90, w=280, h=90, color=GREY, back=True)])])
 
 
 def bar(id):
