@@ -22,8 +22,10 @@ void StartWithPar(WorldHarness& h, float par) {
   h.Run("pref CarSelect 1\nset MainMenu.LevelNo 3\nscene 2\nstep");
   eng::Object* lvl = h.world().Find("Level03");
   ASSERT_NE(lvl, nullptr);
-  auto& info = static_cast<LevelInfo&>(h.world().AddComponent(*lvl, *h.world().registry().Find<LevelInfo>()));
-  info.parTime = par;
+  // The level file's own par, when it has one, is the one read.
+  auto* info = lvl->Get<LevelInfo>();
+  if (!info) info = &static_cast<LevelInfo&>(h.world().AddComponent(*lvl, *h.world().registry().Find<LevelInfo>()));
+  info->parTime = par;
   h.Run("wait 5.1");
 }
 
@@ -61,7 +63,8 @@ TEST(LevelClock, OverParTheClockTurnsRedAndALevelWithoutParShowsNone) {
   h.Run("wait 1\nexpect get LevelClock.clock.color == 1 1 1 1\nwait 1\n"
         "expect get LevelClock.clock.color != 1 1 1 1");
   WorldHarness none;
-  none.Run("pref CarSelect 1\nset MainMenu.LevelNo 1\nscene 5\nstep 5\nexpect get LevelClock.par == 0");
+  StartWithPar(none, 0);  // the shipped levels all have one
+  none.Run("step 5\nexpect get LevelClock.par == 0");
   EXPECT_EQ(Get(none, "LevelClock.parText.text"), "");
 }
 

@@ -46,9 +46,6 @@ PARS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "par_times.json"
 TIMES = json.load(open(PARS)) if os.path.exists(PARS) else {}
 
 
-WRITE_PAR = False  # on once the game registers LevelInfo, which carries it
-
-
 def par_for(seconds):
     return 5 * math.ceil((seconds * 1.25 + 5) / 5)
 
@@ -57,7 +54,7 @@ def build(mode, n, row):
     origin = (0, 0) if mode["shared_start"] else slot(n)
     L = lib.Level(n, mode["placement"], origin, mode["tags"], mode.get("palette"))
     t = TIMES.get(mode["key"], {}).get(str(n))
-    L.par = par_for(t) if t and WRITE_PAR else None
+    L.par = par_for(t) if t else None
     LAYOUTS[row["kind"]](L, row, mode)
     dressing.dress(ROOT, L, mode["key"], mode.get("keep_clear", ()))
     return L.document()
