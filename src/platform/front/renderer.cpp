@@ -187,6 +187,8 @@ struct Renderer::Impl : eng::ModelFiles {
     return models.Get(dir, rel, err) != nullptr;
   }
   void SceneBuilt(const std::vector<std::shared_ptr<eng::Object>>& objects) override {
+    if (dataDir.empty() && !objects.empty())
+      if (auto* files = dynamic_cast<eng::SceneFiles*>(objects.front()->world().sceneSource())) dataDir = files->dataDir();
     // Pictures made and uploaded now, while the old scene still shows, not
     // on the frame that first shows them.
     for (auto& o : objects)
@@ -211,6 +213,7 @@ struct Renderer::Impl : eng::ModelFiles {
     auto it = textures.find(name);
     if (it != textures.end()) return it->second;
     Picture pic;
+    if (IsImageFile(name) && dataDir.empty()) return 0;  // asked before any scene said where data is
     if (IsImageFile(name)) {
       std::string err;
       if (name[0] == '/' || name.find("..") != std::string::npos) err = "an image is named by a path inside data/";

@@ -33,11 +33,10 @@ uniform vec3 uSunDir;
 uniform vec3 uEye;
 uniform vec2 uUvScale;
 uniform float uWorldUv;
-uniform vec2 uFog;
 out vec2 vUv;
 out float vAo;
 out vec3 vShadowPos;
-out float vFog;
+out float vDepth;
 #ifdef PER_PIXEL
 out vec3 vNormal;
 out vec3 vToEye;
@@ -61,7 +60,7 @@ void main() {
   vUv = mix(aUv, world.xz, uWorldUv) * uUvScale;
   vAo = aAo;
   gl_Position = uViewProj * world;
-  vFog = clamp((gl_Position.w - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  vDepth = gl_Position.w;
 #ifdef PER_PIXEL
   vNormal = n;
   vToEye = uEye - world.xyz;
@@ -78,7 +77,7 @@ inline constexpr const char* kLitFragment = R"(
 in vec2 vUv;
 in float vAo;
 in vec3 vShadowPos;
-in float vFog;
+in float vDepth;
 #ifdef PER_PIXEL
 in vec3 vNormal;
 in vec3 vToEye;
@@ -100,6 +99,7 @@ uniform highp sampler2DShadow uShadow;
 uniform vec2 uShadowTexel;
 uniform float uHasTex;
 uniform vec3 uFogColor;
+uniform vec2 uFog;
 out vec4 fragColor;
 
 float Shadow(vec3 p) {
@@ -136,7 +136,10 @@ void main() {
 #else
   vec3 c = base.rgb * (vAmb + vSun * sh) + uSunColor * (vSpec * sh) + uEmissive;
 #endif
-  fragColor = vec4(sqrt(mix(c, uFogColor, vFog)), base.a);
+  // Fog from the view depth, which is exact to interpolate: a big floor's
+  // far corners must not fog its near middle.
+  float fog = clamp((vDepth - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  fragColor = vec4(sqrt(mix(c, uFogColor, fog)), base.a);
 }
 )";
 

@@ -1,0 +1,171 @@
+// The 3D view in a real window: the assist mirror is the right way up, and
+// the same renderer draws the menu and a level through OpenGL ES 3.0.
+#include <gtest/gtest.h>
+
+#if PARKING_HAS_FRONT
+#include <epoxy/gl.h>
+#include <stb/stb_image.h>
+
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "app/game.h"
+#include "front/xvfb.h"
+#include "platform/engine/components.h"
+#include "platform/front/front.h"
+#include "platform/front/layout.h"
+#include "platform/front/renderer.h"
+#include "support/fixtures.h"
+
+namespace {
+
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * w + x) * 3]; }
+  // Mean colour over a box of pixels.
+  std::array<double, 3> Mean(int x0, int y0, int x1, int y1) const {
+    std::array<double, 3> m{};
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        for (int c = 0; c < 3; ++c) m[c] += at(x, y)[c];
+    for (double& v : m) v /= double(x1 - x0) * (y1 - y0);
+    return m;
+  }
+  size_t Colours() const {
+    std::set<uint32_t> seen;
+    for (int y = 0; y < h; y += 5)
+      for (int x = 0; x < w; x += 5) seen.insert(at(x, y)[0] << 16 | at(x, y)[1] << 8 | at(x, y)[2]);
+    return seen.size();
+  }
+};
+
+class WindowRender : public ::testing::Test {
+ protected:
+  void Start(const std::string& scene, bool gles) {
+    if (!xvfb_.ok()) GTEST_SKIP() << xvfb_.error();
+    app::GameRegistry().ResetStatics();
+    app::Options o;
+    o.dataDir = tmp_.path() + "/save";
+    o.mute = true;
+    o.scene = scene;
+    o.seed = 7;
+    o.seedGiven = true;
+    game_ = std::make_unique<app::Game>(o, out_, err_);
+    std::string e;
+    ASSERT_TRUE(game_->Init(e)) << e;
+    front::WindowOptions wo;
+    wo.vsync = false;
+    wo.audio = false;
+    wo.mute = true;
+    wo.gles = gles;
+    win_ = front::Window::Open(game_->world(), game_->console(), wo, e);
+    if (!win_ && gles) GTEST_SKIP() << "no OpenGL ES context here: " << e;
+    ASSERT_TRUE(win_) << e;
+    win_->SetFixedFrameTime(1.0f / 30);
+  }
+  void TearDown() override {
+    win_.reset();
+    game_.reset();
+    app::GameRegistry().ResetStatics();
+  }
+  void Run(const std::string& line) {
+    std::string out, err;
+    ASSERT_TRUE(game_->console().Run(line, out, err)) << line << ": " << err;
+  }
+  bool FramesUntil(const std::function<bool()>& done, int max) {
+    for (int i = 0; i < max; ++i) {
+      if (done()) return true;
+      win_->Frame();
+    }
+    return done();
+  }
+  Shot Screenshot(const std::string& name) {
+    std::string file = tmp_.File(name);
+    Run("screenshot " + file);
+    if (const char* keep = std::getenv("PARKING_SHOTS_DIR"))
+      std::filesystem::copy_file(file, std::string(keep) + "/" + name, std::filesystem::copy_options::overwrite_existing);
+    Shot s;
+    int n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &s.w, &s.h, &n, 3);
+    EXPECT_TRUE(px) << file;
+    if (px) {
+      s.rgb.assign(px, px + size_t(s.w) * s.h * 3);
+      stbi_image_free(px);
+    }
+    return s;
+  }
+  // Into level 1 of Easy Parking, past its intro, with the car out.
+  void IntoALevel() {
+    Run("set MainMenu.LevelNo 1");
+    Run("pref mode 1");
+    Run("scene 2");
+    ASSERT_TRUE(FramesUntil([&] { return game_->world().FindWithTag("Player") != nullptr; }, 30 * 8)) << "no car";
+    for (int i = 0; i < 20; ++i) win_->Frame();
+  }
+
+  testing_support::Xvfb xvfb_;
+  testing_support::TempDir tmp_;
+  std::ostringstream out_, err_;
+  std::unique_ptr<app::Game> game_;
+  std::unique_ptr<front::Window> win_;
+};
+
+// The mirror camera looks ahead level with the road: sky above the horizon,
+// road below, as the driver sees through the windscreen.
+TEST_F(WindowRender, TheAssistMirrorShowsTheSkyAtTheTop) {
+  Start("MainMenu", false);
+  IntoALevel();
+  eng::World& w = game_->world();
+  eng::Object* cam = w.FindAny("FrontCam");
+  eng::Object* mirror = w.FindAny("mirror");
+  ASSERT_TRUE(cam && mirror);
+  cam->Get<eng::Camera>()->SetEnabled(true);
+  mirror->SetActive(true);
+  for (int i = 0; i < 3; ++i) win_->Frame();
+  Shot s = Screenshot("mirror.png");
+  ASSERT_EQ(s.w, 1280);
+  front::PixelRect r{};
+  for (const front::Widget& wd : front::CollectWidgets(w, s.w, s.h))
+    if (wd.object == mirror) r = wd.rect;
+  ASSERT_GT(r.h, 40) << "the mirror is not on the screen";
+  // Its top and bottom fifths, clear of the frame.
+  int x0 = int(r.x + r.w * 0.1f), x1 = int(r.x + r.w * 0.9f);
+  auto top = s.Mean(x0, int(r.y + r.h * 0.05f), x1, int(r.y + r.h * 0.2f));
+  auto bottom = s.Mean(x0, int(r.y + r.h * 0.8f), x1, int(r.y + r.h * 0.95f));
+  EXPECT_GT(top[2], top[0] + 25) << "the top of the mirror is sky blue";
+  EXPECT_GT(top[2], bottom[2] + 20) << "and bluer than its bottom, the road";
+}
+
+// The window's own frames go through ImGui's GL backend too, which has errors
+// of its own under ES; the renderer is checked alone, in the same context.
+GLenum DrawAlone(eng::World& w) {
+  front::Renderer r;
+  std::string err;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  EXPECT_TRUE(r.Init(err)) << err;
+  r.DrawWorld(w, 1280, 720, {"mirror"});
+  r.DrawFloorFrame(1280, 720);
+  return glGetError();
+}
+
+TEST_F(WindowRender, OpenGlEsDrawsTheMenuAndALevel) {
+  Start("MainMenu", true);
+  for (int i = 0; i < 30 * 3; ++i) win_->Frame();
+  EXPECT_EQ(DrawAlone(game_->world()), static_cast<GLenum>(GL_NO_ERROR));
+  Shot menu = Screenshot("es_menu.png");
+  EXPECT_GT(menu.Colours(), 60u) << "the menu is (nearly) one colour";
+  IntoALevel();
+  EXPECT_EQ(DrawAlone(game_->world()), static_cast<GLenum>(GL_NO_ERROR));
+  Shot level = Screenshot("es_level.png");
+  EXPECT_GT(level.Colours(), 60u) << "the level is (nearly) one colour";
+  // The 3D view, not only the widgets: blue sky at the top.
+  auto sky = level.Mean(420, 20, 560, 50);
+  EXPECT_GT(sky[2], sky[0] + 25);
+}
+
+}  // namespace
+
+#endif
