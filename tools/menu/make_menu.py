@@ -327,9 +327,9 @@ def garage_panel():
                   children=[label("Message", "NOT ENOUGH CASH FOR THIS CAR", w=600, h=60, size=34)])]
     for c, (name, price, speed, handling) in enumerate(CARS):
         # The garage writes the bars from the car's handling record.
-        rows = [label(row, "", y=-57 + 38 * k, w=280, h=36, size=26, align="left")
+        rows = [label(row, "", y=-48 + 32 * k, w=280, h=30, size=23, align="left")
                 for k, row in enumerate(["Speed", "Acceleration", "Steering", "Braking"])]
-        kids.append(image(f"Spec {c + 1}", color=[0, 0, 0, 0.45], x=-470, y=-150, w=300, h=160, active=c == 0,
+        kids.append(image(f"Spec {c + 1}", color=[0, 0, 0, 0.45], x=-470, y=-180, w=300, h=140, active=c == 0,
                           id=f"spec{c}", children=rows))
     # The finish palette: a tick as the first child of each palette button, a
     # glow as the first child of each buy button.
