@@ -13,10 +13,12 @@
 
 #include "app/game.h"
 #include "front/xvfb.h"
+#include "platform/engine/key_bindings.h"
 #include "platform/engine/notices.h"
 #include "platform/front/front.h"
 #include "platform/front/gl_platform.h"
 #include "platform/front/menu_focus.h"
+#include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -49,6 +51,7 @@ class WindowMenus : public ::testing::Test {
     win_.reset();
     game_.reset();
     app::GameRegistry().ResetStatics();
+    eng::KeyBindings::Get().ResetToDefaults();  // process-wide: the next test starts from the defaults
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) win_->Frame();
@@ -160,6 +163,26 @@ TEST_F(WindowMenus, ArrowsEnterAndEscapeDoTheSameAndAToastShowsOverEverything) {
   Frames(30 * 5);
   // The turntable's edge moves a little in the band; the toast is far more.
   EXPECT_LT(differing(before, band("later.png")), withToast / 4) << "the toast stayed after its time";
+}
+
+// A key the player bound drives; the key it replaced no longer does.
+TEST_F(WindowMenus, AReboundDrivingKeyReachesTheCarsControls) {
+  Open();
+  auto& keys = eng::KeyBindings::Get();
+  ASSERT_TRUE(keys.Bind(eng::DriveAction::Throttle, 1, "I"));
+  auto throttle = [&](const char* key) {
+    win_->PushKey(key, true);
+    Frames(2);
+    float t = eng::InputSlot(game_->world(), eng::InputSource::Keyboard).throttle;
+    win_->PushKey(key, false);
+    Frames(2);
+    return t;
+  };
+  EXPECT_EQ(throttle("I"), 1);
+  EXPECT_EQ(throttle("W"), 0);
+  keys.ResetToDefaults();
+  EXPECT_EQ(throttle("W"), 1);
+  EXPECT_EQ(eng::InputSlot(game_->world(), eng::InputSource::Keyboard).throttle, 0) << "released, it lets go";
 }
 
 TEST_F(WindowMenus, GlesDrawsThroughAnOpenGlEsContext) {
