@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "level/level_clock.h"
 #include "platform/engine/registry.h"
 #include "progress/keys.h"
 
@@ -43,6 +44,11 @@ void LevelTiles::Refresh() {
       if (auto* o = locks[i].get()) o->SetActive(locked);
     if (i < stars.size())
       if (auto* o = stars[i].get()) o->SetActive(!locked && finished);
+    if (i < bestTimes.size())
+      if (auto* t = bestTimes[i].get()) {
+        const int32_t ms = name.empty() ? 0 : prefs().GetInt(progress::BestTimeKey(name, level));
+        t->text = ms > 0 && !locked ? level::FormatTime(ms / 1000.0) : "";
+      }
     for (size_t k = 0; k < 3; ++k)
       if (i * 3 + k < starImages.size())
         if (auto* img = starImages[i * 3 + k].get())
@@ -55,5 +61,6 @@ void LevelTiles::Describe(eng::TypeBuilder<LevelTiles>& t) {
       .Field("gated", &LevelTiles::gated)
       .Field("locks", &LevelTiles::locks)
       .Field("stars", &LevelTiles::stars)
-      .Field("starImages", &LevelTiles::starImages);
+      .Field("starImages", &LevelTiles::starImages)
+      .Field("bestTimes", &LevelTiles::bestTimes);
 }

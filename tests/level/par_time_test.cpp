@@ -2,7 +2,9 @@
 // shows against the level's par time and keeps the best time per level.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "level/level_clock.h"
 #include "support/fixtures.h"
@@ -88,6 +90,27 @@ TEST(LevelClock, TheThirdStarNeedsTheParTime) {
     SCOPED_TRACE(par);
     EXPECT_EQ(Get(h, "ParkingScore.stars"), par > 2 ? "3" : "2");
   }
+}
+
+TEST(LevelClock, TheLevelTileShowsTheBestTime) {
+  WorldHarness h;
+  h.prefs.SetInt("EasyComplete", 5);
+  h.prefs.SetInt("EasyTime3", 12345);
+  h.Run("scene 1\ncall MainMenu.SelectMode 1\nwait-real 0.6");
+  eng::Object* grid = h.world().FindAny("Level Panel");
+  ASSERT_NE(grid, nullptr);
+  std::vector<std::string> shown;
+  for (int n : {3, 4, 9}) {
+    eng::Object* tile = nullptr;
+    std::function<void(eng::Object*)> find = [&](eng::Object* o) {
+      if (o->name() == "Level " + std::to_string(n) && !tile) tile = o;
+      for (eng::Object* c : o->children()) find(c);
+    };
+    find(grid);
+    ASSERT_NE(tile, nullptr) << n;
+    shown.push_back(tile->FindChild("Best")->Get<eng::Text>()->text);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"0:12.3", "", ""}));
 }
 
 TEST(LevelClock, FormatTime) {

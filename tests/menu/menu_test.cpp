@@ -163,7 +163,7 @@ TEST(MenuMarkers, ListsHideOnlyTheMarkersOfLevelsWhoseKeyIsOne) {
     shown += out;
   }
   EXPECT_EQ(shown, "1011111111111111110");
-  EXPECT_EQ(h.world().FindAny("Multiplayer Levels")->FindChild("Level 20")->children().size(), 1u)
+  EXPECT_EQ(h.world().FindAny("Multiplayer Levels")->FindChild("Level 20")->FindChild("New"), nullptr)
       << "level 20 carries no marker";
   // The easy grid acts each time it is shown.
   h.Run("press MainMenu.LvlBackbtnMulti\npress MainMenu.parkingModebtn\npress MainMenu.SelectMode 1\n"

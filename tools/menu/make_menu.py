@@ -123,6 +123,8 @@ def level_grid(call, marker_prefix, n=20, with_markers=19):
         # A lock until the level opens, its best rating once it is done (LevelTiles).
         marks.append(image("Lock", color=WHITE, picture="lock", x=0, y=30, w=30, h=30, active=False,
                            id=f"{marker_prefix}Lock{i + 1}"))
+        # The best time once the level is done (LevelTiles writes it).
+        marks.append(label("Best", "", x=-22, y=-36, w=110, h=24, size=18, id=f"{marker_prefix}Best{i + 1}"))
         marks.append({"name": "Stars", "id": f"{marker_prefix}Stars{i + 1}", "active": False,
                       "components": [rect(0, 31, 96, 28)],
                       "children": [image(f"Star {k + 1}", color=WHITE, picture="star_empty", x=(k - 1) * 30, y=0,
@@ -134,7 +136,7 @@ def level_grid(call, marker_prefix, n=20, with_markers=19):
 
 def level_tiles(prefix, mode, gated, n=20):
     return {"type": "LevelTiles", "mode": mode, "gated": gated, "locks": refs(f"{prefix}Lock", n),
-            "stars": refs(f"{prefix}Stars", n),
+            "stars": refs(f"{prefix}Stars", n), "bestTimes": refs(f"{prefix}Best", n),
             "starImages": [f"#{prefix}Star{i + 1}_{k + 1}" for i in range(n) for k in range(3)]}
 
 
