@@ -408,6 +408,18 @@ TEST_P(WindowTour, MenuGarageQuizAndALevelKeepTheirTextsOnTheScreenAndTheCarClea
   ExpectNotBlank(Screenshot("tour-level.png"));
   ExpectOnScreen("level");
   ExpectControlsClearOfTheCar();
+
+  // A pad's Start pauses the level and, on the pause panel, resumes it.
+  ASSERT_EQ(Console("active PausePanel"), "0");
+  win_->PushPadButton(front::PadButton::Start, true);
+  win_->PushPadButton(front::PadButton::Start, false);
+  Frames(2);
+  EXPECT_EQ(Console("active PausePanel"), "1") << "Start did not pause";
+  ExpectOnScreen("pause panel");
+  win_->PushPadButton(front::PadButton::Start, true);
+  win_->PushPadButton(front::PadButton::Start, false);
+  Frames(2);
+  EXPECT_EQ(Console("active PausePanel"), "0") << "Start did not resume";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowShapes, WindowTour,
