@@ -59,10 +59,13 @@ void CameraViews::Update() {
   fwd.y = 0;
   fwd = eng::Length(fwd) > 1e-3f ? eng::Normalized(fwd) : eng::Vec3{0, 0, 1};
   if (view == kTopDown) {
-    // The car's nose points up the screen, as on a map turned to the road.
-    const eng::Vec3 pos = at + eng::Vec3{0, topHeight, 0} - fwd * topBack;
+    // The car's nose points up the screen, as on a map turned to the road;
+    // the view leads the way the car is going, behind it when reversing.
+    const bool back = eng::GearSelector::reverse || (car && car->gear < 0);
+    const eng::Vec3 look = at + fwd * (back ? -topLead : topLead);
+    const eng::Vec3 pos = look + eng::Vec3{0, topHeight, 0} - fwd * topBack;
     cam.SetPosition(pos);
-    cam.SetRotation(eng::Quat::LookRotation(at - pos, fwd));
+    cam.SetRotation(eng::Quat::LookRotation(look - pos, fwd));
   } else {
     float half = 2.2f;
     if (auto* box = target->Get<eng::BoxCollider>()) half = box->size.z / 2;
@@ -74,6 +77,7 @@ void CameraViews::Update() {
 void CameraViews::Describe(eng::TypeBuilder<CameraViews>& t) {
   t.Field("view", &CameraViews::view).Field("button", &CameraViews::button).Field("label", &CameraViews::label)
       .Field("topHeight", &CameraViews::topHeight).Field("topBack", &CameraViews::topBack)
+      .Field("topLead", &CameraViews::topLead)
       .Op("Next", &CameraViews::Next);
 }
 

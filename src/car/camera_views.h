@@ -17,7 +17,8 @@ class CameraViews final : public eng::Behaviour {
   eng::ObjRef button;          // the HUD's camera button
   eng::Ref<eng::Text> label;   // its caption, naming the view
   float topHeight = 17;        // metres above the car
-  float topBack = 2.5f;        // behind it, so a little more of the way ahead shows
+  float topBack = 1.0f;        // the camera a little behind where it looks
+  float topLead = 3.0f;        // metres ahead of the car it looks at
 
   void Start() override;
   void Update() override;

@@ -61,8 +61,8 @@ TEST(CameraViews, TopDownStaysAboveTheCarWhileItDrives) {
     SCOPED_TRACE(i);
     EXPECT_GT(p.y - c.y, 12.0f);
     EXPECT_LT(eng::Length(eng::Vec3{p.x - c.x, 0, p.z - c.z}), 4.0f);
-    // It looks down at the car.
-    EXPECT_GT(eng::Dot(eng::Normalized(c - p), cam.forward()), 0.98f);
+    // It looks down at the car, which stays near the middle of the view.
+    EXPECT_GT(eng::Dot(eng::Normalized(c - p), cam.forward()), 0.97f);
   }
   EXPECT_GT(eng::Length(car->position() - start), 5.0f) << "the car drove";
   // The bumper view sits at the car's nose, looking the way the car points.
