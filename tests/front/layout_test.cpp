@@ -239,6 +239,32 @@ TEST_F(WindowWidgets, TapsGoToWhatIsOnTopAtEveryScreenShape) {
   EXPECT_EQ(h.Run("scene"), "1\n") << "Home did not take the tap";
 }
 
+// Settings opened over the menu: no menu button under the panel can be
+// pressed through it, and the panel's own buttons take their taps.
+TEST_F(WindowWidgets, APanelOverTheMenuTakesEveryTapOnItsArea) {
+  h.Run("scene 1\npress MainMenu.Setting_btn");
+  eng::Object* panel = w.Find("Settings Panel");
+  ASSERT_TRUE(panel);
+  for (auto [sw, sh] : {std::pair{800, 600}, std::pair{1280, 720}, std::pair{1600, 720}}) {
+    auto ws = front::CollectWidgets(w, sw, sh);
+    PixelRect area = front::WidgetRect(*panel, sw, sh);
+    int own = 0;
+    for (const front::Widget& wd : ws) {
+      auto* b = wd.object->Get<eng::Button>();
+      if (!b || !b->enabled() || !area.Contains(wd.rect.cx(), wd.rect.cy())) continue;
+      bool inside = false;
+      for (const eng::Object* p = wd.object; p && !inside; p = p->parent()) inside = p == panel;
+      const front::Widget* t = front::TouchedAt(ws, wd.rect.cx(), wd.rect.cy());
+      if (inside) {
+        own += t == &wd;
+      } else {
+        EXPECT_NE(t, &wd) << sw << "x" << sh << ": " << wd.object->name() << " takes taps through the settings panel";
+      }
+    }
+    EXPECT_GT(own, 2) << sw << "x" << sh << ": the panel's own buttons do not take their taps";
+  }
+}
+
 TEST_F(WindowWidgets, AButtonOverADrivingControlTakesTheFingerAndKeysTurnTheShownWheel) {
   eng::Object& canvas = Canvas("C", 0);
   eng::Object& so = Widget("Wheel", &canvas, MakeRect(0, 1, 0, 0, 300, 300));
