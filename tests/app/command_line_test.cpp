@@ -259,7 +259,9 @@ TEST(CommandLine, TheInstalledGameRunsFromAnywhereOnItsOwnDataAndSavesInTheUsers
   fs::path share = fs::path(prefix) / "share";
   EXPECT_TRUE(fs::exists(share / "applications" / "net.parkinggame.Parking.desktop"));
   EXPECT_TRUE(fs::exists(share / "metainfo" / "net.parkinggame.Parking.metainfo.xml"));
+#if PARKING_HAS_FRONT  // the icon is drawn by the front end's code
   EXPECT_GT(fs::file_size(share / "icons/hicolor/256x256/apps/net.parkinggame.Parking.png"), 1000u);
+#endif
   fs::path scenes = share / "parking" / "data" / "scenes" / "build.json";
   std::string text;
   {
