@@ -73,8 +73,8 @@ void CarFeedback::Hit(eng::Object& other) {
   if (!IsCone(other)) return;
   eng::Vec3 away = other.position() - object().position();
   away.y = 0;
-  const eng::Vec3 axis =
-      eng::Cross(eng::Vec3{0, 1, 0}, eng::Length(away) > 1e-3f ? eng::Normalized(away) : eng::Vec3{0, 0, 1});
+  const eng::Vec3 axis = eng::Cross(eng::Vec3{0, 1, 0},
+                                    eng::Length(away) > 1e-3f ? eng::Normalized(away) : eng::Vec3{0, 0, 1});
   // Struck again while it swings: it swings afresh from where it stood.
   for (Wobbling& w : wobbling_)
     if (w.cone.get() == &other) {
@@ -89,8 +89,12 @@ void CarFeedback::Hit(eng::Object& other) {
   for (auto& c : standIn.components())
     if (dynamic_cast<eng::Collider*>(c.get()) || dynamic_cast<eng::Behaviour*>(c.get())) c->SetEnabled(false);
   other.Get<eng::MeshRenderer>()->SetEnabled(false);
-  wobbling_.push_back({.cone = eng::ObjRef(&other), .standIn = eng::ObjRef(&standIn), .rest = other.rotation(),
-                       .at = other.position(), .foot = other.position() - eng::Vec3{0, half, 0}, .axis = axis,
+  wobbling_.push_back({.cone = eng::ObjRef(&other),
+                       .standIn = eng::ObjRef(&standIn),
+                       .rest = other.rotation(),
+                       .at = other.position(),
+                       .foot = other.position() - eng::Vec3{0, half, 0},
+                       .axis = axis,
                        .t = 0});
   if (!wobbleRunning_) StartSequence(Wobbles(), "Wobbles");
 }

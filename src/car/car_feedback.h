@@ -14,8 +14,8 @@ namespace car {
 class CarFeedback final : public eng::Behaviour {
  public:
   eng::Ref<eng::AudioSource> engine, squeal, reverseBeep, gearClick;
-  float idleRpm = 1800;      // the engine clip's own pitch
-  float squealSlip = 0.9f;   // m/s of sideways slide before the tyres squeal
+  float idleRpm = 1800;     // the engine clip's own pitch
+  float squealSlip = 0.9f;  // m/s of sideways slide before the tyres squeal
   float shakeMetres = 0.12f;
   float shakeSeconds = 0.35f;
   bool squealing = false, beeping = false;  // what it does now, for tests

@@ -1,7 +1,6 @@
 #include "car/contact_handlers.h"
 
 #include "car/car_feedback.h"
-
 #include "level/level_controller.h"
 #include "level/parking_score.h"
 #include "platform/engine/registry.h"
@@ -24,23 +23,52 @@ namespace {
 // The family, one row per mode.
 const HandlerMember kMembers[] = {
     // ParkingE
-    {{{"Finish"}}, {{"Hurdle"}}, {{}, {{"Hurdle"}}}, {{}, {{"Hurdle"}}}, 0.5,
-     &EasyParking::dropBool, &EasyParking::isFailed},
+    {{{"Finish"}},
+     {{"Hurdle"}},
+     {{}, {{"Hurdle"}}},
+     {{}, {{"Hurdle"}}},
+     0.5,
+     &EasyParking::dropBool,
+     &EasyParking::isFailed},
     // ParkingF
-    {{{"Finish"}}, {{"Hurdle", "hurdl", "cars"}}, {{{"Hurdle", "hurdl"}}, {{"cars"}}},
-     {{{"Hurdle", "hurdl"}}, {{"cars"}}}, 0.5, &FunParking::dropBool, &FunParking::isFailed},
+    {{{"Finish"}},
+     {{"Hurdle", "hurdl", "cars"}},
+     {{{"Hurdle", "hurdl"}}, {{"cars"}}},
+     {{{"Hurdle", "hurdl"}}, {{"cars"}}},
+     0.5,
+     &FunParking::dropBool,
+     &FunParking::isFailed},
     // ParkingCrismis
-    {{{"Finish"}}, {{"Hurdle", "hurdl", "cars"}}, {{{"Hurdle", "hurdl"}}, {{"cars"}}},
-     {{{"Hurdle", "hurdl"}}, {{"cars"}}}, 0.3, &CrismisMode::dropBool, &CrismisMode::isFailed},
+    {{{"Finish"}},
+     {{"Hurdle", "hurdl", "cars"}},
+     {{{"Hurdle", "hurdl"}}, {{"cars"}}},
+     {{{"Hurdle", "hurdl"}}, {{"cars"}}},
+     0.3,
+     &CrismisMode::dropBool,
+     &CrismisMode::isFailed},
     // Arcadeparking
-    {{{"Finish"}}, {{"Hurdle", "hurdl", "cars"}}, {{{"Hurdle", "hurdl"}}, {{"cars"}}},
-     {{{"Hurdle", "hurdl"}}, {{"cars"}}}, 0.3, &ArcadeMode::dropBool, &ArcadeMode::isFailed},
+    {{{"Finish"}},
+     {{"Hurdle", "hurdl", "cars"}},
+     {{{"Hurdle", "hurdl"}}, {{"cars"}}},
+     {{{"Hurdle", "hurdl"}}, {{"cars"}}},
+     0.3,
+     &ArcadeMode::dropBool,
+     &ArcadeMode::isFailed},
     // ParkingDrift
-    {{{"Finish", "aifinish"}}, {{"Hurdle", "crash", "hurdl"}}, {{{"Hurdle", "hurdl"}}, {{"crash"}}},
-     {{{"Hurdle", "crash"}}, {{"hurdl"}}}, 0.5, &Drift_Mode::dropBool, &Drift_Mode::isFailed},
+    {{{"Finish", "aifinish"}},
+     {{"Hurdle", "crash", "hurdl"}},
+     {{{"Hurdle", "hurdl"}}, {{"crash"}}},
+     {{{"Hurdle", "crash"}}, {{"hurdl"}}},
+     0.5,
+     &Drift_Mode::dropBool,
+     &Drift_Mode::isFailed},
     // ParkingMultui
-    {{{"Finish", "aifinish"}}, {{"Hurdle", "crash", "hurdl"}}, {{{"Hurdle", "hurdl"}}, {{"crash"}}},
-     {{{"Hurdle", "crash"}}, {{"hurdl"}}}, 0.5, &MultiplayerMode_Parking::dropBool,
+    {{{"Finish", "aifinish"}},
+     {{"Hurdle", "crash", "hurdl"}},
+     {{{"Hurdle", "hurdl"}}, {{"crash"}}},
+     {{{"Hurdle", "crash"}}, {{"hurdl"}}},
+     0.5,
+     &MultiplayerMode_Parking::dropBool,
      &MultiplayerMode_Parking::isFailed},
 };
 

@@ -26,8 +26,8 @@ void HitFlash::Update() {
   if (on != flashing || on) {
     // Fades from the flash colour back to the text's own over the flash.
     float k = on ? static_cast<float>((until_ - time().realtime) / seconds) : 0;
-    t->color = {rest_.r + (flash.r - rest_.r) * k, rest_.g + (flash.g - rest_.g) * k,
-                rest_.b + (flash.b - rest_.b) * k, rest_.a + (flash.a - rest_.a) * k};
+    t->color = {rest_.r + (flash.r - rest_.r) * k, rest_.g + (flash.g - rest_.g) * k, rest_.b + (flash.b - rest_.b) * k,
+                rest_.a + (flash.a - rest_.a) * k};
   }
   flashing = on;
 }

@@ -41,8 +41,8 @@ constexpr float kRadToDeg = 57.2957795f;
 
 }  // namespace
 
-ParkMeasure MeasurePark(eng::Vec3 carPos, eng::Quat carRot, eng::Vec3 carVelocity, eng::Vec3 bayPos,
-                        eng::Quat bayRot, float depth, float carLength) {
+ParkMeasure MeasurePark(eng::Vec3 carPos, eng::Quat carRot, eng::Vec3 carVelocity, eng::Vec3 bayPos, eng::Quat bayRot,
+                        float depth, float carLength) {
   ParkMeasure m;
   eng::Vec3 cf = carRot * eng::Vec3{0, 0, 1}, bf = bayRot * eng::Vec3{0, 0, 1};
   cf.y = bf.y = 0;

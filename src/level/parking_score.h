@@ -21,8 +21,8 @@ struct ParkMeasure {
 
 // The car's measure in a bay `depth` long at `bayPos`/`bayRot`. A car shorter
 // than the bay may stand anywhere in the spare length without loss.
-ParkMeasure MeasurePark(eng::Vec3 carPos, eng::Quat carRot, eng::Vec3 carVelocity, eng::Vec3 bayPos,
-                        eng::Quat bayRot, float depth, float carLength);
+ParkMeasure MeasurePark(eng::Vec3 carPos, eng::Quat carRot, eng::Vec3 carVelocity, eng::Vec3 bayPos, eng::Quat bayRot,
+                        float depth, float carLength);
 
 // Stars 1..3 for a measure. The third star also needs the level's par time
 // when one is known (par > 0): finishing slower than par keeps it at two.
@@ -33,10 +33,10 @@ const char* StarWord(int32_t stars);
 
 class ParkingScore final : public eng::Behaviour {
  public:
-  std::string mode;  // Easy, Fun, Crismis, Arcade, Multi or Drift: whose level number and key
-  int32_t stars = 0;  // 0 until parked
+  std::string mode;                        // Easy, Fun, Crismis, Arcade, Multi or Drift: whose level number and key
+  int32_t stars = 0;                       // 0 until parked
   float angle = 0, offset = 0, speed = 0;  // the measure behind the stars
-  float par = 0;  // seconds; 0 while the level has none
+  float par = 0;                           // seconds; 0 while the level has none
   eng::Ref<eng::Image> Star1, Star2, Star3;
   eng::Ref<eng::Text> Word;
 

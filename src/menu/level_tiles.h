@@ -14,9 +14,9 @@ class LevelTiles final : public eng::Behaviour {
   // Whose levels: a rating mode name (Easy, Fun, Crismis, Arcade, Multi,
   // Drift), or empty for the shared grid, which follows "mode".
   std::string mode;
-  bool gated = true;                     // level k + 1 opens once k are done
-  std::vector<eng::ObjRef> locks;        // lock of level n at n - 1
-  std::vector<eng::ObjRef> stars;        // star row of level n at n - 1
+  bool gated = true;                             // level k + 1 opens once k are done
+  std::vector<eng::ObjRef> locks;                // lock of level n at n - 1
+  std::vector<eng::ObjRef> stars;                // star row of level n at n - 1
   std::vector<eng::Ref<eng::Image>> starImages;  // three per level, in order
   std::vector<eng::Ref<eng::Text>> bestTimes;    // best time of level n at n - 1
 

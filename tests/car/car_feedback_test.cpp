@@ -1,11 +1,12 @@
 // What the car gives back on the shipped Easy level 1: its sounds follow the
 // driving, and a hit is seen (counter, camera, cone) as well as counted.
+#include "car/car_feedback.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "car/car_feedback.h"
 #include "platform/engine/components.h"
 #include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"

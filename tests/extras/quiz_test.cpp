@@ -13,7 +13,8 @@ class QuizTest : public ::testing::Test {
   std::string Run(const std::string& lines) { return p.h.Run(lines); }
   std::string Get(const std::string& what) { return Run("get " + what); }
   void AnswerAll(int wrongAt) {
-    for (int i = 0; i < 11; ++i) Run(i == wrongAt ? "press drivingscript.wronganswer" : "press drivingscript.correctanswer");
+    for (int i = 0; i < 11; ++i)
+      Run(i == wrongAt ? "press drivingscript.wronganswer" : "press drivingscript.correctanswer");
   }
 };
 
@@ -159,8 +160,8 @@ TEST(QuizScreen, TextsNeverOverlap) {
     for (auto [w, h] : {std::pair{1280, 720}, {800, 600}, {1560, 720}}) {
       std::vector<front::Widget> texts;
       for (auto& wd : front::CollectWidgets(p.h.world(), w, h))
-        if (auto* t = wd.object->Get<eng::Text>(); t && t->enabled() && !t->text.empty() &&
-                                                   std::any_of(t->text.begin(), t->text.end(), ::isalnum))
+        if (auto* t = wd.object->Get<eng::Text>();
+            t && t->enabled() && !t->text.empty() && std::any_of(t->text.begin(), t->text.end(), ::isalnum))
           texts.push_back(wd);
       const float scale = front::CanvasScale(w, h);
       for (size_t i = 0; i < texts.size(); ++i)

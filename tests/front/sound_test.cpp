@@ -112,8 +112,7 @@ TEST(WindowPictures, RoadSignsLookLikeTheirKind) {
   for (const Sign& s : signs) {
     front::Picture p = front::DrawPicture(std::string("sign/") + s.kind);
     ASSERT_FALSE(p.empty()) << s.kind;
-    for (const Probe& pr : s.probes)
-      EXPECT_EQ(inkAt(p, pr.x, pr.y), pr.ink) << s.kind << " at " << pr.x << "," << pr.y;
+    for (const Probe& pr : s.probes) EXPECT_EQ(inkAt(p, pr.x, pr.y), pr.ink) << s.kind << " at " << pr.x << "," << pr.y;
   }
   EXPECT_TRUE(front::DrawPicture("sign/no_such_sign").empty());
 }

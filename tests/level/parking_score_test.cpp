@@ -1,12 +1,13 @@
 // The parking rating on the shipped Easy level 1 with the real car and
 // physics: the car is set on a line into the bay and held at a speed.
+#include "level/parking_score.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "level/parking_score.h"
 #include "menu/level_tiles.h"
 #include "platform/engine/components.h"
 #include "platform/physics/physics.h"
@@ -29,8 +30,7 @@ void StartEasy1(WorldHarness& h) { h.Run("pref CarSelect 1\nset MainMenu.LevelNo
 // its centre line, `yawDeg` off its axis, then holds `speed` m/s into the bay
 // (a plain cruise control on the console's controls; `reverse` backs in on
 // the brake pedal, as the automatic gearbox does) for up to `seconds`.
-void Approach(WorldHarness& h, float lateral, float yawDeg, bool reverse, float speed, float run,
-              float seconds = 12) {
+void Approach(WorldHarness& h, float lateral, float yawDeg, bool reverse, float speed, float run, float seconds = 12) {
   eng::Object* car = h.world().Find("Car1");
   eng::Object* spot = h.world().Find("ParkingSpot");
   ASSERT_TRUE(car && spot);
@@ -128,7 +128,7 @@ TEST(ParkingScore, NoseOnTheBaysFrontLineDoesNotPark) {
 // The rating itself, where a par time is known.
 TEST(ParkingScore, ThirdStarNeedsTheParTimeWhenThereIsOne) {
   const level::ParkMeasure careful{.angleDeg = 2, .offset = 0.1f, .speed = 1};
-  EXPECT_EQ(level::StarsFor(careful, 40, 0), 3);   // no par: nothing to beat
+  EXPECT_EQ(level::StarsFor(careful, 40, 0), 3);  // no par: nothing to beat
   EXPECT_EQ(level::StarsFor(careful, 20, 30), 3);
   EXPECT_EQ(level::StarsFor(careful, 40, 30), 2);
   EXPECT_EQ(level::StarsFor({.angleDeg = 30, .offset = 0, .speed = 0}, 1, 30), 1);
@@ -173,8 +173,8 @@ TEST(LevelPanels, TilesShowLockedOpenAndDoneWithTheirStars) {
     int level;
     const char* lock;
     const char* stars;
-  } tiles[] = {{1, "false", "true"}, {2, "false", "true"}, {3, "false", "false"}, {4, "true", "false"},
-               {20, "true", "false"}};
+  } tiles[] = {
+      {1, "false", "true"}, {2, "false", "true"}, {3, "false", "false"}, {4, "true", "false"}, {20, "true", "false"}};
   for (const Tile& t : tiles) {
     const std::string i = std::to_string(t.level - 1);
     EXPECT_EQ(Line(h, "get LevelTiles.locks[" + i + "].active"), t.lock) << "level " << t.level;

@@ -129,7 +129,8 @@ void HouseAd(Canvas& c, std::string_view name) {
   // A car silhouette and a big "play" badge.
   float w = static_cast<float>(c.p.width), hh = static_cast<float>(c.p.height);
   c.Shape(0xffffffe0, [&](float x, float y) {
-    return std::min(Box(x, y, w * 0.5f, hh * 0.62f, w * 0.32f, hh * 0.09f, 8), Box(x, y, w * 0.46f, hh * 0.5f, w * 0.17f, hh * 0.08f, 10));
+    return std::min(Box(x, y, w * 0.5f, hh * 0.62f, w * 0.32f, hh * 0.09f, 8),
+                    Box(x, y, w * 0.46f, hh * 0.5f, w * 0.17f, hh * 0.08f, 10));
   });
   c.Shape(0x212121ff, [&](float x, float y) {
     return std::min(Circle(x, y, w * 0.32f, hh * 0.72f, hh * 0.07f), Circle(x, y, w * 0.68f, hh * 0.72f, hh * 0.07f));
@@ -142,10 +143,10 @@ void HouseAd(Canvas& c, std::string_view name) {
 struct HouseAdLook {
   std::string_view name;
   int width, height;
-  uint32_t top, bottom;  // the backdrop's gradient
-  uint32_t body;         // the advertised game's vehicle
-  int vehicle;           // 0 sports car, 1 tow truck, 2 bus
-  HouseAdCopy::Part art; // where the road scene goes
+  uint32_t top, bottom;   // the backdrop's gradient
+  uint32_t body;          // the advertised game's vehicle
+  int vehicle;            // 0 sports car, 1 tow truck, 2 bus
+  HouseAdCopy::Part art;  // where the road scene goes
   HouseAdCopy copy;
 };
 
@@ -155,17 +156,60 @@ constexpr HouseAdCopy::Part kWideTitle{0.56f, 0.2f, 0.41f, 0.15f}, kWideTagline{
     kWideButton{0.6f, 0.56f, 0.33f, 0.15f};
 
 const HouseAdLook kHouseAds[] = {
-    {"house_banner", 640, 100, 0x0d1b3dff, 0x1c2f66ff, 0xff7043ff, 0, {0.015f, 0.1f, 0.125f, 0.8f},
-     {"Drift Alley", "Free racing game", "", {0.16f, 0.1f, 0.52f, 0.46f}, {0.16f, 0.58f, 0.52f, 0.3f},
+    {"house_banner",
+     640,
+     100,
+     0x0d1b3dff,
+     0x1c2f66ff,
+     0xff7043ff,
+     0,
+     {0.015f, 0.1f, 0.125f, 0.8f},
+     {"Drift Alley",
+      "Free racing game",
+      "",
+      {0.16f, 0.1f, 0.52f, 0.46f},
+      {0.16f, 0.58f, 0.52f, 0.3f},
       {0.72f, 0.2f, 0.26f, 0.6f}}},
-    {"house_rectangle", 480, 400, 0x12204aff, 0x3a1c5cff, 0xff7043ff, 0, {0.05f, 0.05f, 0.9f, 0.5f},
-     {"Drift Alley", "Race the city at night", "", {0.05f, 0.58f, 0.9f, 0.12f}, {0.05f, 0.71f, 0.9f, 0.07f},
+    {"house_rectangle",
+     480,
+     400,
+     0x12204aff,
+     0x3a1c5cff,
+     0xff7043ff,
+     0,
+     {0.05f, 0.05f, 0.9f, 0.5f},
+     {"Drift Alley",
+      "Race the city at night",
+      "",
+      {0.05f, 0.58f, 0.9f, 0.12f},
+      {0.05f, 0.71f, 0.9f, 0.07f},
       {0.2f, 0.82f, 0.6f, 0.13f}}},
-    {"house_interstitial", 768, 432, 0x12204aff, 0x3a1c5cff, 0xff7043ff, 0, kWideArt,
+    {"house_interstitial",
+     768,
+     432,
+     0x12204aff,
+     0x3a1c5cff,
+     0xff7043ff,
+     0,
+     kWideArt,
      {"Drift Alley", "Slide through sixty city tracks", "", kWideTitle, kWideTagline, kWideButton}},
-    {"house_rewarded", 768, 432, 0x0b3d2eff, 0x14613fff, 0xfdd835ff, 1, kWideArt,
+    {"house_rewarded",
+     768,
+     432,
+     0x0b3d2eff,
+     0x14613fff,
+     0xfdd835ff,
+     1,
+     kWideArt,
      {"Tow Truck Hero", "Rescue cars all over town", "", kWideTitle, kWideTagline, kWideButton}},
-    {"house_appopen", 768, 432, 0x3b1400ff, 0x8a3a00ff, 0x29b6f6ff, 2, kWideArt,
+    {"house_appopen",
+     768,
+     432,
+     0x3b1400ff,
+     0x8a3a00ff,
+     0x29b6f6ff,
+     2,
+     kWideArt,
      {"City Bus Parker", "New stops every week", "", kWideTitle, kWideTagline, kWideButton}},
 };
 
@@ -192,8 +236,10 @@ void HouseAdPicture(Canvas& c, const HouseAdLook& l) {
   const float acx = ax + aw / 2, acy = ay + ah / 2, round = std::min(aw, ah) * 0.08f;
   auto inArt = [&](float d, float x, float y) { return std::max(d, Box(x, y, acx, acy, aw / 2, ah / 2, round)); };
   c.Shape(0xff8a65ff, [&](float x, float y) { return inArt(Box(x, y, acx, acy, aw / 2, ah / 2, round), x, y); });
-  c.Shape(0xffb74dff, [&](float x, float y) { return inArt(Box(x, y, acx, ay + ah * 0.22f, aw / 2, ah * 0.22f), x, y); });
-  c.Shape(0xfff3e0ff, [&](float x, float y) { return inArt(Circle(x, y, ax + aw * 0.72f, ay + ah * 0.38f, ah * 0.14f), x, y); });
+  c.Shape(0xffb74dff,
+          [&](float x, float y) { return inArt(Box(x, y, acx, ay + ah * 0.22f, aw / 2, ah * 0.22f), x, y); });
+  c.Shape(0xfff3e0ff,
+          [&](float x, float y) { return inArt(Circle(x, y, ax + aw * 0.72f, ay + ah * 0.38f, ah * 0.14f), x, y); });
   c.Shape(0x5e35b1ff, [&](float x, float y) {  // hills on the horizon
     float hill = ay + ah * 0.55f - std::sin((x - ax) / aw * 9.0f) * ah * 0.05f;
     return inArt(hill - y, x, y);
@@ -208,7 +254,9 @@ void HouseAdPicture(Canvas& c, const HouseAdLook& l) {
   // The vehicle, side on, standing on the road.
   const float u = std::min(aw / 2.4f, ah / 1.1f), base = roadTop + ah * 0.14f, vx = ax + aw * 0.46f;
   float bodyLen = l.vehicle == 2 ? 1.05f : 0.8f, bodyH = l.vehicle == 2 ? 0.34f : 0.16f;
-  c.Shape(0x00000055, [&](float x, float y) { return inArt(Box(x, y, vx, base + u * 0.02f, u * bodyLen, u * 0.03f, u * 0.03f), x, y); });
+  c.Shape(0x00000055, [&](float x, float y) {
+    return inArt(Box(x, y, vx, base + u * 0.02f, u * bodyLen, u * 0.03f, u * 0.03f), x, y);
+  });
   c.Shape(l.body, [&](float x, float y) {
     float body = Box(x, y, vx, base - u * (0.12f + bodyH / 2), u * bodyLen, u * bodyH / 2, u * 0.06f);
     float cabin = l.vehicle == 0   ? Box(x, y, vx - u * 0.08f, base - u * 0.42f, u * 0.38f, u * 0.12f, u * 0.1f)
@@ -222,15 +270,20 @@ void HouseAdPicture(Canvas& c, const HouseAdLook& l) {
     if (l.vehicle == 0) d = Box(x, y, vx - u * 0.08f, base - u * 0.41f, u * 0.3f, u * 0.07f, u * 0.05f);
     if (l.vehicle == 1) d = Box(x, y, vx - u * 0.42f, base - u * 0.52f, u * 0.2f, u * 0.1f, u * 0.03f);
     if (l.vehicle == 2)
-      for (int k = 0; k < 5; ++k) d = std::min(d, Box(x, y, vx - u * 0.76f + k * u * 0.36f, base - u * 0.37f, u * 0.13f, u * 0.08f, u * 0.02f));
+      for (int k = 0; k < 5; ++k)
+        d = std::min(d, Box(x, y, vx - u * 0.76f + k * u * 0.36f, base - u * 0.37f, u * 0.13f, u * 0.08f, u * 0.02f));
     return inArt(d, x, y);
   });
   const float wheelDx = l.vehicle == 2 ? 0.7f : 0.52f;
   c.Shape(0x212121ff, [&](float x, float y) {
-    return inArt(std::min(Circle(x, y, vx - u * wheelDx, base - u * 0.1f, u * 0.13f), Circle(x, y, vx + u * wheelDx, base - u * 0.1f, u * 0.13f)), x, y);
+    return inArt(std::min(Circle(x, y, vx - u * wheelDx, base - u * 0.1f, u * 0.13f),
+                          Circle(x, y, vx + u * wheelDx, base - u * 0.1f, u * 0.13f)),
+                 x, y);
   });
   c.Shape(0xbdbdbdff, [&](float x, float y) {
-    return inArt(std::min(Circle(x, y, vx - u * wheelDx, base - u * 0.1f, u * 0.06f), Circle(x, y, vx + u * wheelDx, base - u * 0.1f, u * 0.06f)), x, y);
+    return inArt(std::min(Circle(x, y, vx - u * wheelDx, base - u * 0.1f, u * 0.06f),
+                          Circle(x, y, vx + u * wheelDx, base - u * 0.1f, u * 0.06f)),
+                 x, y);
   });
   // The button: a raised green pill with a darker lip, the words go on it. The
   // house ads lead nowhere, so they draw no button that would promise a tap.
@@ -239,19 +292,22 @@ void HouseAdPicture(Canvas& c, const HouseAdLook& l) {
   const float bx = (b.x + b.w / 2) * W, by = (b.y + b.h / 2) * H, bw = b.w * W / 2, bh = b.h * H / 2;
   c.Shape(0x1b5e20ff, [&](float x, float y) { return Box(x, y, bx, by + bh * 0.16f, bw, bh, bh * 0.9f); });
   c.Shape(0x43a047ff, [&](float x, float y) { return Box(x, y, bx, by, bw, bh, bh * 0.9f); });
-  c.Shape(0xffffff30, [&](float x, float y) { return std::max(Box(x, y, bx, by, bw, bh, bh * 0.9f), y - by + bh * 0.1f); });
+  c.Shape(0xffffff30,
+          [&](float x, float y) { return std::max(Box(x, y, bx, by, bw, bh, bh * 0.9f), y - by + bh * 0.1f); });
 }
 
 const std::vector<std::pair<std::string_view, Draw>>& Table() {
   static const std::vector<std::pair<std::string_view, Draw>> t = {
       {"circle", [](Canvas& c) { c.Shape(0xffffffff, [](float x, float y) { return Circle(x, y, 64, 64, 62); }); }},
       {"ring", [](Canvas& c) { c.Shape(0xffffffff, [](float x, float y) { return Ring(x, y, 56, 6); }); }},
-      {"rounded", [](Canvas& c) { c.Shape(0xffffffff, [](float x, float y) { return Box(x, y, 64, 64, 63, 63, 22); }); }},
+      {"rounded",
+       [](Canvas& c) { c.Shape(0xffffffff, [](float x, float y) { return Box(x, y, 64, 64, 63, 63, 22); }); }},
       {"arrow_right", [](Canvas& c) { Arrow(c, 0); }},
       {"arrow_down", [](Canvas& c) { Arrow(c, 90); }},
       {"arrow_left", [](Canvas& c) { Arrow(c, 180); }},
       {"arrow_up", [](Canvas& c) { Arrow(c, 270); }},
-      {"pedal", [](Canvas& c) {
+      {"pedal",
+       [](Canvas& c) {
          c.Shape(0x424242ff, [](float x, float y) { return Box(x, y, 64, 64, 40, 60, 12); });
          c.Shape(0x9e9e9eff, [](float x, float y) {
            float d = 1e9f;
@@ -259,33 +315,40 @@ const std::vector<std::pair<std::string_view, Draw>>& Table() {
            return d;
          });
        }},
-      {"brake", [](Canvas& c) {
+      {"brake",
+       [](Canvas& c) {
          c.Shape(0x424242ff, [](float x, float y) { return Box(x, y, 64, 64, 60, 44, 12); });
          c.Shape(0x9e9e9eff, [](float x, float y) { return Box(x, y, 64, 64, 48, 30, 8); });
        }},
-      {"handbrake", [](Canvas& c) {
+      {"handbrake",
+       [](Canvas& c) {
          c.Shape(0xc62828ff, [](float x, float y) { return Circle(x, y, 64, 64, 60); });
          c.Shape(0xffffffff, [](float x, float y) {
            return std::min(Ring(x, y, 40, 6), std::max(Box(x, y, 58, 64, 7, 26), -Circle(x, y, 70, 54, 0)));
          });
-         c.Shape(0xffffffff, [](float x, float y) { return std::max(Ring(x - 6, y + 10, 12, 6), -Box(x, y, 50, 54, 8, 12)); });
+         c.Shape(0xffffffff,
+                 [](float x, float y) { return std::max(Ring(x - 6, y + 10, 12, 6), -Box(x, y, 50, 54, 8, 12)); });
        }},
-      {"steering_wheel", [](Canvas& c) {
+      {"steering_wheel",
+       [](Canvas& c) {
          c.Shape(0x263238ff, [](float x, float y) { return Ring(x, y, 54, 9); });
          c.Shape(0x263238ff, [](float x, float y) {
            return std::min({Box(x, y, 64, 64, 52, 7), Box(x, y, 64, 86, 7, 26), Circle(x, y, 64, 64, 16)});
          });
          c.Shape(0xe53935ff, [](float x, float y) { return Box(x, y, 64, 12, 5, 7); });
        }},
-      {"joystick", [](Canvas& c) {
+      {"joystick",
+       [](Canvas& c) {
          c.Shape(0x00000060, [](float x, float y) { return Circle(x, y, 64, 64, 62); });
          c.Shape(0xffffffc0, [](float x, float y) { return Ring(x, y, 60, 3); });
        }},
-      {"gear", [](Canvas& c) {
+      {"gear",
+       [](Canvas& c) {
          c.Shape(0x37474fff, [](float x, float y) { return Box(x, y, 64, 64, 36, 62, 18); });
          c.Shape(0xeceff1ff, [](float x, float y) { return Box(x, y, 64, 64, 5, 50, 3); });
        }},
-      {"lock", [](Canvas& c) {
+      {"lock",
+       [](Canvas& c) {
          c.Shape(0x000000a0, [](float x, float y) { return Box(x, y, 64, 64, 63, 63, 12); });
          c.Shape(0xffc107ff, [](float x, float y) {
            return std::min(Box(x, y, 64, 78, 30, 24, 5), std::max(Ring(x, y + 18, 20, 6), y - 52));
@@ -293,65 +356,87 @@ const std::vector<std::pair<std::string_view, Draw>>& Table() {
        }},
       {"star", [](Canvas& c) { c.Shape(0xffc107ff, [](float x, float y) { return Star(x, y, 0); }); }},
       // The parking rating: an earned star and one still to earn.
-      {"star_full", [](Canvas& c) {
+      {"star_full",
+       [](Canvas& c) {
          c.Shape(0xb26a00ff, [](float x, float y) { return Star(x, y, 0); });
          c.Shape(0xffc107ff, [](float x, float y) { return Star(x, y, 7); });
          c.Shape(0xffe082ff, [](float x, float y) { return std::max(Star(x, y, 7), Circle(x, y, 50, 44, 22)); });
        }},
-      {"star_empty", [](Canvas& c) {
+      {"star_empty",
+       [](Canvas& c) {
          c.Shape(0x90a4aeff, [](float x, float y) { return Star(x, y, 0); });
          c.Shape(0x37474fff, [](float x, float y) { return Star(x, y, 7); });
        }},
-      {"coin", [](Canvas& c) {
+      {"coin",
+       [](Canvas& c) {
          c.Shape(0xf9a825ff, [](float x, float y) { return Circle(x, y, 64, 64, 60); });
          c.Shape(0xffd54fff, [](float x, float y) { return Circle(x, y, 64, 64, 46); });
          c.Shape(0xf9a825ff, [](float x, float y) { return Box(x, y, 64, 64, 8, 30, 3); });
        }},
-      {"home", [](Canvas& c) {
+      {"home",
+       [](Canvas& c) {
          c.Shape(0xffffffff, [](float x, float y) {
            return std::min(Triangle(x, y, 64, 12, 10, 62, 118, 62), Box(x, y, 64, 86, 38, 30));
          });
          c.Shape(0x1e88e5ff, [](float x, float y) { return Box(x, y, 64, 98, 12, 18); });
        }},
-      {"pause", [](Canvas& c) {
-         c.Shape(0xffffffff, [](float x, float y) { return std::min(Box(x, y, 42, 64, 14, 48, 4), Box(x, y, 86, 64, 14, 48, 4)); });
+      {"pause",
+       [](Canvas& c) {
+         c.Shape(0xffffffff,
+                 [](float x, float y) { return std::min(Box(x, y, 42, 64, 14, 48, 4), Box(x, y, 86, 64, 14, 48, 4)); });
        }},
-      {"play", [](Canvas& c) { c.Shape(0xffffffff, [](float x, float y) { return Triangle(x, y, 30, 14, 30, 114, 112, 64); }); }},
-      {"next", [](Canvas& c) {
+      {"play",
+       [](Canvas& c) {
+         c.Shape(0xffffffff, [](float x, float y) { return Triangle(x, y, 30, 14, 30, 114, 112, 64); });
+       }},
+      {"next",
+       [](Canvas& c) {
          c.Shape(0xffffffff, [](float x, float y) {
            return std::min(Triangle(x, y, 16, 18, 16, 110, 72, 64), Triangle(x, y, 62, 18, 62, 110, 118, 64));
          });
        }},
-      {"restart", [](Canvas& c) {
+      {"restart",
+       [](Canvas& c) {
          c.Shape(0xffffffff, [](float x, float y) { return std::max(Ring(x, y, 42, 9), -Box(x, y, 96, 40, 20, 22)); });
          c.Shape(0xffffffff, [](float x, float y) { return Triangle(x, y, 86, 6, 86, 54, 118, 30); });
        }},
-      {"sound_on", [](Canvas& c) {
-         c.Shape(0xffffffff, [](float x, float y) { return std::min(Box(x, y, 30, 64, 14, 18), Triangle(x, y, 20, 64, 66, 18, 66, 110)); });
-         c.Shape(0xffffffff, [](float x, float y) { return std::max(std::min(Ring(x - 12, y, 28, 5), Ring(x - 12, y, 46, 5)), 78 - x); });
+      {"sound_on",
+       [](Canvas& c) {
+         c.Shape(0xffffffff, [](float x, float y) {
+           return std::min(Box(x, y, 30, 64, 14, 18), Triangle(x, y, 20, 64, 66, 18, 66, 110));
+         });
+         c.Shape(0xffffffff, [](float x, float y) {
+           return std::max(std::min(Ring(x - 12, y, 28, 5), Ring(x - 12, y, 46, 5)), 78 - x);
+         });
        }},
-      {"sound_off", [](Canvas& c) {
-         c.Shape(0xffffffff, [](float x, float y) { return std::min(Box(x, y, 30, 64, 14, 18), Triangle(x, y, 20, 64, 66, 18, 66, 110)); });
+      {"sound_off",
+       [](Canvas& c) {
+         c.Shape(0xffffffff, [](float x, float y) {
+           return std::min(Box(x, y, 30, 64, 14, 18), Triangle(x, y, 20, 64, 66, 18, 66, 110));
+         });
          c.Shape(0xe53935ff, [](float x, float y) {
            float u = (x - 96) * 0.7071f, v = (y - 64) * 0.7071f;
            return std::min(Box(u - v, u + v, 0, 0, 22, 5), Box(u + v, v - u, 0, 0, 22, 5));
          });
        }},
-      {"close", [](Canvas& c) {
+      {"close",
+       [](Canvas& c) {
          c.Shape(0xe53935ff, [](float x, float y) { return Circle(x, y, 64, 64, 60); });
          c.Shape(0xffffffff, [](float x, float y) {
            float u = (x - 64) * 0.7071f, v = (y - 64) * 0.7071f;
            return std::min(Box(u - v, u + v, 0, 0, 34, 7), Box(u + v, v - u, 0, 0, 34, 7));
          });
        }},
-      {"check", [](Canvas& c) {
+      {"check",
+       [](Canvas& c) {
          c.Shape(0x43a047ff, [](float x, float y) { return Circle(x, y, 64, 64, 60); });
          c.Shape(0xffffffff, [](float x, float y) {
            return std::min(Box((x - y) * 0.7071f + 64, (x + y) * 0.7071f - 26, 44, 64, 7, 22),
                            Box((x + y) * 0.7071f - 26, (y - x) * 0.7071f + 64, 70, 60, 8, 34));
          });
        }},
-      {"asphalt", [](Canvas& c) {
+      {"asphalt",
+       [](Canvas& c) {
          uint32_t s = 12345;
          c.Each([&](int, int) {
            s = s * 1103515245u + 12345u;
@@ -359,7 +444,8 @@ const std::vector<std::pair<std::string_view, Draw>>& Table() {
            return (g << 24) | (g << 16) | ((g + 4) << 8) | 0xff;
          });
        }},
-      {"grass", [](Canvas& c) {
+      {"grass",
+       [](Canvas& c) {
          uint32_t s = 777;
          c.Each([&](int, int) {
            s = s * 1103515245u + 12345u;
@@ -367,8 +453,10 @@ const std::vector<std::pair<std::string_view, Draw>>& Table() {
            return ((g / 3) << 24) | (g << 16) | ((g / 4) << 8) | 0xff;
          });
        }},
-      {"checker", [](Canvas& c) { c.Each([](int x, int y) { return ((x / 16 + y / 16) % 2) ? 0xffffffffu : 0x212121ffu; }); }},
-      {"stripes", [](Canvas& c) { c.Each([](int x, int y) { return ((x + y) / 16 % 2) ? 0xfdd835ffu : 0x212121ffu; }); }},
+      {"checker",
+       [](Canvas& c) { c.Each([](int x, int y) { return ((x / 16 + y / 16) % 2) ? 0xffffffffu : 0x212121ffu; }); }},
+      {"stripes",
+       [](Canvas& c) { c.Each([](int x, int y) { return ((x + y) / 16 % 2) ? 0xfdd835ffu : 0x212121ffu; }); }},
   };
   return t;
 }
@@ -429,7 +517,8 @@ Picture DrawPicture(std::string_view name) {
   if (Family(name, "sign", rest)) {
     return DrawSign(rest);
   } else if (Family(name, "rim", rest)) {
-    Rim(c, static_cast<int>(std::isdigit(static_cast<unsigned char>(rest[0])) ? TrailingNumber(rest) : Hash(rest) % 6 + 1));
+    Rim(c, static_cast<int>(std::isdigit(static_cast<unsigned char>(rest[0])) ? TrailingNumber(rest)
+                                                                              : Hash(rest) % 6 + 1));
   } else if (Family(name, "car", rest) || Family(name, "rival", rest)) {
     CarCard(c, TrailingNumber(rest) * 3 + (name[0] == 'r' ? 1 : 0));
   } else if (Family(name, "race", rest)) {
@@ -438,7 +527,8 @@ Picture DrawPicture(std::string_view name) {
   } else if (Family(name, "icon", rest) || (Family(name, "promo", rest) && rest.starts_with("icon"))) {
     uint32_t h = Hash(name);
     c.Shape(HueColor(h), [](float x, float y) { return Box(x, y, 64, 64, 62, 62, 24); });
-    c.Shape(0xffffffff, [](float x, float y) { return std::min(Box(x, y, 64, 70, 40, 14, 6), Box(x, y, 60, 52, 20, 12, 6)); });
+    c.Shape(0xffffffff,
+            [](float x, float y) { return std::min(Box(x, y, 64, 70, 40, 14, 6), Box(x, y, 60, 52, 20, 12, 6)); });
     c.Shape(0x212121ff, [](float x, float y) { return std::min(Circle(x, y, 38, 86, 9), Circle(x, y, 90, 86, 9)); });
   } else if (Family(name, "ad", rest) || Family(name, "promo", rest) || name == "splash") {
     Canvas wide(256, 144);

@@ -18,9 +18,9 @@ struct Picture {
 // "arrow_down", "pedal", "brake", "handbrake", "steering_wheel", "joystick",
 // "gear", "lock", "star", "star_full", "star_empty", "coin", "home", "pause", "play", "restart", "next",
 // "sound_on", "sound_off", "close", "check", "rim_<design>", "sign/<kind>" (stop,
-// no_parking, no_entry, give_way, parking, ...), "car_N", "rival_N", "race/checkpointN", "promo/bannerN", "splash" house
-// ads, "promo/iconNN" app icons, "asphalt", "grass", "checker", "stripes", and the
-// ads layer's house ads (see HouseAdCopy).
+// no_parking, no_entry, give_way, parking, ...), "car_N", "rival_N", "race/checkpointN", "promo/bannerN", "splash"
+// house ads, "promo/iconNN" app icons, "asphalt", "grass", "checker", "stripes", and the ads layer's house ads (see
+// HouseAdCopy).
 Picture DrawPicture(std::string_view name);
 
 // The house ads of the local ad network ("house_banner", "house_rectangle",

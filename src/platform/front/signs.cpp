@@ -151,8 +151,10 @@ void Warning(Sheet& s) {
 float Walker(float x, float y, float hx, float hy, float k, float lean = 1) {
   auto p = [&](float dx, float dy) { return P{hx + dx * k * lean, hy + dy * k}; };
   float body = Stroke(x, y, {p(2, -22), p(0, 0)}, 6 * k);
-  float legs = std::min(Stroke(x, y, {p(0, 0), p(-6, 11), p(-11, 21)}, 5 * k), Stroke(x, y, {p(0, 0), p(7, 10), p(9, 21)}, 5 * k));
-  float arms = std::min(Stroke(x, y, {p(2, -18), p(-6, -9)}, 4.5f * k), Stroke(x, y, {p(2, -18), p(10, -12)}, 4.5f * k));
+  float legs = std::min(Stroke(x, y, {p(0, 0), p(-6, 11), p(-11, 21)}, 5 * k),
+                        Stroke(x, y, {p(0, 0), p(7, 10), p(9, 21)}, 5 * k));
+  float arms = std::min(Stroke(x, y, {p(2, -18), p(-6, -9)}, 4.5f * k),
+                        Stroke(x, y, {p(2, -18), p(10, -12)}, 4.5f * k));
   return std::min({body, legs, arms, Circle(x, y, hx + 3 * k * lean, hy - 29 * k, 5 * k)});
 }
 // A car seen from behind.
@@ -222,9 +224,8 @@ void Draw(Sheet& s, std::string_view kind) {
     });
   } else if (kind == "children") {
     Warning(s);
-    s.Fill(kBlack, [](float x, float y) {
-      return std::min(Walker(x, y, 57, 78, 0.82f, -1), Walker(x, y, 74, 84, 0.58f, -1));
-    });
+    s.Fill(kBlack,
+           [](float x, float y) { return std::min(Walker(x, y, 57, 78, 0.82f, -1), Walker(x, y, 74, 84, 0.58f, -1)); });
   } else if (kind == "road_works") {
     Warning(s);
     s.Fill(kBlack, [](float x, float y) {
@@ -244,9 +245,10 @@ void Draw(Sheet& s, std::string_view kind) {
 }  // namespace
 
 const std::vector<std::string_view>& SignKinds() {
-  static const std::vector<std::string_view> kinds = {
-      "stop", "give_way", "no_entry", "speed_limit_30", "no_parking", "parking", "no_left_turn",
-      "roundabout", "pedestrian_crossing", "children", "road_works", "no_overtaking"};
+  static const std::vector<std::string_view> kinds = {"stop",           "give_way",   "no_entry",
+                                                      "speed_limit_30", "no_parking", "parking",
+                                                      "no_left_turn",   "roundabout", "pedestrian_crossing",
+                                                      "children",       "road_works", "no_overtaking"};
   return kinds;
 }
 

@@ -29,7 +29,10 @@ std::vector<float> Render(const std::vector<Tone>& tones, float seconds) {
       switch (t.wave) {
         case 1: v = ph < 0.5f ? 0.6f : -0.6f; break;
         case 2: v = 4 * std::fabs(ph - 0.5f) - 1; break;
-        case 3: noise = noise * 1664525u + 1013904223u; v = (noise >> 8) / 8388608.0f - 1; break;
+        case 3:
+          noise = noise * 1664525u + 1013904223u;
+          v = (noise >> 8) / 8388608.0f - 1;
+          break;
         default: v = std::sin(kTau * t.freq * time);
       }
       // Short attack, exponential-ish release: no clicks at the edges.
@@ -90,8 +93,8 @@ std::vector<float> Squeal() {
     float n = (noise >> 8) / 8388608.0f - 1;
     hp = 0.9f * (hp + n - prev);  // high-passed noise
     prev = n;
-    s[i] = 0.22f * std::sin(kTau * 1100 * t) + 0.16f * std::sin(kTau * 1106 * t) +
-           0.08f * std::sin(kTau * 2200 * t) + 0.12f * hp;
+    s[i] = 0.22f * std::sin(kTau * 1100 * t) + 0.16f * std::sin(kTau * 1106 * t) + 0.08f * std::sin(kTau * 2200 * t) +
+           0.12f * hp;
   }
   return s;
 }
@@ -107,26 +110,46 @@ const ClipRow kClips[] = {
     {.info = {.name = "music", .bus = Bus::Music, .maxCopies = 1}, .make = [] { return Music(false); }},
     {.info = {.name = "menu_music", .bus = Bus::Music, .maxCopies = 1}, .make = [] { return Music(true); }},
     {.info = {.name = "click", .bus = Bus::Effects, .maxCopies = 2},
-     .make = [] { return Render({{1800, 0, 0.03f, 0.5f, 0}, {900, 0, 0.04f, 0.3f, 2}}, 0.05f); }},
+     .make =
+         [] {
+           return Render({{1800, 0, 0.03f, 0.5f, 0}, {900, 0, 0.04f, 0.3f, 2}}, 0.05f);
+         }},
     {.info = {.name = "chime", .bus = Bus::Effects, .maxCopies = 1},
-     .make = [] {
-       return Render({{Note(3), 0, 0.5f, 0.3f, 0}, {Note(7), 0.12f, 0.5f, 0.3f, 0}, {Note(10), 0.24f, 0.5f, 0.3f, 0},
-                      {Note(15), 0.36f, 0.8f, 0.3f, 0}}, 1.2f);
-     }},
+     .make =
+         [] {
+           return Render({{Note(3), 0, 0.5f, 0.3f, 0},
+                          {Note(7), 0.12f, 0.5f, 0.3f, 0},
+                          {Note(10), 0.24f, 0.5f, 0.3f, 0},
+                          {Note(15), 0.36f, 0.8f, 0.3f, 0}},
+                         1.2f);
+         }},
     {.info = {.name = "hit", .bus = Bus::Effects, .maxCopies = 2},
-     .make = [] { return Render({{60, 0, 0.25f, 0.6f, 0}, {0, 0, 0.18f, 0.35f, 3}}, 0.3f); }},
+     .make =
+         [] {
+           return Render({{60, 0, 0.25f, 0.6f, 0}, {0, 0, 0.18f, 0.35f, 3}}, 0.3f);
+         }},
     // Loops as beep, pause.
     {.info = {.name = "reverse", .bus = Bus::Effects, .maxCopies = 1},
-     .make = [] { return Render({{1000, 0, 0.25f, 0.3f, 1}}, 0.6f); }},
+     .make =
+         [] {
+           return Render({{1000, 0, 0.25f, 0.3f, 1}}, 0.6f);
+         }},
     // The parking sensors' short beep; they play it faster as an obstacle nears.
     {.info = {.name = "sensor", .bus = Bus::Effects, .maxCopies = 1},
-     .make = [] { return Render({{1400, 0, 0.06f, 0.3f, 1}}, 0.07f); }},
+     .make =
+         [] {
+           return Render({{1400, 0, 0.06f, 0.3f, 1}}, 0.07f);
+         }},
     {.info = {.name = "gearshift", .bus = Bus::Effects, .maxCopies = 1},
-     .make = [] {
-       return Render({{0, 0, 0.02f, 0.4f, 3}, {2400, 0.02f, 0.02f, 0.3f, 0}, {0, 0.05f, 0.03f, 0.3f, 3}}, 0.09f);
-     }},
+     .make =
+         [] {
+           return Render({{0, 0, 0.02f, 0.4f, 3}, {2400, 0.02f, 0.02f, 0.3f, 0}, {0, 0.05f, 0.03f, 0.3f, 3}}, 0.09f);
+         }},
     {.info = {.name = "spike", .bus = Bus::Effects, .maxCopies = 2},
-     .make = [] { return Render({{0, 0, 0.6f, 0.3f, 3}, {180, 0, 0.15f, 0.4f, 1}}, 0.65f); }},
+     .make =
+         [] {
+           return Render({{0, 0, 0.6f, 0.3f, 3}, {180, 0, 0.15f, 0.4f, 1}}, 0.65f);
+         }},
     {.info = {.name = "engine", .bus = Bus::Engine, .maxCopies = 2}, .make = Engine},
     {.info = {.name = "squeal", .bus = Bus::Effects, .maxCopies = 1}, .make = Squeal},
 };
@@ -191,7 +214,10 @@ void Mixer::Sync(eng::World& w) {
     if (!live) continue;
     auto prev = std::find_if(seen_.begin(), seen_.end(), [a](const Seen& s) { return s.source.get() == a; });
     bool started = prev == seen_.end() ? a->plays > 0 || a->playing : prev->plays != a->plays;
-    if (!started) { keep.push_back(a); continue; }
+    if (!started) {
+      keep.push_back(a);
+      continue;
+    }
     std::shared_ptr<const std::vector<float>> clip;
     for (auto& [name, cl] : cache_)
       if (name == a->clip) clip = cl;
@@ -200,9 +226,14 @@ void Mixer::Sync(eng::World& w) {
       cache_.emplace_back(a->clip, clip);
     }
     if (clip)
-      starts.push_back({.source = a, .clip = clip, .info = FindClip(a->clip), .pos = 0,
-                        .pitch = std::clamp(a->pitch, 0.1f, 8.0f), .loop = a->loop,
-                        .volume = std::clamp(a->volume, 0.0f, 1.0f), .order = ++started_});
+      starts.push_back({.source = a,
+                        .clip = clip,
+                        .info = FindClip(a->clip),
+                        .pos = 0,
+                        .pitch = std::clamp(a->pitch, 0.1f, 8.0f),
+                        .loop = a->loop,
+                        .volume = std::clamp(a->volume, 0.0f, 1.0f),
+                        .order = ++started_});
   }
   seen_ = std::move(now);
   std::lock_guard<std::mutex> l(mu_);
