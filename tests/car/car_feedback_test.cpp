@@ -104,9 +104,20 @@ TEST(CarFeedback, AStruckConeWobblesInPlace) {
   }
   in = {};
   EXPECT_EQ(Line(h, "get ParkingE.count"), "2") << "one knock, one chance";
+  EXPECT_EQ(Line(h, "get ParkingE.hit.plays"), "1") << "and one hit sound";
   EXPECT_GT(most, 4.0f) << "it is seen to tip";
   EXPECT_TRUE(cone->Get<eng::MeshRenderer>()->enabled()) << "and stands there again";
   for (eng::Object* o : h.world().FindAllWithTag("Untagged")) EXPECT_NE(o->name(), cone->name());
 }
 
 }  // namespace
+
+// Pushing on a cone for seconds is one contact: one chance, one hit sound,
+// though the 1.4 s hold switches the source off and on again meanwhile.
+TEST(CarFeedback, ALongPushSoundsOnce) {
+  WorldHarness h;
+  StartEasy1(h);
+  h.Run("drive 0.5 0 -0.45\nwait 2.5\ndrive 0.4 0 0\nwait 5");
+  EXPECT_EQ(Line(h, "get ParkingE.count"), "2");
+  EXPECT_EQ(Line(h, "get ParkingE.hit.plays"), "1");
+}
