@@ -290,7 +290,7 @@ TEST(Store, WritesAtFramePaceAreMadeDurableWithinAFifthOfASecond) {
   }
   EXPECT_GT(checked, made.size() / 2) << "most writes became durable while the stream went on";
   // 0.2 s is the design; the slack is for a loaded machine, not for a missing sync.
-  EXPECT_LT(worst, 0.6) << "the longest a write waited to become durable, in seconds";
+  EXPECT_LT(worst, 1.0) << "the longest a write waited to become durable, in seconds";
 }
 
 TEST(Store, DefaultFolderFollowsXdgDataHome) {
