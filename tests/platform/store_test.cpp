@@ -375,7 +375,15 @@ TEST(Store, FaultsLoseNothingAndAreToldOnce) {
          std::ofstream(d + "/prefs.db") << 'x';
        },
        [](eng::SqlitePrefs& s, const std::string&) { s.SetInt("Cash", 900); },
-       {{"not a valid preference store (a file of 1 bytes)", "prefs.db.broken-1"}},
+       {{"not a valid preference store (a file of 1 byte)", "prefs.db.broken-1"}},
+       {{"Cash", 900}, {"Car2", 0}}},
+      {"a folder where the store belongs", false,
+       [](const std::string& d) {
+         for (auto* f : {"/prefs.db", "/prefs.db-wal", "/prefs.db-shm"}) fs::remove(d + f);
+         fs::create_directories(d + "/prefs.db/inside");
+       },
+       [](eng::SqlitePrefs& s, const std::string&) { s.SetInt("Cash", 900); },
+       {{"not a valid preference store (a folder)", "prefs.db.broken-1"}},
        {{"Cash", 900}, {"Car2", 0}}},
       {"two copies on one save folder", false, nullptr,
        [](eng::SqlitePrefs& s, const std::string& d) {

@@ -43,15 +43,19 @@ int ShortBusy(void*, int tries) {
 std::string DefaultDataDir() { return SaveFolder(); }
 
 namespace {
-// A file too small to hold a store's first page, with no log beside it to
-// hold one: SQLite would take it for an empty store and start over silently.
-bool TinyWithoutLog(const std::string& path, uintmax_t& size) {
+// What is at the store's path when it cannot be a store, and SQLite would not
+// say so: a folder, or a file too small to hold a store's first page with no
+// log beside it to hold one (SQLite takes that for an empty store and starts
+// over silently). Empty when it may be a store.
+std::string NotAStore(const std::string& path) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return false;
-  size = fs::file_size(path, ec);
-  if (ec || size >= 512) return false;
+  if (fs::is_directory(path, ec)) return "a folder";
+  if (!fs::is_regular_file(path, ec)) return "";
+  uintmax_t size = fs::file_size(path, ec);
+  if (ec || size >= 512) return "";
   uintmax_t log = fs::file_size(path + "-wal", ec);
-  return ec || log == 0;
+  if (!ec && log > 0) return "";
+  return "a file of " + std::to_string(size) + (size == 1 ? " byte" : " bytes");
 }
 
 // Statements that can only fail when the file or the disk refuses the write.
@@ -78,16 +82,16 @@ SqlitePrefs::SqlitePrefs(const std::string& dir, Report report, bool holdFolder)
          "Progress cannot be saved: the save folder cannot be made.");
     return;
   }
-  if (uintmax_t size = 0; TinyWithoutLog(path_, size)) {
+  if (std::string what = NotAStore(path_); !what.empty()) {
     std::string error, aside = MoveAside(error);
     if (aside.empty()) {
-      Tell(path_ + ": not a valid preference store (a file of " + std::to_string(size) +
-               " bytes) and it cannot be moved aside (" + error + "); progress is kept in memory only and lost when the game ends",
+      Tell(path_ + ": not a valid preference store (" + what + ") and it cannot be moved aside (" + error +
+               "); progress is kept in memory only and lost when the game ends",
            "Progress cannot be saved: the save file is broken.");
       return;
     }
-    Tell(path_ + ": not a valid preference store (a file of " + std::to_string(size) + " bytes); moved aside to " +
-             aside + ", starting with a fresh store",
+    Tell(path_ + ": not a valid preference store (" + what + "); moved aside to " + aside +
+             ", starting with a fresh store",
          "The save file was broken and is set aside; a fresh one starts.");
   }
   std::string why;
