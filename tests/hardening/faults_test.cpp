@@ -272,6 +272,10 @@ TEST(HardeningFaults, ASecondCopyOnOneSaveFolderStopsAndTheFirstKeepsItsProgress
   EXPECT_EQ(second.status, 2);
   EXPECT_EQ(second.err, "parking: the game is already running with the save folder " + save.path() + "; close it first\n");
   EXPECT_EQ(second.out, "");
+  std::ifstream log(save.File("parking.log"));
+  std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("parking: the game is already running with the save folder"), std::string::npos)
+      << "the save log holds it too: " << logged;
   running.Kill();
   EXPECT_EQ(Read(save.path(), {"Cash"})["Cash"], 700);
   auto after = RunScript("expect pref Cash == 700\npref Cash 800\n", save.path());

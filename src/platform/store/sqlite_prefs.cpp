@@ -73,7 +73,10 @@ bool ReadOnlyFolder(const std::string& dir) {
 SqlitePrefs::SqlitePrefs(const std::string& dir, Report report, bool holdFolder)
     : dir_(dir), report_(std::move(report)) {
   path_ = dir_ + "/prefs.db";
-  if (holdFolder && !lock_.Acquire(dir_, heldElsewhere_)) return;
+  if (holdFolder && !lock_.Acquire(dir_, heldElsewhere_)) {
+    AppendSaveLog(dir_, heldElsewhere_);  // the caller prints it and stops
+    return;
+  }
   std::error_code ec;
   fs::create_directories(dir_, ec);
   if (ec || !fs::is_directory(dir_, ec)) {
