@@ -33,6 +33,10 @@ bool Short(std::string_view line) {
     const std::string& c = w[i];
     std::string next = i + 1 < w.size() ? w[i + 1] : "";
     if (c == "bot") return false;
+    if (c == "timescale") {  // a slow scale stretches every later wait
+      float s;
+      if (eng::ParseFloat(next, s) && !(s >= 0.5f)) return false;
+    }
     if (c == "step" && !next.empty()) {
       int32_t n;
       if (eng::ParseInt(next, n) && n > 30) return false;
