@@ -2,6 +2,8 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <fstream>
 #include <iterator>
@@ -9,8 +11,28 @@
 
 namespace front {
 
+void Bound(const MeshData& m, GpuMesh& g) {
+  if (m.vertices.empty()) return;
+  float lo[3] = {m.vertices[0].px, m.vertices[0].py, m.vertices[0].pz}, hi[3] = {lo[0], lo[1], lo[2]};
+  for (const Vertex& v : m.vertices) {
+    const float p[3] = {v.px, v.py, v.pz};
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = std::min(lo[k], p[k]);
+      hi[k] = std::max(hi[k], p[k]);
+    }
+  }
+  for (int k = 0; k < 3; ++k) g.center[k] = (lo[k] + hi[k]) / 2;
+  float r2 = 0;
+  for (const Vertex& v : m.vertices) {
+    float dx = v.px - g.center[0], dy = v.py - g.center[1], dz = v.pz - g.center[2];
+    r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
+  }
+  g.radius = std::sqrt(r2);
+}
+
 GpuMesh UploadMesh(const MeshData& m) {
   GpuMesh g;
+  Bound(m, g);
   glGenVertexArrays(1, &g.vao);
   glBindVertexArray(g.vao);
   glGenBuffers(1, &g.vbo);

@@ -12,7 +12,10 @@ namespace front {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
+  float center[3] = {0, 0, 0}, radius = 0;  // a sphere round every vertex, for culling
 };
+// The bounding sphere of a mesh's vertices (centre of their box).
+void Bound(const MeshData& m, GpuMesh& g);
 
 GpuMesh UploadMesh(const MeshData& m);
 void FreeMesh(GpuMesh& m);

@@ -178,6 +178,7 @@ std::unique_ptr<Model> BuildModel(const ModelData& d, bool upload) {
   for (auto& x : d.meshes) {
     GpuMesh g;
     g.count = static_cast<GLsizei>(x.data.indices.size());
+    Bound(x.data, g);
     m->meshes.push_back(upload ? UploadMesh(x.data) : g);
     m->triangles += x.data.indices.size() / 3;
   }

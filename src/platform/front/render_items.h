@@ -28,6 +28,8 @@ struct DrawItem {
   bool shadow = true;
   int decal = 0;  // drawn pulled towards the eye: 1 flat floors, 2 paint on them
   bool seeThrough() const { return color.a < 0.999f; }
+  // The mesh's bounding sphere in the world.
+  glm::vec4 Sphere() const;
 };
 
 // sRGB as scenes write it to the linear light the shader works in.

@@ -119,6 +119,28 @@ glm::mat4 ViewOf(const eng::Object& o) {
   return v;
 }
 
+// The six planes of a view-projection's box (normals pointing in), to skip
+// what lies wholly outside it: a town around the car park is mostly behind
+// the camera or beside it, and every draw costs a software renderer.
+struct Frustum {
+  glm::vec4 planes[6];
+  explicit Frustum(const glm::mat4& vp) {
+    glm::mat4 m = glm::transpose(vp);
+    planes[0] = m[3] + m[0];
+    planes[1] = m[3] - m[0];
+    planes[2] = m[3] + m[1];
+    planes[3] = m[3] - m[1];
+    planes[4] = m[3] + m[2];
+    planes[5] = m[3] - m[2];
+    for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+  }
+  bool Sees(const glm::vec4& sphere) const {
+    for (const glm::vec4& p : planes)
+      if (glm::dot(glm::vec3(p), glm::vec3(sphere)) + p.w < -sphere.w) return false;
+    return true;
+  }
+};
+
 bool IsImageFile(std::string_view name) {
   auto ends = [&](std::string_view s) { return name.size() > s.size() && name.substr(name.size() - s.size()) == s; };
   return ends(".png") || ends(".jpg") || ends(".jpeg");
@@ -363,8 +385,9 @@ glm::mat4 Renderer::Impl::ShadowPass(const glm::vec3& focus) {
   glUseProgram(depth);
   glUniformMatrix4fv(glGetUniformLocation(depth, "uLight"), 1, GL_FALSE, glm::value_ptr(light));
   GLint um = glGetUniformLocation(depth, "uModel");
+  Frustum box(light);
   for (const DrawItem& it : items) {
-    if (!it.shadow || it.color.a < 0.5f) continue;
+    if (!it.shadow || it.color.a < 0.5f || !box.Sees(it.Sphere())) continue;
     glUniformMatrix4fv(um, 1, GL_FALSE, glm::value_ptr(it.model));
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
@@ -446,7 +469,13 @@ void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const gl
     glUseProgram(P.id);
     skyDrawn = true;
   };
+  Frustum seen(vp);
   for (const DrawItem& it : items) {
+    // Past the end of the fog a thing is the horizon's colour, and one a few
+    // pixels across is not worth its draw: nothing to draw.
+    glm::vec4 sphere = it.Sphere();
+    float far = glm::length(glm::vec3(sphere) - eye);
+    if (!seen.Sees(sphere) || far - sphere.w > L.fog.y || sphere.w < far * 0.002f) continue;
     if (it.seeThrough() && !blending) {
       drawSky();
       glEnable(GL_BLEND);
@@ -522,6 +551,11 @@ bool Renderer::Init(std::string& err) {
     p.meshes[s] = UploadMesh(BuildShape(s));
   Picture w{1, 1, {255, 255, 255, 255}};
   p.white = UploadTexture(w);
+  // Pictures drawn by name rather than named in scenes: the ground's, the
+  // driving controls' and the house ads' (made now, not on the frame that first shows them).
+  for (const char* name : {"grass", "steering_wheel", "joystick", "pedal", "brake", "handbrake", "rim_classic",
+                           "house_banner", "house_rectangle", "house_interstitial", "house_rewarded", "house_appopen"})
+    p.Tex(name);
   return p.SetTier(eng::RenderSettings::quality, err);
 }
 

@@ -39,6 +39,12 @@ glm::mat4 ModelFrame(const glm::mat4& pose, const eng::MeshRenderer& mr) {
 
 glm::vec4 Linear(float r, float g, float b, float a) { return {r * r, g * g, b * b, a}; }
 
+glm::vec4 DrawItem::Sphere() const {
+  glm::vec3 c(model * glm::vec4(mesh->center[0], mesh->center[1], mesh->center[2], 1));
+  float s = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+  return {c, mesh->radius * s};
+}
+
 void ItemGatherer::ReadCarSizes(const std::string& dataDir) {
   carWheels_.clear();
   auto r = eng::json::ParseFile(dataDir + "/models/cars/cars.json", "data/models/cars/cars.json");
