@@ -75,8 +75,11 @@ void CameraViews::Update() {
 }
 
 void CameraViews::Describe(eng::TypeBuilder<CameraViews>& t) {
-  t.Field("view", &CameraViews::view).Field("button", &CameraViews::button).Field("label", &CameraViews::label)
-      .Field("topHeight", &CameraViews::topHeight).Field("topBack", &CameraViews::topBack)
+  t.Field("view", &CameraViews::view)
+      .Field("button", &CameraViews::button)
+      .Field("label", &CameraViews::label)
+      .Field("topHeight", &CameraViews::topHeight)
+      .Field("topBack", &CameraViews::topBack)
       .Field("topLead", &CameraViews::topLead)
       .Op("Next", &CameraViews::Next);
 }

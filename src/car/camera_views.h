@@ -14,11 +14,11 @@ class CameraViews final : public eng::Behaviour {
  public:
   enum View : int32_t { kChase = 0, kTopDown = 1, kBumper = 2, kViews = 3 };
   int32_t view = kChase;
-  eng::ObjRef button;          // the HUD's camera button
-  eng::Ref<eng::Text> label;   // its caption, naming the view
-  float topHeight = 17;        // metres above the car
-  float topBack = 1.0f;        // the camera a little behind where it looks
-  float topLead = 3.0f;        // metres ahead of the car it looks at
+  eng::ObjRef button;         // the HUD's camera button
+  eng::Ref<eng::Text> label;  // its caption, naming the view
+  float topHeight = 17;       // metres above the car
+  float topBack = 1.0f;       // the camera a little behind where it looks
+  float topLead = 3.0f;       // metres ahead of the car it looks at
 
   void Start() override;
   void Update() override;

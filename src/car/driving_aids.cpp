@@ -14,9 +14,9 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kGuideWidth = 0.12f, kGuideHeight = 0.02f;
-constexpr float kGuideLift = 0.04f;   // just above the ground
+constexpr float kGuideLift = 0.04f;  // just above the ground
 constexpr float kSensorHeight = 0.5f;
-constexpr float kClosest = 0.3f;      // the beep is continuous from here in
+constexpr float kClosest = 0.3f;  // the beep is continuous from here in
 constexpr float kFastBeep = 0.07f, kSlowBeep = 0.8f;
 // Guide colours by distance, as a reversing camera draws them.
 const eng::Color kNear{0.95f, 0.2f, 0.15f, 1}, kMid{1.0f, 0.8f, 0.15f, 1}, kFar{0.3f, 0.9f, 0.35f, 1};
@@ -49,7 +49,8 @@ void DrivingAids::Start() {
   const int n = std::max<int32_t>(guideSegments, 1);
   for (int side = 0; side < 2; ++side)
     for (int i = 0; i < n; ++i) {
-      eng::Object& seg = world().CreateObject(std::string("Guide ") + (side ? "R" : "L") + std::to_string(i + 1), guides_);
+      eng::Object& seg = world().CreateObject(std::string("Guide ") + (side ? "R" : "L") + std::to_string(i + 1),
+                                              guides_);
       auto& mr = world().AddComponent<eng::MeshRenderer>(seg);
       mr.mesh = "box";
       float along = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
@@ -154,10 +155,14 @@ void DrivingAids::Sense() {
 }
 
 void DrivingAids::Describe(eng::TypeBuilder<DrivingAids>& t) {
-  t.Field("guideLength", &DrivingAids::guideLength).Field("guideSegments", &DrivingAids::guideSegments)
-      .Field("sensorRange", &DrivingAids::sensorRange).Field("sensorSpeedKmh", &DrivingAids::sensorSpeedKmh)
-      .Field("beep", &DrivingAids::beep).Field("guidesShown", &DrivingAids::guidesShown)
-      .Field("frontDistance", &DrivingAids::frontDistance).Field("rearDistance", &DrivingAids::rearDistance)
+  t.Field("guideLength", &DrivingAids::guideLength)
+      .Field("guideSegments", &DrivingAids::guideSegments)
+      .Field("sensorRange", &DrivingAids::sensorRange)
+      .Field("sensorSpeedKmh", &DrivingAids::sensorSpeedKmh)
+      .Field("beep", &DrivingAids::beep)
+      .Field("guidesShown", &DrivingAids::guidesShown)
+      .Field("frontDistance", &DrivingAids::frontDistance)
+      .Field("rearDistance", &DrivingAids::rearDistance)
       .Field("beepInterval", &DrivingAids::beepInterval);
 }
 

@@ -22,7 +22,7 @@ float BeepInterval(float distance, float range);
 
 class DrivingAids final : public eng::Behaviour {
  public:
-  float guideLength = 4.5f;  // metres behind the rear bumper
+  float guideLength = 4.5f;   // metres behind the rear bumper
   int32_t guideSegments = 9;  // per side
   float sensorRange = 2.5f;   // metres from the bumpers
   float sensorSpeedKmh = 15;  // quicker than this the sensors keep quiet

@@ -14,7 +14,7 @@ namespace car {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr float kBodyShare = 0.5f;   // the lower box collider: this much of the height
+constexpr float kBodyShare = 0.5f;  // the lower box collider: this much of the height
 constexpr float kCabinShare = 0.35f;
 constexpr const char* kWheelNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
 
@@ -64,12 +64,19 @@ void DropShapeWheels(eng::Object& carObj) {
 }  // namespace
 
 void CarRecord::Describe(eng::TypeBuilder<CarRecord>& t) {
-  t.Field("name", &CarRecord::name).Field("model", &CarRecord::model).Field("length", &CarRecord::length)
-      .Field("width", &CarRecord::width).Field("height", &CarRecord::height)
-      .Field("wheelbase", &CarRecord::wheelbase).Field("track", &CarRecord::track)
-      .Field("wheelRadius", &CarRecord::wheelRadius).Field("wheelWidth", &CarRecord::wheelWidth)
-      .Field("mass", &CarRecord::mass).Field("topSpeedKmh", &CarRecord::topSpeedKmh)
-      .Field("engineTorque", &CarRecord::engineTorque).Field("brakeTorque", &CarRecord::brakeTorque)
+  t.Field("name", &CarRecord::name)
+      .Field("model", &CarRecord::model)
+      .Field("length", &CarRecord::length)
+      .Field("width", &CarRecord::width)
+      .Field("height", &CarRecord::height)
+      .Field("wheelbase", &CarRecord::wheelbase)
+      .Field("track", &CarRecord::track)
+      .Field("wheelRadius", &CarRecord::wheelRadius)
+      .Field("wheelWidth", &CarRecord::wheelWidth)
+      .Field("mass", &CarRecord::mass)
+      .Field("topSpeedKmh", &CarRecord::topSpeedKmh)
+      .Field("engineTorque", &CarRecord::engineTorque)
+      .Field("brakeTorque", &CarRecord::brakeTorque)
       .Field("steerAngle", &CarRecord::steerAngle);
 }
 

@@ -22,7 +22,7 @@ class CarRecord final : public eng::Component {
   float length = 4.3f, width = 1.8f, height = 1.4f;
   float wheelbase = 2.6f, track = 1.55f, wheelRadius = 0.34f, wheelWidth = 0.22f;
   float mass = 1200;
-  float topSpeedKmh = 180;  // where the top gear meets the rev limit
+  float topSpeedKmh = 180;   // where the top gear meets the rev limit
   float engineTorque = 260;  // newton metres at the peak
   float brakeTorque = 1500;  // per wheel
   float steerAngle = 38;     // degrees at parking speed
@@ -55,9 +55,9 @@ int Bars(float v, const std::vector<float>& all);
 // The chosen car, paint and rim: stored by the garage, checked on reading
 // (a car not owned or a locked finish falls back to what every player has).
 struct Choice {
-  int car = 1;     // car number 1..7
-  int paint = 0;   // colour index 0..6
-  int rim = 0;     // rim index 0..6
+  int car = 1;    // car number 1..7
+  int paint = 0;  // colour index 0..6
+  int rim = 0;    // rim index 0..6
 };
 Choice ChosenCar(eng::PrefStore& prefs);
 // The model and rim files by the data/models conventions.
@@ -77,7 +77,7 @@ void Dress(eng::Object& carObj, const CarRecord& r, const eng::Color* paint, int
 // comes into play (listed first, so it runs before the body and the wheels).
 class PlayerCar final : public eng::Behaviour {
  public:
-  int32_t car = 0;  // the car number worn, once dressed
+  int32_t car = 0;   // the car number worn, once dressed
   eng::ObjRef body;  // the body it painted
   void Awake() override;
   static void Describe(eng::TypeBuilder<PlayerCar>& t);

@@ -13,7 +13,6 @@ namespace {
 constexpr float kShiftRpm = 6800;
 constexpr int32_t kLastShiftFrom = 4;
 
-
 // The game's side of the package.
 class GameVehicleHooks final : public eng::VehicleHooks {
  public:
@@ -66,7 +65,9 @@ bool DrivingDrift(eng::Behaviour& b) {
 
 int32_t GearDirectionOf(float value) { return static_cast<int32_t>(std::ceil(value * 2.0f)); }
 
-void GearSetting::Start() { Invoke([this] { StartRace(); }, 1.2, "StartRace"); }
+void GearSetting::Start() {
+  Invoke([this] { StartRace(); }, 1.2, "StartRace");
+}
 
 void GearSetting::Update() {
   auto* c = object().Get<eng::CarController>();
@@ -86,7 +87,9 @@ void GearSetting::Describe(eng::TypeBuilder<GearSetting>& t) {
   t.Op("StartRace", &GearSetting::StartRace).Op("Nextgear", &GearSetting::Nextgear);
 }
 
-void BtnPressed::Start() { Invoke([this] { statRace(); }, 1.0, "statRace"); }
+void BtnPressed::Start() {
+  Invoke([this] { statRace(); }, 1.0, "statRace");
+}
 
 void BtnPressed::statRace() {
   if (auto* b = racebtn.get()) b->pressed = true;

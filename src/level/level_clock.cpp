@@ -69,8 +69,9 @@ void LevelClock::Finish() {
   finished_ = true;
   const Referee* r = Referee::current.get();
   const bool record = best <= 0 || elapsed < best;
-  if (record) prefs().SetInt(progress::BestTimeKey(r->ModeName(), r->LevelNumber()),
-                             static_cast<int32_t>(std::lround(elapsed * 1000.0f)));
+  if (record)
+    prefs().SetInt(progress::BestTimeKey(r->ModeName(), r->LevelNumber()),
+                   static_cast<int32_t>(std::lround(elapsed * 1000.0f)));
   if (auto* t = timeText.get()) t->text = "TIME " + FormatTime(elapsed);
   if (auto* t = bestText.get()) t->text = record ? "NEW BEST!" : "BEST " + FormatTime(best);
 }
@@ -91,10 +92,15 @@ bool LevelClock::Times(double& elapsedSeconds, double& parSeconds) {
 }
 
 void LevelClock::Describe(eng::TypeBuilder<LevelClock>& t) {
-  t.Field("clock", &LevelClock::clock).Field("parText", &LevelClock::parText)
-      .Field("timeText", &LevelClock::timeText).Field("bestText", &LevelClock::bestText)
-      .Field("elapsed", &LevelClock::elapsed).Field("par", &LevelClock::par).Field("best", &LevelClock::best)
-      .Field("running", &LevelClock::running).Field("overPar", &LevelClock::overPar);
+  t.Field("clock", &LevelClock::clock)
+      .Field("parText", &LevelClock::parText)
+      .Field("timeText", &LevelClock::timeText)
+      .Field("bestText", &LevelClock::bestText)
+      .Field("elapsed", &LevelClock::elapsed)
+      .Field("par", &LevelClock::par)
+      .Field("best", &LevelClock::best)
+      .Field("running", &LevelClock::running)
+      .Field("overPar", &LevelClock::overPar);
 }
 
 }  // namespace level

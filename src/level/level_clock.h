@@ -17,9 +17,9 @@ class LevelClock final : public eng::Behaviour {
  public:
   eng::Ref<eng::Text> clock, parText;      // HUD
   eng::Ref<eng::Text> timeText, bestText;  // complete panel
-  float elapsed = 0;  // seconds of game time the car has been in play
-  float par = 0;      // the level's par time; 0 when it has none
-  float best = 0;     // best time of this level before this run; 0 none
+  float elapsed = 0;                       // seconds of game time the car has been in play
+  float par = 0;                           // the level's par time; 0 when it has none
+  float best = 0;                          // best time of this level before this run; 0 none
   bool running = false;
   eng::Color overPar{1.0f, 0.35f, 0.3f, 1};
 

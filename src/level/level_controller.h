@@ -26,13 +26,13 @@ enum class CarStart { IntroThenCar, IntroCarFirst, AtOnce };
 enum class CameraRule { CarToCamera, Car1Only, OwnCamera };
 
 struct ControllerMember {
-  int32_t* levelNo;     // the process-wide level number it follows
-  int32_t* mirror;      // a second number kept equal to it, or null
-  bool* mirrorIsPick;   // when raised at level start, the mirror holds the player's pick
+  int32_t* levelNo;    // the process-wide level number it follows
+  int32_t* mirror;     // a second number kept equal to it, or null
+  bool* mirrorIsPick;  // when raised at level start, the mirror holds the player's pick
   int32_t lastLevel;
-  int32_t nextScene;    // build index after the last level; -1 the main menu
-  bool nextAdvances;    // false: Next always goes to nextScene
-  bool lastResetsToOne; // after the last level the number starts again at 1
+  int32_t nextScene;     // build index after the last level; -1 the main menu
+  bool nextAdvances;     // false: Next always goes to nextScene
+  bool lastResetsToOne;  // after the last level the number starts again at 1
   LevelObjects objects;
   CarStart carStart;
   int32_t startCars;    // car numbers 1..startCars can be activated
@@ -49,8 +49,8 @@ struct ControllerMember {
   const char* linkOp;      // store-link operation name, or null
   const char* linkPage;    // settings key of its store page
   bool hasInstance;
-  bool placesPlayers;      // placement moves player1..7 (else Car1..7)
-  const char* modeName;    // Easy, Fun, Crismis, Arcade, Multi or Drift
+  bool placesPlayers;    // placement moves player1..7 (else Car1..7)
+  const char* modeName;  // Easy, Fun, Crismis, Arcade, Multi or Drift
 };
 
 const ControllerMember& ControllerMemberOf(ModeKind k);

@@ -307,17 +307,25 @@ void HideAfter::Describe(eng::TypeBuilder<HideAfter>& t) { t.Field("seconds", &H
 
 namespace {
 const MainMenu::Finish& Paint() {
-  static const MainMenu::Finish f{progress::CarColorKey,        progress::ChosenColorKey,
-                                  &MainMenu::carMats,           &MainMenu::ColorPurchaseBtn,
-                                  &MainMenu::colorBtns,         &MainMenu::SelectedIndexOfColor,
-                                  &MainMenu::carPreviousSelectedColorIndex, true};
+  static const MainMenu::Finish f{progress::CarColorKey,
+                                  progress::ChosenColorKey,
+                                  &MainMenu::carMats,
+                                  &MainMenu::ColorPurchaseBtn,
+                                  &MainMenu::colorBtns,
+                                  &MainMenu::SelectedIndexOfColor,
+                                  &MainMenu::carPreviousSelectedColorIndex,
+                                  true};
   return f;
 }
 const MainMenu::Finish& Rims() {
-  static const MainMenu::Finish f{progress::CarRimKey,         progress::ChosenRimKey,
-                                  &MainMenu::alloyMats,        &MainMenu::RimPurchaseBtn,
-                                  &MainMenu::rimBtns,          &MainMenu::SelectedIndexOfRim,
-                                  &MainMenu::carPreviousSelectedRimIndex, false};
+  static const MainMenu::Finish f{progress::CarRimKey,
+                                  progress::ChosenRimKey,
+                                  &MainMenu::alloyMats,
+                                  &MainMenu::RimPurchaseBtn,
+                                  &MainMenu::rimBtns,
+                                  &MainMenu::SelectedIndexOfRim,
+                                  &MainMenu::carPreviousSelectedRimIndex,
+                                  false};
   return f;
 }
 }  // namespace

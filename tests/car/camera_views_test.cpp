@@ -1,10 +1,11 @@
 // The camera button's views: chase, top-down and bumper, kept across levels
 // and restarts; the drift levels keep their fixed chase angles.
+#include "car/camera_views.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "car/camera_views.h"
 #include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"
 
@@ -26,12 +27,15 @@ const char* kArcade1 = "pref CarSelect 1\nset MainMenu.LevelNo 1\nscene 5\nstep\
 
 TEST(CameraViews, NextCyclesAndTheChoiceSurvivesASceneLoad) {
   WorldHarness h;
-  h.Run(std::string(kArcade1) + "expect get CameraViews.view == 0\nexpect get CameraViews.label.text == CHASE\n"
+  h.Run(std::string(kArcade1) +
+        "expect get CameraViews.view == 0\nexpect get CameraViews.label.text == CHASE\n"
         "press CameraViews.Next\nexpect get CameraViews.view == 1\nexpect get CameraViews.label.text == TOP\n"
         "expect pref CameraView == 1\npress CameraViews.Next\nexpect get CameraViews.view == 2\n"
         "press CameraViews.Next\nexpect get CameraViews.view == 0\npress CameraViews.Next");
   EXPECT_FALSE(Chase(h).enabled());  // the chosen view places the camera, not the chase rig
-  h.Run("set MainMenu.LevelNo 1\nscene 2\nstep\nexpect get CameraViews.view == 1\nexpect get CameraViews.label.text == TOP");
+  h.Run(
+      "set MainMenu.LevelNo 1\nscene 2\nstep\nexpect get CameraViews.view == 1\nexpect get CameraViews.label.text == "
+      "TOP");
   // A stored value out of range reads as the chase view.
   h.prefs.SetInt("CameraView", 7);
   h.Run(std::string(kArcade1) + "expect get CameraViews.view == 0");
@@ -74,9 +78,10 @@ TEST(CameraViews, TopDownStaysAboveTheCarWhileItDrives) {
 TEST(CameraViews, DriftLevelsKeepTheirAnglesAndHideTheButton) {
   WorldHarness h;
   h.prefs.SetInt("CameraView", 1);
-  h.Run("pref CarSelect 1\npref Modesel 6\nset MainMenu.drift_levelno 1\nset DrivingScene.route 1\nscene 7\nstep 2\n"
-        "expect get CameraViews.view == 0\nexpect active CameraBtn == 0\ncall CameraViews.Next\n"
-        "expect get CameraViews.view == 0\nexpect get ChaseCamera.orbitX == -130\nexpect pref CameraView == 1");
+  h.Run(
+      "pref CarSelect 1\npref Modesel 6\nset MainMenu.drift_levelno 1\nset DrivingScene.route 1\nscene 7\nstep 2\n"
+      "expect get CameraViews.view == 0\nexpect active CameraBtn == 0\ncall CameraViews.Next\n"
+      "expect get CameraViews.view == 0\nexpect get ChaseCamera.orbitX == -130\nexpect pref CameraView == 1");
   EXPECT_TRUE(Chase(h).enabled());
 }
 

@@ -99,7 +99,8 @@ Drive TestDrive(int n) {
 std::vector<int> Order(const std::vector<float>& v) {
   std::vector<int> idx(v.size());
   std::iota(idx.begin(), idx.end(), 0);
-  std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return v[static_cast<size_t>(a)] < v[static_cast<size_t>(b)]; });
+  std::stable_sort(idx.begin(), idx.end(),
+                   [&](int a, int b) { return v[static_cast<size_t>(a)] < v[static_cast<size_t>(b)]; });
   return idx;
 }
 
@@ -120,7 +121,8 @@ TEST(CarRange, EachCarDrivesAsItsStatsSay) {
     EXPECT_LT(d.seconds40m, 10.0f);
   }
   std::ostringstream seen;
-  for (size_t i = 0; i < times.size(); ++i) seen << "car " << i + 1 << ": 40 m in " << times[i] << " s, turn radius " << radii[i] << " m\n";
+  for (size_t i = 0; i < times.size(); ++i)
+    seen << "car " << i + 1 << ": 40 m in " << times[i] << " s, turn radius " << radii[i] << " m\n";
   EXPECT_EQ(Order(times), Order(accel)) << seen.str();
   EXPECT_EQ(Order(radii), Order(steering)) << seen.str();
   // The sports car and the hatchback feel different: a clear gap, not a rounding.
@@ -142,9 +144,9 @@ TEST(CarRange, RecordsFollowTheModelsSizes) {
     const eng::json::Node& m = cars->items[static_cast<size_t>(n - 1)];
     SCOPED_TRACE(r.name);
     EXPECT_EQ(r.model, m.find("model")->text);
-    const std::pair<const char*, float> sizes[] = {{"length", r.length},       {"width", r.width},
-                                                   {"height", r.height},       {"wheelbase", r.wheelbase},
-                                                   {"track", r.track},         {"wheelRadius", r.wheelRadius},
+    const std::pair<const char*, float> sizes[] = {{"length", r.length},        {"width", r.width},
+                                                   {"height", r.height},        {"wheelbase", r.wheelbase},
+                                                   {"track", r.track},          {"wheelRadius", r.wheelRadius},
                                                    {"wheelWidth", r.wheelWidth}};
     for (auto [key, v] : sizes) EXPECT_NEAR(v, m.find(key)->number, 1e-4) << key;
   }
@@ -157,7 +159,10 @@ TEST(CarRange, RecordsFollowTheModelsSizes) {
 
 TEST(CarRange, BarsSpreadTheFiguresFromOneToFive) {
   const std::vector<float> all{150, 165, 180, 260};
-  const struct { float v; int bars; } cases[] = {{150, 1}, {260, 5}, {205, 3}, {165, 2}};
+  const struct {
+    float v;
+    int bars;
+  } cases[] = {{150, 1}, {260, 5}, {205, 3}, {165, 2}};
   for (auto c : cases) EXPECT_EQ(car::Bars(c.v, all), c.bars) << c.v;
   EXPECT_EQ(car::Bars(5, {5, 5}), 3);  // all alike: the middle
 }

@@ -1,9 +1,10 @@
 // Reversing guides and parking sensors on the real car and Bullet.
+#include "car/driving_aids.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "car/driving_aids.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"
@@ -29,7 +30,10 @@ eng::Object& CarOnFlatGround(WorldHarness& h) {
 }
 
 TEST(DrivingAids, ReversePathBendsToTheSideTheWheelsTurn) {
-  const struct { float steer; float sign; } cases[] = {{25, 1}, {-25, -1}, {0, 0}};
+  const struct {
+    float steer;
+    float sign;
+  } cases[] = {{25, 1}, {-25, -1}, {0, 0}};
   for (auto c : cases) {
     eng::Vec3 p = car::ReversePathPoint(2.6f, c.steer, 0.75f, 4.0f);
     SCOPED_TRACE(c.steer);

@@ -136,19 +136,21 @@ namespace {
 // or complete panels, and it comes back once play resumes.
 TEST(MechanicsCameras, MirrorOnlyWhileTheLevelIsDriven) {
   testing_support::WorldHarness h;
-  h.Run("pref CarSelect 1\nset MainMenu.LevelNo 1\nscene 2\nwait 5.1\n"
-        "contact stay Hurdle on FrontSensor\nexpect active mirror == 1\n"
-        "press EasyParking.Pause\nstep\nexpect active mirror == 0\n"
-        "contact stay Hurdle on FrontSensor\nexpect active mirror == 0\n"
-        "press EasyParking.Resume\ncontact stay Hurdle on FrontSensor\nexpect active mirror == 1\n"
-        "contact enter Finish\nstep\nexpect active mirror == 0\n"
-        "contact stay Hurdle on RearSensor\nset GearSelector.reverse true\ncontact stay Hurdle on RearSensor\n"
-        "expect active mirror == 0");
+  h.Run(
+      "pref CarSelect 1\nset MainMenu.LevelNo 1\nscene 2\nwait 5.1\n"
+      "contact stay Hurdle on FrontSensor\nexpect active mirror == 1\n"
+      "press EasyParking.Pause\nstep\nexpect active mirror == 0\n"
+      "contact stay Hurdle on FrontSensor\nexpect active mirror == 0\n"
+      "press EasyParking.Resume\ncontact stay Hurdle on FrontSensor\nexpect active mirror == 1\n"
+      "contact enter Finish\nstep\nexpect active mirror == 0\n"
+      "contact stay Hurdle on RearSensor\nset GearSelector.reverse true\ncontact stay Hurdle on RearSensor\n"
+      "expect active mirror == 0");
 
   testing_support::WorldHarness failed;
-  failed.Run("pref CarSelect 1\nset MainMenu.LevelNo 1\nscene 5\nstep\n"
-             "contact stay Hurdle on FrontSensor\nexpect active mirror == 1\n"
-             "contact enter fail\nwait 2.1\nexpect active ArcadeMode.failPanel == 1\nexpect active mirror == 0");
+  failed.Run(
+      "pref CarSelect 1\nset MainMenu.LevelNo 1\nscene 5\nstep\n"
+      "contact stay Hurdle on FrontSensor\nexpect active mirror == 1\n"
+      "contact enter fail\nwait 2.1\nexpect active ArcadeMode.failPanel == 1\nexpect active mirror == 0");
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The car the player chose in the garage is the car every level drives: its
 // body, size, handling, paint and rims, after the menu and after a restart.
+#include "car/player_car.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "car/player_car.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"
@@ -65,8 +66,8 @@ TEST(PlayerCar, EveryModeDrivesTheChosenCarPaintAndRims) {
     EXPECT_EQ(body->color, blue);
     EXPECT_EQ(RimOf(*body), "wheels/rim_5.glb");
     // The rear wheels stand the car's wheelbase behind the front ones.
-    EXPECT_NEAR(c->FindChild("WheelFL")->localPosition().z - c->FindChild("WheelRL")->localPosition().z,
-                rec->wheelbase, 1e-4);
+    EXPECT_NEAR(c->FindChild("WheelFL")->localPosition().z - c->FindChild("WheelRL")->localPosition().z, rec->wheelbase,
+                1e-4);
   }
 }
 

@@ -1,8 +1,9 @@
 // The race start, the automatic upshift and the game's changes to the
 // vehicle package, on the real engine with the vehicle part installed.
+#include "car/vehicle_adaptations.h"
+
 #include <gtest/gtest.h>
 
-#include "car/vehicle_adaptations.h"
 #include "level/level_controller.h"
 #include "physics/physics_support.h"
 #include "progress/keys.h"
@@ -20,7 +21,8 @@ struct Garage : physics_test::SceneHarness {
   Garage() { car.SetTag("Player"); }
   // The drift rules hold only in a drift level: one with its controller live.
   void InDriftLevel() { w().AddComponent(w().CreateObject("DriftLevel"), *app::GameRegistry().Find<Drift_Mode>()); }
-  template <class T> T& Add(eng::Object& o) {
+  template <class T>
+  T& Add(eng::Object& o) {
     return static_cast<T&>(w().AddComponent(o, *app::GameRegistry().Find<T>()));
   }
   // Frames until `seconds` of game time have passed since the world began.
@@ -121,7 +123,10 @@ TEST(VehicleDriftCamera, SitsAtTheGearsAngles) {
   auto& camObj = g.w().CreateObject("Cam");
   auto& cam = g.w().AddComponent<eng::ChaseCamera>(camObj);
   cam.target = &g.car;
-  const struct { int32_t gear; float x; } table[] = {{2, -120}, {3, -110}, {4, -90}, {5, -70}, {0, -130}, {1, -130}, {-1, -130}};
+  const struct {
+    int32_t gear;
+    float x;
+  } table[] = {{2, -120}, {3, -110}, {4, -90}, {5, -70}, {0, -130}, {1, -130}, {-1, -130}};
   for (auto [gear, x] : table) {
     g.ctl.gear = gear;
     cam.Orbit(200, 100);  // a drag does not stay
@@ -191,8 +196,10 @@ struct Selector : Garage {
 }  // namespace
 
 TEST(VehicleGearSelector, RoundsItsValueUpToAPosition) {
-  const struct { float value; int32_t direction; } cases[] = {
-      {0.3f, 1}, {0.5f, 1}, {0.01f, 1}, {0.51f, 2}, {1.0f, 2}, {0.0f, 0}};
+  const struct {
+    float value;
+    int32_t direction;
+  } cases[] = {{0.3f, 1}, {0.5f, 1}, {0.01f, 1}, {0.51f, 2}, {1.0f, 2}, {0.0f, 0}};
   for (auto [v, dir] : cases) EXPECT_EQ(car::GearDirectionOf(v), dir) << v;
 
   Selector s;  // neutral: only the click, the car keeps its gear

@@ -17,9 +17,9 @@ struct Case {
   int scene;
   const char* levelNo;
   int level;
-  int car;           // "CarSelect"
-  int adsBefore;     // 4: the park is the ad break
-  const char* cam;   // the camera that should take over, or "" for none
+  int car;          // "CarSelect"
+  int adsBefore;    // 4: the park is the ad break
+  const char* cam;  // the camera that should take over, or "" for none
 };
 
 const Case kCases[] = {

@@ -62,8 +62,9 @@ TEST(LevelClock, RunsFromTheCarsStartToThePark) {
 TEST(LevelClock, OverParTheClockTurnsRedAndALevelWithoutParShowsNone) {
   WorldHarness h;
   StartWithPar(h, 1.5f);
-  h.Run("wait 1\nexpect get LevelClock.clock.color == 1 1 1 1\nwait 1\n"
-        "expect get LevelClock.clock.color != 1 1 1 1");
+  h.Run(
+      "wait 1\nexpect get LevelClock.clock.color == 1 1 1 1\nwait 1\n"
+      "expect get LevelClock.clock.color != 1 1 1 1");
   WorldHarness none;
   StartWithPar(none, 0);  // the shipped levels all have one
   none.Run("step 5\nexpect get LevelClock.par == 0");
@@ -114,8 +115,10 @@ TEST(LevelClock, TheLevelTileShowsTheBestTime) {
 }
 
 TEST(LevelClock, FormatTime) {
-  const struct { double s; const char* text; } cases[] = {
-      {0, "0:00.0"}, {3.04, "0:03.0"}, {59.96, "1:00.0"}, {75.25, "1:15.3"}, {-1, "0:00.0"}};
+  const struct {
+    double s;
+    const char* text;
+  } cases[] = {{0, "0:00.0"}, {3.04, "0:03.0"}, {59.96, "1:00.0"}, {75.25, "1:15.3"}, {-1, "0:00.0"}};
   for (auto c : cases) EXPECT_EQ(level::FormatTime(c.s), c.text) << c.s;
 }
 

@@ -58,8 +58,9 @@ TEST(MenuGarage, RimsAndTheLockedThenOwnedPreviewOrder) {
   OpenPalette(h, 0);
   MainMenu& m = Menu(h);
   h.prefs.SetInt("Car0Color2", 0);
-  h.Run("press MainMenu.NewSetColor 4\npress MainMenu.NewSetColor 2\nexpect active Buy Paint 5 == 0\n"
-        "press MainMenu.NewSetRim 5\nexpect active Buy Rim 6 == 1");
+  h.Run(
+      "press MainMenu.NewSetColor 4\npress MainMenu.NewSetColor 2\nexpect active Buy Paint 5 == 0\n"
+      "press MainMenu.NewSetRim 5\nexpect active Buy Rim 6 == 1");
   EXPECT_EQ(m.alloyMats[0]->mainTexture, m.m_MainTextures[5]);
   h.Run("press MainMenu.CarSelectionBack");
   EXPECT_EQ(Paint(m, 0), Palette(m, 2)) << "the restore puts back the owned colour last chosen";
@@ -70,31 +71,36 @@ TEST(MenuGarage, BrowsingAndBuyingCarsAndTheirFinishButtons) {
   WorldHarness h;
   OpenPalette(h, 4999);
   MainMenu& m = Menu(h);
-  h.Run("expect active Previous Car == 0\npress MainMenu.MoveRight\nexpect get MainMenu.counter == 1\n"
-        "expect active Garage Car 2 == 1\nexpect active Garage Car 1 == 0\nexpect active Buy Car == 1\n"
-        "expect get MainMenu.carPriceText.text == 5000\nexpect get MainMenu.colorBtns[0].pressable == false\n"
-        "press MainMenu.BuyCar\nexpect active Car Cash Popup == 1\nexpect pref Car2 == 0\n"
-        "wait 2.6\nexpect active Car Cash Popup == 0");
+  h.Run(
+      "expect active Previous Car == 0\npress MainMenu.MoveRight\nexpect get MainMenu.counter == 1\n"
+      "expect active Garage Car 2 == 1\nexpect active Garage Car 1 == 0\nexpect active Buy Car == 1\n"
+      "expect get MainMenu.carPriceText.text == 5000\nexpect get MainMenu.colorBtns[0].pressable == false\n"
+      "press MainMenu.BuyCar\nexpect active Car Cash Popup == 1\nexpect pref Car2 == 0\n"
+      "wait 2.6\nexpect active Car Cash Popup == 0");
   // Leaving on a car not owned brings back the car last picked.
-  h.Run("press MainMenu.CarSelectionBack\nexpect get MainMenu.counter == 0\nexpect active Garage Car 1 == 1\n"
-        "press MainMenu.Drive_btn\nexpect active Series Panel == 1");
+  h.Run(
+      "press MainMenu.CarSelectionBack\nexpect get MainMenu.counter == 0\nexpect active Garage Car 1 == 1\n"
+      "press MainMenu.Drive_btn\nexpect active Series Panel == 1");
   h.prefs.SetInt("Cash", 5000);
-  h.Run("scene 1\npress MainMenu.OpenGarage\npress MainMenu.MoveRight\npress MainMenu.BuyCar\n"
-        "expect pref Cash == 0\nexpect pref Car2 == 1\nexpect active Buy Car == 0\n"
-        "expect get MainMenu.colorBtns[0].pressable == true\npress MainMenu.SelectCar\nexpect pref PlayerCar == 2\n"
-        "expect pref CarSelect == 1");
+  h.Run(
+      "scene 1\npress MainMenu.OpenGarage\npress MainMenu.MoveRight\npress MainMenu.BuyCar\n"
+      "expect pref Cash == 0\nexpect pref Car2 == 1\nexpect active Buy Car == 0\n"
+      "expect get MainMenu.colorBtns[0].pressable == true\npress MainMenu.SelectCar\nexpect pref PlayerCar == 2\n"
+      "expect pref CarSelect == 1");
   h.Run("press MainMenu.OpenGarage");
   for (int i = 0; i < 5; ++i) h.Run("press MainMenu.MoveRight");
-  h.Run("expect get MainMenu.counter == 6\nexpect active Next Car == 0\nexpect active Garage Car 7 == 1\n"
-        "press MainMenu.MoveLeft\nexpect log contains Counter : 5\nexpect active Next Car == 1");
+  h.Run(
+      "expect get MainMenu.counter == 6\nexpect active Next Car == 0\nexpect active Garage Car 7 == 1\n"
+      "press MainMenu.MoveLeft\nexpect log contains Counter : 5\nexpect active Next Car == 1");
   (void)m;
 }
 
 TEST(MenuGarage, SteppingToAnotherCarTakesThePreviousCarsBuyButtonsAway) {
   WorldHarness h;
   OpenPalette(h, 5000);
-  h.Run("press MainMenu.NewSetColor 3\npress MainMenu.NewSetRim 4\nexpect active Buy Paint 4 == 1\n"
-        "press MainMenu.MoveRight\nexpect active Buy Paint 4 == 0\nexpect active Buy Rim 5 == 0");
+  h.Run(
+      "press MainMenu.NewSetColor 3\npress MainMenu.NewSetRim 4\nexpect active Buy Paint 4 == 1\n"
+      "press MainMenu.MoveRight\nexpect active Buy Paint 4 == 0\nexpect active Buy Rim 5 == 0");
   std::string out, err;
   EXPECT_FALSE(h.TryRun("press MainMenu.UnlockCarColor 3", out, err)) << "a hidden button takes no tap";
   // Even called directly, nothing is sold for a car the player does not own.
@@ -107,8 +113,9 @@ TEST(MenuGarage, OpensOnTheCarThePlayerDrivesWithItsNameAndStats) {
   WorldHarness h;
   h.prefs.SetInt("Car4", 1);
   h.prefs.SetInt("PlayerCar", 4);
-  h.Run("scene 1\nexpect get MainMenu.counter == 3\nexpect active Garage Car 4 == 1\nexpect active Garage Car 1 == 0\n"
-        "expect get MainMenu.carNameText.text == SUV\nexpect pref CarSelect == 1");
+  h.Run(
+      "scene 1\nexpect get MainMenu.counter == 3\nexpect active Garage Car 4 == 1\nexpect active Garage Car 1 == 0\n"
+      "expect get MainMenu.carNameText.text == SUV\nexpect pref CarSelect == 1");
   // A car the store says is not owned falls back to the free one.
   h.prefs.SetInt("Car4", 0);
   h.Run("scene 1\nexpect get MainMenu.counter == 0");
@@ -133,8 +140,9 @@ TEST(MenuGarage, WithTheFirstCarEveryFinishButtonIsPressable) {
 TEST(MenuGarage, TheChosenFinishComesBackAfterARestart) {
   WorldHarness h;
   OpenPalette(h, 2000);
-  h.Run("press MainMenu.NewSetColor 5\npress MainMenu.UnlockCarColor 5\npress MainMenu.NewSetRim 2\n"
-        "press MainMenu.UnlockCarRim 2\npress MainMenu.SelectCar\nscene 1");
+  h.Run(
+      "press MainMenu.NewSetColor 5\npress MainMenu.UnlockCarColor 5\npress MainMenu.NewSetRim 2\n"
+      "press MainMenu.UnlockCarRim 2\npress MainMenu.SelectCar\nscene 1");
   MainMenu& m = Menu(h);
   EXPECT_EQ(Paint(m, 0), Palette(m, 5));
   EXPECT_EQ(m.alloyMats[0]->mainTexture, m.m_MainTextures[2]);
@@ -151,17 +159,20 @@ TEST(MenuGarage, TheChosenFinishComesBackAfterARestart) {
 TEST(MenuGarageCamera, ClampRotationWrapsOnceThenClamps) {
   struct Case {
     float a, min, max, want;
-  } cases[] = {{361, -360, 360, 1},  {-361, -360, 360, -1}, {725, -360, 360, 360}, {-725, -360, 360, -360},
-               {70, 0, 60, 60},      {-5, 0, 60, 0},        {30, 0, 60, 30},       {360, -360, 360, 360}};
+  } cases[] = {{361, -360, 360, 1}, {-361, -360, 360, -1}, {725, -360, 360, 360}, {-725, -360, 360, -360},
+               {70, 0, 60, 60},     {-5, 0, 60, 0},        {30, 0, 60, 30},       {360, -360, 360, 360}};
   for (auto& c : cases) EXPECT_FLOAT_EQ(clampRotation(c.a, c.min, c.max), c.want) << c.a;
 }
 
 TEST(MenuGarageCamera, DragsTiltWithinLimitsAndTheIdleTurnWraps) {
   WorldHarness h;
-  h.Run("scene 1\npress MainMenu.OpenGarage\nset MainCameraSwipe._maxXRotation 60\n"
-        "call TouchArea.BeginDrag\nexpect get MainCameraSwipe._draggingStatus == true");
+  h.Run(
+      "scene 1\npress MainMenu.OpenGarage\nset MainCameraSwipe._maxXRotation 60\n"
+      "call TouchArea.BeginDrag\nexpect get MainCameraSwipe._draggingStatus == true");
   for (int i = 0; i < 30; ++i) h.Run("call TouchArea.DragBy 0 400");
-  h.Run("expect get MainCameraSwipe._y == 60\ncall TouchArea.EndDrag\nexpect get MainCameraSwipe._draggingStatus == false");
+  h.Run(
+      "expect get MainCameraSwipe._y == 60\ncall TouchArea.EndDrag\nexpect get MainCameraSwipe._draggingStatus == "
+      "false");
   // Idle: 8 degrees a second from 355 passes 360 and carries on from just above 0.
   h.Run("set MainCameraSwipe._x 355\nwait 1\nexpect get MainCameraSwipe._x > 2\nexpect get MainCameraSwipe._x < 5");
   auto* pivot = h.world().FindAny("Camera Rotation Point");
