@@ -56,6 +56,9 @@ def build(mode, n, row):
     t = TIMES.get(mode["key"], {}).get(str(n))
     L.par = par_for(t) if t else None
     LAYOUTS[row["kind"]](L, row, mode)
+    # Where the tile's picture looks down from (make_pictures.py): the middle of the level.
+    x0, z0, x1, z1 = rules.extent(ROOT, L.children)
+    L.add({"name": "Overview%02d" % n, "position": lib.vec((x0 + x1) / 2, 0, (z0 + z1) / 2)})
     dressing.dress(ROOT, L, mode["key"], mode.get("keep_clear", ()))
     return L.document()
 
