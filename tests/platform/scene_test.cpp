@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/engine/json.h"
+#include "platform/engine/models.h"
 #include "support/fixtures.h"
 #include "support/test_types.h"
 
@@ -364,7 +365,14 @@ TEST(Scene, DataLimitsAreRefusedWithFileAndLine) {
     fan.push_back({"prefabs/f" + std::to_string(i) + ".json",
                    i == 7 ? "{ \"name\": \"Leaf\" }" : "{ \"name\": \"F\",\n  \"children\": [ " + kids + " ] }"});
   }
+  // A model whose JSON chunk nests past the limit: the model loader's parser would recurse through it.
+  auto glb = [](const std::string& json) {
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    return "glTF" + u32(2) + u32(static_cast<uint32_t>(20 + json.size())) + u32(static_cast<uint32_t>(json.size())) +
+           "JSON" + json;
+  };
   const std::vector<Case> cases = {
+
       {"30,000 nested children",
        "{ \"objects\": [\n" + Nested("{ \"name\": \"N\", \"children\": [", "] }", 30000, "") + "\n] }", {},
        "data/scenes/1.json:2: nested deeper than 256 arrays and objects"},
@@ -402,6 +410,14 @@ TEST(Scene, DataLimitsAreRefusedWithFileAndLine) {
   EXPECT_FALSE(r.root);
   EXPECT_EQ(r.error, "data/settings.json:1: nested deeper than 256 arrays and objects");
   EXPECT_TRUE(eng::json::Parse(Nested("[", "]", 256, ""), "data/settings.json").root) << "256 deep is allowed";
+  // So do models' JSON chunks, before the model loader's own parser (which recurses) sees them.
+  SceneData models({"First"});
+  models.Write("models/deep.glb", glb(Nested("[", "]", 5000, "")));
+  models.Write("models/flat.glb", glb("{\"asset\": {\"version\": \"2.0\"}}"));
+  std::string err;
+  EXPECT_FALSE(eng::CheckGlbFile(models.path(), "deep.glb", err));
+  EXPECT_EQ(err, "data/models/deep.glb:1: nested deeper than 256 arrays and objects");
+  EXPECT_TRUE(eng::CheckGlbFile(models.path(), "flat.glb", err)) << err;
 }
 
 TEST(Scene, DeepTreesMoveAndSwitchWithoutRecursion) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/engine/components.h"
+#include "platform/engine/json.h"
 #include "platform/engine/object.h"
 
 namespace eng {
@@ -37,6 +38,14 @@ bool CheckGlbFile(const std::string& dataDir, const std::string& rel, std::strin
   if (U32(h + 8) != size) return Fail(rel, "cut short or padded: the header says " + std::to_string(U32(h + 8)) +
                                                " bytes, the file has " + std::to_string(size), err);
   if (std::memcmp(h + 16, "JSON", 4) != 0 || U32(h + 12) + 20 > size) return Fail(rel, "no JSON chunk", err);
+  // The model loader's own JSON parser recurses: the engine's, with its
+  // nesting limit, reads the chunk first.
+  std::string chunk(U32(h + 12), '\0');
+  if (!in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()))) return Fail(rel, "no JSON chunk", err);
+  if (auto r = json::Parse(chunk, "data/models/" + rel); !r.root) {
+    err = r.error;
+    return false;
+  }
   return true;
 }
 
