@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "level/level_controller.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
 #include "progress/keys.h"
@@ -65,9 +66,17 @@ void DrivingAids::Start() {
 void DrivingAids::Update() {
   auto* c = object().Get<eng::CarController>();
   if (!c || !object().CompareTag("Player")) return;
+  // Once parked or failed, and while paused, the aids keep quiet.
+  const bool driven = level::LevelDriven();
   const bool reversing = eng::GearSelector::reverse || c->gear < 0;
-  PlaceGuides(reversing);
-  Sense();
+  PlaceGuides(driven && reversing);
+  if (driven) {
+    Sense();
+  } else {
+    frontDistance = rearDistance = sensorRange;
+    beepInterval = 0;
+    if (auto* b = bar_.get()) b->fill = 0;
+  }
 }
 
 void DrivingAids::PlaceGuides(bool show) {

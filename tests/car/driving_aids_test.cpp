@@ -95,6 +95,13 @@ TEST(DrivingAids, SensorBeepsFasterNearerAWallAndIsSilentWithSoundOff) {
     const int quiet = beep->plays;
     h.Run("step 60");
     EXPECT_EQ(beep->plays, quiet);
+    // Parked, the sensors keep quiet however near the wall is.
+    h.prefs.SetInt("Sound", 0);
+    h.Run("contact enter Finish\nstep 30");
+    const int parked = beep->plays;
+    h.Run("step 60");
+    EXPECT_EQ(beep->plays, parked);
+    EXPECT_EQ(aids->beepInterval, 0.0f);
   }
   // Nothing in range: silent.
   WorldHarness open;
