@@ -6,6 +6,7 @@
 #include "platform/engine/registry.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
+#include "progress/keys.h"
 
 namespace car {
 
@@ -41,9 +42,11 @@ void CarFeedback::Start() {
 void CarFeedback::Update() {
   auto* car = object().GetInParent<eng::CarController>();
   if (!car) return;
+  // The in-level sound switch silences the car's own sounds with the music.
+  const bool quiet = prefs().GetInt(progress::kSound) != 0;
   if (auto* e = engine.get()) {
-    Switch(e, true);
-    if (!e->playing) e->Play();
+    Switch(e, !quiet);
+    if (!quiet && !e->playing) e->Play();
     e->pitch = std::clamp(car->rpm / std::max(idleRpm, 1.0f), 0.45f, 4.0f);
     e->volume = 0.35f + 0.65f * std::clamp(car->throttleInput, 0.0f, 1.0f);
   }
@@ -55,12 +58,12 @@ void CarFeedback::Update() {
   }
   squealing = car->wheelsOnGround >= 2 && speed > 4 && (slip > squealSlip || car->handbrakeInput);
   if (auto* s = squeal.get()) {
-    Switch(s, squealing);
+    Switch(s, squealing && !quiet);
     s->volume = std::clamp(0.4f + (slip - squealSlip) / 3, 0.4f, 1.0f);
   }
   beeping = car->gear < 0 && (car->speedKmh < -0.5f || car->throttleInput > 0.05f || car->brakeInput > 0.05f);
-  Switch(reverseBeep.get(), beeping);
-  if (started_ && car->gear != lastGear_)
+  Switch(reverseBeep.get(), beeping && !quiet);
+  if (started_ && car->gear != lastGear_ && !quiet)
     if (auto* g = gearClick.get()) {
       Switch(g, true);
       g->Play();

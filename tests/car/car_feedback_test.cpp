@@ -45,6 +45,11 @@ TEST(CarFeedback, SoundsFollowTheDriving) {
   EXPECT_GT(std::stoi(Line(h, "get CarFeedback.gearClick.plays")), clicks) << "gear changes click";
   h.Run("drive 0 0 0\nwait 2");
   EXPECT_EQ(Line(h, "get CarFeedback.squealing"), "false");
+  // The level's sound switch quiets the car as well as the music.
+  h.Run("call EasyParking.MusicOn\nstep");
+  EXPECT_EQ(Line(h, "get CarFeedback.engine.enabled"), "false");
+  h.Run("call EasyParking.MusicOff\nstep");
+  EXPECT_EQ(Line(h, "get CarFeedback.engine.enabled"), "true");
 }
 
 // Two runs of the same frames, one with a hit (one after the other: the
