@@ -8,7 +8,10 @@
 namespace level {
 
 void HitFlash::Start() {
-  if (auto* t = object().Get<eng::Text>()) rest_ = t->color;
+  if (auto* t = object().Get<eng::Text>()) {
+    rest_ = t->color;
+    restSize_ = t->size;
+  }
 }
 
 void HitFlash::Update() {
@@ -26,6 +29,7 @@ void HitFlash::Update() {
   if (on != flashing || on) {
     // Fades from the flash colour back to the text's own over the flash.
     float k = on ? static_cast<float>((until_ - time().realtime) / seconds) : 0;
+    t->size = restSize_ * (1 + 0.4f * k);  // and swells a little
     t->color = {rest_.r + (flash.r - rest_.r) * k, rest_.g + (flash.g - rest_.g) * k, rest_.b + (flash.b - rest_.b) * k,
                 rest_.a + (flash.a - rest_.a) * k};
   }

@@ -1,6 +1,6 @@
 #pragma once
-// Flashes a number on the HUD red for a moment whenever it drops: the
-// chances counter says "hit" at a glance, not only by its new value.
+// Flashes a number on the HUD red, a little larger, for a moment whenever it
+// drops: the chances counter says "hit" at a glance, not only by its value.
 #include <cstdint>
 
 #include "platform/engine/components.h"
@@ -20,6 +20,7 @@ class HitFlash final : public eng::Behaviour {
 
  private:
   eng::Color rest_{1, 1, 1, 1};
+  float restSize_ = 32;
   bool known_ = false;
   int64_t last_ = 0;
   double until_ = 0;
