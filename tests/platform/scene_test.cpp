@@ -390,6 +390,12 @@ TEST(Scene, DataLimitsAreRefusedWithFileAndLine) {
       {"a size past a float's range",
        "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n    \"offset\": [1, 1e300, 1] } ] }\n] }",
        {}, "data/scenes/1.json:3: offset: a number out of range (1e+300; at most 1000000 either way)"},
+      {"a whole number past 32 bits",
+       "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n    \"count\": 4294967296 } ] }\n] }",
+       {}, "data/scenes/1.json:3: count: a whole number past 32 bits"},
+      {"a number past a float's range",
+       "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n    \"speed\": -1e39 } ] }\n] }",
+       {}, "data/scenes/1.json:3: speed: a number too large for a float"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

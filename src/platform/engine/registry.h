@@ -192,6 +192,8 @@ template <> struct FieldTraits<int32_t> {
   static std::string Print(const int32_t& v) { return std::to_string(v); }
   static bool Load(int32_t& v, const json::Node& n, RefResolver&, std::string& e) {
     if (!n.isNumber() || !n.integral) { e = LoadErr(n, "a whole number"); return false; }
+    // Past 32 bits the conversion is undefined.
+    if (n.number < -2147483648.0 || n.number > 2147483647.0) { e = "a whole number past 32 bits"; return false; }
     v = static_cast<int32_t>(n.number);
     return true;
   }
@@ -205,6 +207,7 @@ template <> struct FieldTraits<float> {
   static std::string Print(const float& v) { return FormatFloat(v); }
   static bool Load(float& v, const json::Node& n, RefResolver&, std::string& e) {
     if (!n.isNumber()) { e = LoadErr(n, "a number"); return false; }
+    if (n.number < -3.4e38 || n.number > 3.4e38) { e = "a number too large for a float"; return false; }
     v = static_cast<float>(n.number);
     return true;
   }
