@@ -18,7 +18,10 @@ class GameVehicleHooks final : public eng::VehicleHooks {
  public:
   // Every car start switches the automatic box back on, except in a drift level.
   void CarStarted(eng::CarController& c) override {
-    if (!DrivingDrift(c)) eng::VehicleSettings::automaticGear = true;
+    const bool drift = DrivingDrift(c);
+    if (!drift) eng::VehicleSettings::automaticGear = true;
+    // The player's car slides under handbrake and throttle in the drift levels only.
+    if (c.object().CompareTag("Player")) c.drift = drift;
   }
   // Drift levels drive with manual gears.
   void CarUpdated(eng::CarController& c) override {

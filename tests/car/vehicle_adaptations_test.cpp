@@ -266,10 +266,12 @@ TEST(VehicleDriftScope, AParkingLevelAfterADriftLevelDrivesAsBefore) {
   h.Run("pref CarSelect 1\npref Modesel 6\nset MainMenu.drift_levelno 2\nset DrivingScene.route 1\nscene 7\nstep 3");
   EXPECT_EQ(h.Run("get VehicleSettings.automaticGear"), "false\n");
   EXPECT_EQ(h.Run("get ChaseCamera.orbitX"), "-130\n");
+  EXPECT_EQ(h.Run("get CarController.drift"), "true\n");  // drift handling, too
 
   h.Run("set MainMenu.LevelNo 1\nscene 2\nwait 5.2\nstep 3");
   EXPECT_EQ(h.Run("pref Modesel"), "6\n");
   EXPECT_EQ(h.Run("get VehicleSettings.automaticGear"), "true\n");
   EXPECT_EQ(h.Run("get ChaseCamera.orbitX"), "0\n");
   EXPECT_EQ(h.Run("get ChaseCamera.orbitY"), "0\n");
+  EXPECT_EQ(h.Run("get CarController.drift"), "false\n");
 }
