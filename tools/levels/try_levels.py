@@ -5,7 +5,8 @@
 
 A level passes when the car parks with at least one chance left. PRE="wait 6\n" in the
 environment runs console lines before the autopilot starts (it otherwise starts at the
-scene's first frame, as the level check does); PARKING_BOT_DEBUG=1 shows its plans.
+scene's first frame, the first of the level check's six start moments);
+PARKING_BOT_DEBUG=1 shows its plans.
 """
 import os
 import subprocess
