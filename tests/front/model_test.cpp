@@ -220,13 +220,15 @@ TEST(CarModels, AnyPaintAndAnyRimOnEveryCar) {
                          }});
   g.ReadCarSizes(kData);
   std::vector<front::DrawItem> items;
-  g.Gather(m.world(), 0, items);
+  g.Gather(m.world(), 0, {0, 2, -6}, items);  // reads every model the scene names
   const glm::vec4 paint = front::Linear(0.9f, 0.1f, 0.2f, 1);
   for (size_t i = 0; i < cars.size(); ++i) {
     const front::Model* body = models.at(cars[i].model).get();
     const front::Model* rim = models.at("wheels/rim_" + std::to_string(i + 1) + ".glb").get();
     ASSERT_TRUE(body && rim);
     float x0 = float(i * 10);
+    // Seen from close by, so every wheel wears its models.
+    g.Gather(m.world(), 0, {x0, 2, -6}, items);
     int painted = 0, rimParts = 0;
     std::vector<glm::vec3> wheels;
     for (const front::DrawItem& it : items) {
@@ -249,6 +251,12 @@ TEST(CarModels, AnyPaintAndAnyRimOnEveryCar) {
       EXPECT_NEAR(w.y, cars[i].wheelRadius, 0.06f) << cars[i].name;
       EXPECT_GT(std::abs(w.z), 0.8f) << cars[i].name;
     }
+  }
+  // Far off, the wheels are plain tyres: no rim model drawn at all.
+  g.Gather(m.world(), 0, {0, 2, -60}, items);
+  const front::Model* rim = models.at("wheels/rim_1.glb").get();
+  for (const front::DrawItem& it : items) {
+    if (std::abs(it.model[3].x) < 4) { EXPECT_NE(it.mesh, rim->parts[0].mesh); }
   }
 }
 

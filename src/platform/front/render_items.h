@@ -25,7 +25,8 @@ struct DrawItem {
   glm::vec2 uvScale{1, 1};
   bool worldUv = false;  // the texture tiles in metres over the ground, whatever the object's size
   float specular = 0.12f, shininess = 16;
-  bool shadow = true;
+  bool shadow = true;  // casts one
+  bool seen = true;    // drawn in the view (false: a stand-in that only casts the shadow)
   int decal = 0;  // drawn pulled towards the eye: 1 flat floors, 2 paint on them
   bool seeThrough() const { return color.a < 0.999f; }
   // The mesh's bounding sphere in the world.
@@ -43,7 +44,10 @@ class ItemGatherer {
     std::function<const Model*(const std::string&)> model;  // kept or read now; nullptr when broken
   };
   explicit ItemGatherer(Hooks h) : h_(std::move(h)) {}
-  void Gather(eng::World& w, float dt, std::vector<DrawItem>& out);
+  // `eye`: where the screen camera stands (far wheels draw simpler).
+  void Gather(eng::World& w, float dt, const glm::vec3& eye, std::vector<DrawItem>& out);
+  // Beyond this a car's wheels are a plain tyre with the rim's picture, not its models.
+  static constexpr float kWheelDetailDistance = 14;
   // Wheel size per car model file from data/models/cars/cars.json.
   void ReadCarSizes(const std::string& dataDir);
 
@@ -56,6 +60,7 @@ class ItemGatherer {
   void AddWheels(const eng::Object& o, const eng::MeshRenderer& mr, const glm::mat4& pose, const Model* body, float dt);
   Hooks h_;
   std::vector<DrawItem>* out_ = nullptr;
+  glm::vec3 eye_{0};
   std::unordered_map<const eng::Object*, float> wheelSpin_;
   std::unordered_map<std::string, WheelSize> carWheels_;
 };

@@ -475,7 +475,7 @@ void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const gl
     // pixels across is not worth its draw: nothing to draw.
     glm::vec4 sphere = it.Sphere();
     float far = glm::length(glm::vec3(sphere) - eye);
-    if (!seen.Sees(sphere) || far - sphere.w > L.fog.y || sphere.w < far * 0.002f) continue;
+    if (!it.seen || !seen.Sees(sphere) || far - sphere.w > L.fog.y || sphere.w < far * 0.002f) continue;
     if (it.seeThrough() && !blending) {
       drawSky();
       glEnable(GL_BLEND);
@@ -618,7 +618,9 @@ void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<st
   float dt = static_cast<float>(std::clamp(now - p.lastTime, 0.0, 0.1));
   p.lastTime = now;
   p.ReadSky(w);
-  p.gatherer.Gather(w, dt, p.items);
+  auto* screenCam = static_cast<eng::Camera*>(ScreenCamera(w));
+  eng::Vec3 e = screenCam ? screenCam->object().position() : eng::Vec3{0, 2, -6};
+  p.gatherer.Gather(w, dt, {e.x, e.y, e.z}, p.items);
   if (!p.problems.empty()) {
     if (w.services().log)
       for (auto& line : p.problems) w.services().log->Write(line);
@@ -631,8 +633,13 @@ void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<st
 
   auto proj = [](float fov, float aspect) { return glm::perspective(glm::radians(std::clamp(fov, 5.0f, 150.0f)), aspect, kNear, kFar); };
   auto eyeOf = [](const eng::Object& o) { eng::Vec3 e = o.position(); return glm::vec3(e.x, e.y, e.z); };
+  // The sun's square goes where the camera looks at the ground (an intro
+  // camera high over a level looks at it from far off), else a little ahead.
   auto focusOf = [&](const eng::Object& o) {
-    eng::Vec3 f = o.position() + o.forward() * (p.shadowExtent * 0.4f);
+    eng::Vec3 at = o.position(), fw = o.forward();
+    float ahead = p.shadowExtent * 0.4f;
+    if (fw.y < -0.05f) ahead = std::clamp(-at.y / fw.y, ahead, 80.0f);
+    eng::Vec3 f = at + fw * ahead;
     return glm::vec3(f.x, 0, f.z);
   };
   glm::mat4 light = p.ShadowPass(screen ? focusOf(screen->object()) : glm::vec3(0));

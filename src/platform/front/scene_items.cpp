@@ -110,18 +110,25 @@ void ItemGatherer::AddWheels(const eng::Object& o, const eng::MeshRenderer& mr, 
     if (auto* m = r->Get<eng::Material>(); m && !m->mainTexture.empty()) rimPicture = h_.texture(m->mainTexture);
   // `m`: the wheel's centre, x along the axle; `side` +1 on the car's right.
   auto wheelAt = [&](const glm::mat4& m, float side) {
-    if (tyre && rim) {
+    bool near = glm::length(glm::vec3(m[3]) - eye_) < kWheelDetailDistance;
+    if (tyre && rim && near) {
       // Models share one frame (radius 1, width 1, the rim's face towards the
-      // car's left, -x): mirrored on the right, so the face looks out.
+      // car's left, -x): mirrored on the right, so the face looks out. A plain
+      // tyre casts their shadow: thousands of triangles less for the sun's pass.
       glm::mat4 s = glm::scale(m, {-side * ws.width, ws.radius, ws.radius});
+      size_t first = out_->size();
       AddModel(*tyre, s, {1, 1, 1, 1}, false);
       AddModel(*rim, s, {1, 1, 1, 1}, false);
+      for (size_t i = first; i < out_->size(); ++i) (*out_)[i].shadow = false;
+      out_->push_back({.mesh = &h_.shape(Shape::Wheel), .model = glm::scale(m, {ws.width, ws.radius, ws.radius}),
+                       .seen = false});
       return;
     }
-    out_->push_back({.mesh = &h_.shape(Shape::Wheel), .model = glm::scale(m, {kWheelWidth, ws.radius, ws.radius}),
+    float width = tyre ? ws.width : kWheelWidth;
+    out_->push_back({.mesh = &h_.shape(Shape::Wheel), .model = glm::scale(m, {width, ws.radius, ws.radius}),
                      .color = Linear(0.08f, 0.08f, 0.08f, 1)});
     // The rim design on the outer face.
-    glm::mat4 hub = glm::translate(m, {side * (kWheelWidth * 0.5f + 0.006f), 0, 0});
+    glm::mat4 hub = glm::translate(m, {side * (width * 0.5f + 0.006f), 0, 0});
     hub = glm::rotate(hub, glm::radians(90.0f), {0, 0, 1});
     out_->push_back({.mesh = &h_.shape(Shape::Cylinder),
                      .model = glm::scale(hub, {ws.radius * 1.6f, 0.01f, ws.radius * 1.6f}),
@@ -188,9 +195,10 @@ void ItemGatherer::AddCar(const eng::Object& o, const eng::MeshRenderer& mr, con
   AddWheels(o, mr, pose, body, dt);
 }
 
-void ItemGatherer::Gather(eng::World& w, float dt, std::vector<DrawItem>& out) {
+void ItemGatherer::Gather(eng::World& w, float dt, const glm::vec3& eye, std::vector<DrawItem>& out) {
   out.clear();
   out_ = &out;
+  eye_ = eye;
   for (auto& op : w.objects()) {
     const eng::Object& o = *op;
     if (!o.activeInHierarchy() || o.destroyed()) continue;
