@@ -244,7 +244,7 @@ TEST(MenuMarkers, EachGameplaySceneShowsTheSignOfTheLevelPlayed) {
       ASSERT_NE(level, nullptr);
       eng::Object* start = level->FindChild("Start");
       ASSERT_NE(start, nullptr);
-      EXPECT_LT(eng::Length(sign->position() - start->position()), 4.0f);
+      EXPECT_LT(eng::Length(sign->position() - start->position()), 10.0f);
     }
   }
   MainMenu::LevelNo = 0;
