@@ -7,9 +7,9 @@
 namespace level {
 
 namespace {
-constexpr float kBack = 8.0f;  // metres out from the bay's way in
-constexpr float kSide = 3.0f;  // a little to one side, so the car shows its shape
-constexpr float kUp = 5.5f;
+constexpr float kBack = 6.5f;      // metres out from the bay's way in
+constexpr float kSide = 2.5f;      // a little to one side, so the car shows its shape
+constexpr float kUp = 7.0f;        // high enough to look over walls and gantries
 constexpr float kNearBay = 25.0f;  // a bay further off belongs to some other level
 constexpr float kLookAtHeight = 0.6f;
 
