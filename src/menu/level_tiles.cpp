@@ -1,6 +1,8 @@
 #include "menu/level_tiles.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 
 #include "level/level_clock.h"
 #include "platform/engine/registry.h"
@@ -18,6 +20,16 @@ const char* RatingMode(int mode) {
     case progress::kModeRival: return "Multi";
     default: return nullptr;
   }
+}
+
+// The folder name of a rating mode's level pictures.
+const char* PictureFolder(const std::string& rating) {
+  static const std::pair<const char*, const char*> kFolders[] = {
+      {"Easy", "easy"}, {"Fun", "fun"}, {"Crismis", "crismis"}, {"Arcade", "arcade"}, {"Multi", "rival"},
+      {"Drift", "drift"}};
+  for (auto& [r, f] : kFolders)
+    if (rating == r) return f;
+  return "";
 }
 
 }  // namespace
@@ -49,6 +61,14 @@ void LevelTiles::Refresh() {
         const int32_t ms = name.empty() ? 0 : prefs().GetInt(progress::BestTimeKey(name, level));
         t->text = ms > 0 && !locked ? level::FormatTime(ms / 1000.0) : "";
       }
+    if (i < pictures.size())
+      if (auto* img = pictures[i].get()) {
+        // Made by tools/levels/make_pictures.py; a locked level shows its picture dimmed.
+        char file[64];
+        std::snprintf(file, sizeof file, "pictures/levels/%s_%02d.png", PictureFolder(name), level);
+        img->picture = *PictureFolder(name) ? file : "";
+        img->color = locked ? eng::Color{0.35f, 0.35f, 0.38f, 1} : eng::Color{0.85f, 0.85f, 0.88f, 1};
+      }
     for (size_t k = 0; k < 3; ++k)
       if (i * 3 + k < starImages.size())
         if (auto* img = starImages[i * 3 + k].get())
@@ -62,5 +82,6 @@ void LevelTiles::Describe(eng::TypeBuilder<LevelTiles>& t) {
       .Field("locks", &LevelTiles::locks)
       .Field("stars", &LevelTiles::stars)
       .Field("starImages", &LevelTiles::starImages)
-      .Field("bestTimes", &LevelTiles::bestTimes);
+      .Field("bestTimes", &LevelTiles::bestTimes)
+      .Field("pictures", &LevelTiles::pictures);
 }

@@ -19,6 +19,7 @@ class LevelTiles final : public eng::Behaviour {
   std::vector<eng::ObjRef> stars;                // star row of level n at n - 1
   std::vector<eng::Ref<eng::Image>> starImages;  // three per level, in order
   std::vector<eng::Ref<eng::Text>> bestTimes;    // best time of level n at n - 1
+  std::vector<eng::Ref<eng::Image>> pictures;    // the level seen from above, level n at n - 1
 
   // The grid is shown before its mode is written: it looks again next frame.
   void OnEnable() override { sinceRefresh_ = kRefreshSeconds; }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -12,6 +14,7 @@
 #include "platform/engine/components.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
+#include "app/game.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -186,4 +189,12 @@ TEST(LevelPanels, TilesShowLockedOpenAndDoneWithTheirStars) {
   ASSERT_GE(grid->starImages.size(), 6u);
   const char* want[] = {"star_full", "star_full", "star_full", "star_full", "star_empty", "star_empty"};
   for (size_t k = 0; k < 6; ++k) EXPECT_EQ(grid->starImages[k]->picture, want[k]) << k;
+  // Each tile shows its own level from above, a picture that is shipped.
+  ASSERT_EQ(grid->pictures.size(), 20u);
+  EXPECT_EQ(grid->pictures[0]->picture, "pictures/levels/easy_01.png");
+  EXPECT_EQ(grid->pictures[19]->picture, "pictures/levels/easy_20.png");
+  for (auto& pic : grid->pictures)
+    EXPECT_TRUE(std::filesystem::exists(app::DataDir() + "/" + pic->picture)) << pic->picture;
+  h.Run("call MainMenu.SelectMode 4\nwait 0.6");
+  EXPECT_EQ(grid->pictures[6]->picture, "pictures/levels/arcade_07.png");
 }

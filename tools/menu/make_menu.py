@@ -129,14 +129,17 @@ def level_grid(call, marker_prefix, n=20, with_markers=19):
                       "components": [rect(0, 31, 96, 28)],
                       "children": [image(f"Star {k + 1}", color=WHITE, picture="star_empty", x=(k - 1) * 30, y=0,
                                          w=26, h=26, id=f"{marker_prefix}Star{i + 1}_{k + 1}") for k in range(3)]})
+        # The level from above, drawn by the game (LevelTiles names the picture), under the number.
+        pic = image("Picture", color=[0.82, 0.82, 0.86, 1], w=152, h=86, id=f"{marker_prefix}Pic{i + 1}")
         kids.append(button(f"Level {i + 1}", str(i + 1), call, i + 1, x=x, y=y - 6, w=160, h=100, color=BLUE,
-                           size=44, children=marks))
+                           size=44, children=[pic] + marks, label_first=False))
     return kids
 
 
 def level_tiles(prefix, mode, gated, n=20):
     return {"type": "LevelTiles", "mode": mode, "gated": gated, "locks": refs(f"{prefix}Lock", n),
             "stars": refs(f"{prefix}Stars", n), "bestTimes": refs(f"{prefix}Best", n),
+            "pictures": refs(f"{prefix}Pic", n),
             "starImages": [f"#{prefix}Star{i + 1}_{k + 1}" for i in range(n) for k in range(3)]}
 
 
