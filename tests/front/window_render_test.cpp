@@ -148,6 +148,9 @@ GLenum DrawAlone(eng::World& w) {
   EXPECT_TRUE(r.Init(err)) << err;
   r.DrawWorld(w, 1280, 720, {"mirror"});
   r.DrawFloorFrame(1280, 720);
+  // Image files under data/ by name, as an Image widget or a material names them.
+  EXPECT_NE(r.Texture("textures/asphalt.png"), 0u);
+  EXPECT_EQ(r.Texture("pictures/no_such.png"), 0u);
   return glGetError();
 }
 
