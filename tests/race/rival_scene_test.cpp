@@ -126,3 +126,38 @@ TEST(RivalScene, TheRivalStartsOnItsOwnControlsAndDrivesOffUnderPhysics) {
 }
 
 }  // namespace
+namespace {
+
+// The rivals' lane stays clear in every rival level: nothing of the level
+// stands on it, so a rival that no code steers never blocks the player's way
+// and the player's bays and spot are never on its road.
+TEST(RivalScene, EveryLevelLeavesTheRivalsLaneClear) {
+  for (int level = 1; level <= 20; ++level) {
+    SCOPED_TRACE(level);
+    testing_support::WorldHarness h;
+    h.prefs.SetInt("CarSelect", 1);
+    h.prefs.SetInt("RivalSelection", 0);  // no rival on the lane: only the level is there
+    h.Run("set MainMenu.LevelNo " + std::to_string(level) + "\nscene 6\ndt 0.05\nstep 3");
+    eng::World& w = h.world();
+    eng::Object* start = w.Find("RivalStart");
+    eng::Object* end = w.Find("RivalLaneEnd");
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+    eng::PhysicsWorld* p = eng::Physics(w);
+    ASSERT_NE(p, nullptr);
+    eng::Vec3 a = start->position(), b = end->position();
+    eng::Vec3 mid = (a + b) * 0.5f;
+    mid.y = 1.2f;
+    float half = eng::Length(b - a) * 0.5f;
+    eng::Quat along = eng::Quat::LookRotation(b - a);
+    eng::QueryOptions o;
+    o.hitTriggers = true;
+    for (eng::Collider* c : p->OverlapBox(mid, {2.2f, 0.8f, half}, along, o)) {
+      eng::Object& hit = c->object();
+      if (&hit == end || hit.name() == "Ground") continue;
+      ADD_FAILURE() << "level " << level << ": " << hit.name() << " (" << hit.tag() << ") on the rivals' lane";
+    }
+  }
+}
+
+}  // namespace

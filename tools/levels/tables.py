@@ -465,7 +465,7 @@ RIVAL = [
      "lines": chain_side(6, 4.5, 4, 44), "backstop": [0, 51.5, 8], "fails": [[10, 36, 6, 16]]},
     # 9: the race runs to the left
     {"kind": "lot", "start": [14, 6, -90], "spot": [-16, 8, 0], "bay": {"gap": 4.6, "count": 1},
-     "lines": [[10, 12.2, -10, 12.2, 6]], "walls": [[-22, 12, -10, 12]], "fails": [[-4, -4, 10, 5]]},
+     "lines": [[10, 12.2, -10, 12.2, 6]], "walls": [[-22, 12, -10, 12]], "fails": [[0, 17, 10, 4]]},
     # 10: back into the spot behind the start
     {"kind": "lot", "spot": [0, -12, 180], "bay": {"gap": 4.6, "count": 1}, "backstop": [0, -17.5, 8],
      "lines": chain_side(6, 4.5, -8, 24), "cones": [[0, 28]]},
@@ -487,8 +487,8 @@ RIVAL = [
     # 16: spikes and crates, a bay between cars
     {"kind": "lot", "spot": [0, 44], "bay": {"gap": 3.8, "count": 1}, "props": [["spikes", 0, 30]],
      "blocks": [[3, 34, 2, 0.6], [-3, 38, 2, 0.6]], "lines": chain_side(6, 4.5, 4, 40), "backstop": [0, 49.5, 10]},
-    # 17: the race runs to the right, a bay off its end
-    {"kind": "lot", "start": [-14, -8, 90], "spot": [16, -1, 0], "bay": {"gap": 3.8, "count": 1},
+    # 17: the race runs to the right, a bay off its end (clear of the rival's lane on the left)
+    {"kind": "lot", "start": [-14, -8, 90], "spot": [17, -8.6, 90], "bay": {"gap": 3.8, "count": 1},
      "lines": [[-10, -12.2, 14, -12.2, 6]], "walls": [[12, 4.5, 20, 4.5]]},
     # 18: back into a bay behind on the right
     {"kind": "lot", "spot": [7.2, -9, 90], "bay": {"gap": 3.6, "count": 2}, "walls": [[10.5, -20, 10.5, 2]],
