@@ -361,6 +361,27 @@ TEST(Store, FaultsLoseNothingAndAreToldOnce) {
        {{"prefs.db: the preference store reads but cannot be written", "moved aside to", "prefs.db.broken-1",
          "with the 2 values it held"}},
        {{"Cash", 900}, {"Car2", 1}}},
+      {"damage the rows do not show (a wrong free-page count)", false,
+       [](const std::string& d) {
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open((d + "/prefs.db").c_str(), &db), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(db,
+                                "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000) "
+                                "INSERT INTO prefs SELECT 'junk' || x || printf('%.100c', 'j'), x FROM c;"
+                                "DELETE FROM prefs WHERE key LIKE 'junk%';",
+                                nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         sqlite3_close(db);
+         std::fstream f(d + "/prefs.db", std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(36);
+         f.write("\0\0\0\x03", 4);
+       },
+       [](eng::SqlitePrefs& s, const std::string&) {
+         EXPECT_EQ(s.GetInt("Cash"), 700);
+         s.SetInt("Cash", 900);
+       },
+       {{"prefs.db: the preference store is damaged (", "freelist", "moved aside to", "with the 2 values it held"}},
+       {{"Cash", 900}, {"Car2", 1}}},
       {"an empty file", false,
        [](const std::string& d) {
          for (auto* f : {"/prefs.db", "/prefs.db-wal", "/prefs.db-shm"}) fs::remove(d + f);

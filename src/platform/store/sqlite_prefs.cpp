@@ -127,6 +127,10 @@ SqlitePrefs::SqlitePrefs(const std::string& dir, Report report, bool holdFolder)
            reopenable_ ? "Saving has stopped (is the disk full?); progress is kept and saved when there is room."
                        : "Progress cannot be saved: the save folder is read-only.");
     }
+  } else if (std::string damage = Damage(); !damage.empty()) {
+    // Damage the rows did not show would lose them all at the next start,
+    // after this run had saved into it: carry them to a fresh store now.
+    Replace(damage, "is damaged");
   } else if (int rc = Probe(); rc != SQLITE_OK) {
     std::string what = sqlite3_errmsg(db_);
     if (FailsOnTheFile(rc) && FolderTakesWrites()) {
@@ -209,7 +213,7 @@ std::string SqlitePrefs::MoveAside(std::string& error) {
   return aside;
 }
 
-void SqlitePrefs::Replace(const std::string& why) {
+void SqlitePrefs::Replace(const std::string& why, const char* state) {
   StopBackground();
   auto keep = std::move(values_);
   std::string error, aside = MoveAside(error);
@@ -218,7 +222,7 @@ void SqlitePrefs::Replace(const std::string& why) {
   if (aside.empty() || !OpenDb(whyOpen, invalid)) {
     Close();
     values_ = std::move(keep);
-    Tell(path_ + ": the preference store cannot be written (" + why + ") and no fresh one can start (" +
+    Tell(path_ + ": the preference store " + state + " (" + why + ") and no fresh one can start (" +
              (aside.empty() ? error : whyOpen) + "); progress is kept in memory only and lost when the game ends",
          "Progress cannot be saved: the save file is broken.");
     return;
@@ -234,10 +238,26 @@ void SqlitePrefs::Replace(const std::string& why) {
     waiting_ = std::move(all);
     failedWrite_ = true;
   }
-  Tell(path_ + ": the preference store reads but cannot be written (" + why + "); moved aside to " + aside +
+  Tell(path_ + ": the preference store " + state + " (" + why + "); moved aside to " + aside +
            ", starting a fresh store with the " + std::to_string(values_.size()) + " values it held",
        "The save file could not be written and is set aside; progress is kept in a fresh one.");
   StartBackground();
+}
+
+std::string SqlitePrefs::Damage() {
+  sqlite3_stmt* q = nullptr;
+  std::string out;
+  if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &q, nullptr) != SQLITE_OK) {
+    out = sqlite3_errmsg(db_);
+  } else if (int rc = sqlite3_step(q); rc != SQLITE_ROW) {
+    out = sqlite3_errmsg(db_);
+  } else if (const char* r = reinterpret_cast<const char*>(sqlite3_column_text(q, 0)); !r || std::strcmp(r, "ok") != 0) {
+    out = r ? r : "no answer from its check";
+    for (char& c : out)
+      if (c == '\n' || c == '\r') c = ' ';
+  }
+  sqlite3_finalize(q);
+  return out;
 }
 
 int SqlitePrefs::Probe() {

@@ -95,9 +95,11 @@ class SqlitePrefs final : public PrefStore {
   bool FolderTakesWrites() const;
   // Moves the file (and its log) aside; the name, or "" when it cannot be moved.
   std::string MoveAside(std::string& error);
-  // The store at `path_` cannot be written: moves it aside and starts a fresh
-  // one holding `values_`.
-  void Replace(const std::string& why);
+  // The store at `path_` cannot be written (or is damaged): moves it aside
+  // and starts a fresh one holding `values_`.
+  void Replace(const std::string& why, const char* state = "reads but cannot be written");
+  // What SQLite's own check of the file finds wrong; empty when nothing.
+  std::string Damage();
   // Writes `values` in one transaction.
   int WriteAll(const std::map<std::string, int32_t>& values);
   void Tell(const std::string& line, const std::string& notice);
