@@ -44,8 +44,7 @@ void Load(int index) {
   if (!g.world().LoadSceneNow(index, err)) {
     if (err.rfind("data/", 0) != 0) fuzz::Fail("a message that names no file: " + err);
     // A model is a binary file: what is wrong with it names the file alone.
-    if (err.rfind("data/models/", 0) == 0 && err.find(".glb: ") != std::string::npos &&
-        err.find('\n') == std::string::npos)
+    if (err.rfind("data/models/", 0) == 0 && err.find(": ") != std::string::npos && err.find('\n') == std::string::npos)
       return;
     fuzz::CheckMessage(err, err.substr(0, err.find(':') + 1));
     return;

@@ -175,7 +175,11 @@ void SqlitePrefs::StopBackground() {
   if (checkpointer_.joinable()) checkpointer_.join();
 }
 
-void SqlitePrefs::Tell(const std::string& line, const std::string& notice) {
+void SqlitePrefs::Tell(const std::string& said, const std::string& notice) {
+  // SQLite's messages can quote a damaged file's text, line breaks and all.
+  std::string line = said;
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   if (report_) report_(line);
   std::error_code ec;
   if (fs::is_directory(dir_, ec)) AppendSaveLog(dir_, line);
