@@ -27,6 +27,7 @@ struct DrawItem {
   float specular = 0.12f, shininess = 16;
   bool shadow = true;  // casts one
   bool seen = true;    // drawn in the view (false: a stand-in that only casts the shadow)
+  bool closed = true;  // a solid seen from outside: its back faces are skipped
   int decal = 0;  // drawn pulled towards the eye: 1 flat floors, 2 paint on them
   bool seeThrough() const { return color.a < 0.999f; }
   // The mesh's bounding sphere in the world.

@@ -311,7 +311,9 @@ struct Renderer::Impl : eng::ModelFiles {
 
   bool SetTier(int t, std::string& err);
   void ReadSky(eng::World& w);
-  void Pass(const glm::mat4& view, const glm::mat4& proj, const glm::vec3& eye, const glm::mat4& light);
+  // `mirrored`: the projection turns the picture over (cameras into pictures).
+  void Pass(const glm::mat4& view, const glm::mat4& proj, const glm::vec3& eye, const glm::mat4& light,
+            bool mirrored = false);
   glm::mat4 ShadowPass(const glm::vec3& focus);
   void FullScreen(GLuint program, GLuint texture, int texW, int texH);
 };
@@ -395,7 +397,8 @@ glm::mat4 Renderer::Impl::ShadowPass(const glm::vec3& focus) {
   return light;
 }
 
-void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const glm::vec3& eye, const glm::mat4& light) {
+void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const glm::vec3& eye, const glm::mat4& light,
+                          bool mirrored) {
   glm::mat4 vp = proj * view;
   const LitProgram& P = lit[tier];
   // The sky fills whatever nothing else covers: only depth needs clearing.
@@ -423,7 +426,22 @@ void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const gl
                   .color = Linear(0.36f, 0.5f, 0.32f, 1), .tex = Tex("grass"), .uvScale = {0.2f, 0.2f},
                   .worldUv = true, .specular = 0.02f};
   int decal = 0;
+  // The game's view turns the world over (x right, looking along +z), so an
+  // outward face winds clockwise on the screen; a mirroring pose or picture
+  // turns that round again.
+  bool culling = false;
+  GLenum front = GL_CW;
+  glFrontFace(front);
   auto draw = [&](const DrawItem& it) {
+    if (it.closed != culling) {
+      if (it.closed) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+      culling = it.closed;
+    }
+    if (culling) {
+      bool turned = (glm::determinant(glm::mat3(it.model)) < 0) != mirrored;
+      GLenum want = turned ? GL_CCW : GL_CW;
+      if (want != front) glFrontFace(front = want);
+    }
     glUniformMatrix4fv(P.model, 1, GL_FALSE, glm::value_ptr(it.model));
     glUniform4fv(P.color, 1, glm::value_ptr(it.color));
     glUniform1f(P.hasTex, it.tex ? 1.0f : 0.0f);
@@ -453,6 +471,8 @@ void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const gl
   bool blending = false, skyDrawn = false;
   auto drawSky = [&] {
     draw(ground);
+    glDisable(GL_CULL_FACE);
+    culling = false;
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glUseProgram(sky);
@@ -491,6 +511,8 @@ void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const gl
   }
   if (!skyDrawn) drawSky();
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
 }
 
 void Renderer::Impl::FullScreen(GLuint program, GLuint texture, int texW, int texH) {
@@ -655,7 +677,7 @@ void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<st
     Impl::Target& t = p.TargetFor(cam->target);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glViewport(0, 0, kTargetW, kTargetH);
-    p.Pass(ViewOf(cam->object()), flip * proj(cam->fov, float(kTargetW) / kTargetH), eyeOf(cam->object()), light);
+    p.Pass(ViewOf(cam->object()), flip * proj(cam->fov, float(kTargetW) / kTargetH), eyeOf(cam->object()), light, true);
   }
   // The screen's view: into the window, or into a smaller or multisampled
   // target first and then onto the window.

@@ -119,7 +119,11 @@ void ItemGatherer::AddWheels(const eng::Object& o, const eng::MeshRenderer& mr, 
       size_t first = out_->size();
       AddModel(*tyre, s, {1, 1, 1, 1}, false);
       AddModel(*rim, s, {1, 1, 1, 1}, false);
-      for (size_t i = first; i < out_->size(); ++i) (*out_)[i].shadow = false;
+      // Both faces: a rim's spokes are open shapes, seen from either side.
+      for (size_t i = first; i < out_->size(); ++i) {
+        (*out_)[i].shadow = false;
+        (*out_)[i].closed = false;
+      }
       out_->push_back({.mesh = &h_.shape(Shape::Wheel), .model = glm::scale(m, {ws.width, ws.radius, ws.radius}),
                        .seen = false});
       return;
@@ -237,7 +241,7 @@ void ItemGatherer::Gather(eng::World& w, float dt, const glm::vec3& eye, std::ve
         glm::mat4 m = glm::rotate(Pose(o), glm::radians(-90.0f), {1, 0, 0});
         out.push_back({.mesh = &h_.shape(Shape::Plane), .model = m,
                        .color = Linear(sp->color.r, sp->color.g, sp->color.b, sp->color.a),
-                       .tex = h_.texture(sp->picture), .shadow = false, .decal = 1});
+                       .tex = h_.texture(sp->picture), .shadow = false, .closed = false, .decal = 1});
       }
     }
   }
