@@ -380,27 +380,31 @@ def choice_row(name, caption, op, text_id, y):
     """One setting: its name, a value between two arrows that step it."""
     return {"name": name, "children": [
         label("Caption", caption, x=-220, y=y, w=300, h=60, size=32, align="left"),
-        button("Less", "<", "PlayerSettings." + op, -1, x=40, y=y, w=80, h=64, color=GREY, size=40),
+        button("Less", "<", "PlayerSettings." + op, -1, x=40, y=y, w=80, h=58, color=GREY, size=40),
         label("Value", "", x=190, y=y, w=220, h=60, size=32, color=GOLD, id=text_id),
-        button("More", ">", "PlayerSettings." + op, 1, x=340, y=y, w=80, h=64, color=GREY, size=40)]}
+        button("More", ">", "PlayerSettings." + op, 1, x=340, y=y, w=80, h=58, color=GREY, size=40)]}
+
+
+PANEL = [0.07, 0.09, 0.13, 1]  # the settings pages hide the menu under them
 
 
 def settings_panel():
-    return image("Settings Panel", color=DARK, w=900, h=680, active=False, id="settings", children=[
-        label("Title", "SETTINGS", y=-295, w=600, h=70, size=52, color=GOLD),
-        button("Sound On", "SOUND: ON", "MainMenu.SoundOn", x=-200, y=-205, w=360, h=80, color=GREEN,
+    # 600 tall and a little low, so the menu's top banner never covers its title.
+    return image("Settings Panel", color=PANEL, y=20, w=900, h=600, active=False, id="settings", children=[
+        label("Title", "SETTINGS", y=-250, w=600, h=64, size=50, color=GOLD),
+        button("Sound On", "SOUND: ON", "MainMenu.SoundOn", x=-200, y=-172, w=360, h=72, color=GREEN,
                id="soundOn"),
-        button("Sound Off", "SOUND: OFF", "MainMenu.SoundOff", x=-200, y=-205, w=360, h=80, color=GREY,
+        button("Sound Off", "SOUND: OFF", "MainMenu.SoundOff", x=-200, y=-172, w=360, h=72, color=GREY,
                id="soundOff", active=False),
-        button("Reload Ads", "RELOAD ADS", "MenuManager_1.ReloadAds", x=200, y=-205, w=360, h=80, color=BLUE,
+        button("Reload Ads", "RELOAD ADS", "MenuManager_1.ReloadAds", x=200, y=-172, w=360, h=72, color=BLUE,
                size=30),
-        choice_row("Controls", "CONTROLS", "Scheme", "setScheme", -115),
-        choice_row("Steering", "STEERING", "Steering", "setSteering", -40),
-        choice_row("Music", "MUSIC", "Music", "setMusic", 35),
-        choice_row("Effects", "EFFECTS", "Effects", "setEffects", 110),
-        choice_row("Graphics", "GRAPHICS", "Quality", "setQuality", 185),
-        button("Keys Button", "KEYS", "PlayerSettings.OpenKeys", x=-200, y=280, w=300, h=76, color=BLUE),
-        button("Close Settings", "CLOSE", "MainMenu.SettingBack_btn", x=200, y=280, w=300, h=76, color=RED,
+        choice_row("Controls", "CONTROLS", "Scheme", "setScheme", -96),
+        choice_row("Steering", "STEERING", "Steering", "setSteering", -30),
+        choice_row("Music", "MUSIC", "Music", "setMusic", 36),
+        choice_row("Effects", "EFFECTS", "Effects", "setEffects", 102),
+        choice_row("Graphics", "GRAPHICS", "Quality", "setQuality", 168),
+        button("Keys Button", "KEYS", "PlayerSettings.OpenKeys", x=-200, y=245, w=300, h=70, color=BLUE),
+        button("Close Settings", "CLOSE", "MainMenu.SettingBack_btn", x=200, y=245, w=300, h=70, color=RED,
                back=True),
         keys_panel(),
     ])
@@ -410,16 +414,16 @@ DRIVE_ACTIONS = 8  # the engine's driving actions, in its order
 
 
 def keys_panel():
-    kids = [label("Title", "DRIVING KEYS", y=-290, w=700, h=70, size=48, color=GOLD),
-            label("Hint", "tap an action, then press its new key", y=-235, w=700, h=40, size=26)]
+    kids = [label("Title", "DRIVING KEYS", y=-250, w=700, h=64, size=46, color=GOLD),
+            label("Hint", "tap an action, then press its new key", y=-200, w=700, h=40, size=26)]
     for a in range(DRIVE_ACTIONS):
-        x, y = (-210 if a < 4 else 210), -150 + (a % 4) * 100
-        kids.append(button("Key %d" % (a + 1), None, "PlayerSettings.RebindKey", a, x=x, y=y, w=400, h=80,
-                           color=GREY, children=[label("Label", "", w=390, h=70, size=28, id="keyText%d" % a)]))
-    kids += [button("Reset Keys", "DEFAULTS", "PlayerSettings.ResetKeys", x=-200, y=280, w=300, h=76, color=ORANGE),
-             button("Keys Back", "BACK", "PlayerSettings.CloseKeys", x=200, y=280, w=300, h=76, color=RED,
+        x, y = (-210 if a < 4 else 210), -130 + (a % 4) * 88
+        kids.append(button("Key %d" % (a + 1), None, "PlayerSettings.RebindKey", a, x=x, y=y, w=400, h=72,
+                           color=GREY, children=[label("Label", "", w=390, h=64, size=28, id="keyText%d" % a)]))
+    kids += [button("Reset Keys", "DEFAULTS", "PlayerSettings.ResetKeys", x=-200, y=245, w=300, h=70, color=ORANGE),
+             button("Keys Back", "BACK", "PlayerSettings.CloseKeys", x=200, y=245, w=300, h=70, color=RED,
                     back=True)]
-    return image("Keys Panel", color=DARK, w=900, h=680, active=False, id="keysPanel", children=kids)
+    return image("Keys Panel", color=PANEL, w=900, h=600, active=False, id="keysPanel", children=kids)
 
 
 def quit_panel():
