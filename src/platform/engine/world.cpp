@@ -64,15 +64,17 @@ Component& World::AddComponent(Object& o, const TypeInfo& t) {
 void World::Place(Object& root) {
   // Placed top-down so that children see their parents' state.
   std::vector<Object*> stack{&root};
-  std::vector<Object*> order;
+  // Held, not pointed at: an activation callback may destroy and flush any of them.
+  std::vector<std::shared_ptr<Object>> order;
   while (!stack.empty()) {
     Object* o = stack.back();
     stack.pop_back();
     o->placed_ = true;
-    order.push_back(o);
+    order.push_back(o->shared_from_this());
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
   }
-  for (Object* o : order) {
+  for (auto& held : order) {
+    Object* o = held.get();
     if (o->destroyed_) continue;
     bool parentActive = o->parent_ ? o->parent_->activeInHierarchy_ : true;
     bool now = parentActive && o->activeSelf_;
