@@ -1,10 +1,11 @@
-"""The level sign over each level's start: a gantry with the level number in
-lit segments, one per level, under one scene object whose level-indexed
-markers show the sign of the level being played (the others stay off). The
-signs stand on their own, not in the level objects, since some modes play a
-copy of their level.
+"""The level sign at each level's start: a roadside board with the level
+number, one per level, under one scene object whose level-indexed markers
+show the sign of the level being played (the others stay off). The signs
+stand on their own, not in the level objects, since some modes play a copy of
+their level.
 
-No colliders: the gantry stands clear over the car's way and never blocks it.
+It stands beside the way ahead, left of the car, low enough to sit below the
+HUD's level number in the chase view. No collider: it never blocks the car.
 """
 import math
 
@@ -28,9 +29,9 @@ BOARD = {
 DIGIT = [1.0, 0.97, 0.86, 1]
 POST = [0.55, 0.57, 0.6, 1]
 
-AHEAD = 7.0      # metres in front of the start
-SPAN = 4.2       # half the distance between the posts
-HEIGHT = 4.2     # board centre above the ground
+AHEAD = 8.0      # metres in front of the start
+SIDE = -3.8      # metres to the car's right (negative: left of the way)
+HEIGHT = 2.3     # board centre above the ground
 
 # Seven segments of a digit cell 0.44 wide and 0.76 tall: (x, y, horizontal).
 SEGMENTS = {
@@ -56,8 +57,8 @@ def number(n):
     out = []
     for i, ch in enumerate(text):
         cx = (i - (len(text) - 1) / 2) * pitch
-        for s in DIGITS[ch]:
-            x, y, horizontal = SEGMENTS[s]
+        for seg in DIGITS[ch]:
+            x, y, horizontal = SEGMENTS[seg]
             size = [0.36, 0.09, 0.04] if horizontal else [0.09, 0.34, 0.04]
             out.append(box("Segment", [cx + x, HEIGHT + y, -0.2], size, DIGIT))
     return out
@@ -76,19 +77,17 @@ def sign(mode_key, n, level):
     """The sign of level `n`, where the level stands in the world."""
     p, yaw = start_pose(level)
     o = level.get("position", [0, 0, 0])
-    p = [o[0] + p[0], 0, o[2] + p[2]]
     a = math.radians(yaw)
-    fx, fz = math.sin(a), math.cos(a)
-    board = BOARD[mode_key]
+    fx, fz = math.sin(a), math.cos(a)   # the start's forward
+    rx, rz = math.cos(a), -math.sin(a)  # and its right
     return {
         "name": "LevelSign", "id": "S%d" % n, "active": False,
-        "position": [round(p[0] + fx * AHEAD, 3), 0, round(p[2] + fz * AHEAD, 3)],
+        "position": [round(o[0] + p[0] + fx * AHEAD + rx * SIDE, 3), 0,
+                     round(o[2] + p[2] + fz * AHEAD + rz * SIDE, 3)],
         "rotation": [0, yaw, 0],
         "children": [
-            box("PostL", [-SPAN, HEIGHT / 2, 0], [0.18, HEIGHT + 0.5, 0.18], POST),
-            box("PostR", [SPAN, HEIGHT / 2, 0], [0.18, HEIGHT + 0.5, 0.18], POST),
-            box("Beam", [0, HEIGHT + 0.55, 0], [2 * SPAN + 0.2, 0.16, 0.16], POST),
-            box("Board", [0, HEIGHT, 0], [1.9, 1.05, 0.3], board),
+            box("Post", [0, (HEIGHT - 0.5) / 2, 0.1], [0.14, HEIGHT - 0.5, 0.14], POST),
+            box("Board", [0, HEIGHT, 0], [1.5, 1.0, 0.3], BOARD[mode_key]),
         ] + number(n),
     }
 
