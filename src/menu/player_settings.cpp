@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char* kSchemeNames[] = {"BUTTONS", "TILT", "STEERING WHEEL", "JOYSTICK"};
 constexpr int32_t kLevelScheme = 2;  // what a level starts with unless the player chose
-constexpr const char* kTierNames[] = {"LOW", "MEDIUM", "HIGH"};
+// The renderer's tiers from -1 (its own pick for the device) to 2.
+constexpr const char* kTierNames[] = {"AUTO", "LOW", "MEDIUM", "HIGH"};
 constexpr int32_t kSteerMin = 50, kSteerMax = 200, kSteerStep = 25;
 constexpr int32_t kVolumeStep = 10;
 
@@ -58,7 +59,7 @@ int32_t ChosenScheme(eng::PrefStore& prefs, int32_t levelDefault) {
 }
 
 void ApplyPlayerSettings(eng::PrefStore& prefs) {
-  if (int32_t q = prefs.GetInt(progress::kGraphicsQuality); q >= 1 && q <= 3) eng::RenderSettings::quality = q - 1;
+  if (int32_t q = prefs.GetInt(progress::kGraphicsQuality); q >= 1 && q <= 4) eng::RenderSettings::quality = q - 2;
   eng::VehicleSettings::steerResponse = static_cast<float>(SteerPercent(prefs)) / 100.0f;
   auto& keys = eng::KeyBindings::Get();
   if (prefs.GetInt(progress::DriveKeyKey(0, 0)) == 0) return;  // never rebound: the defaults stand
@@ -106,8 +107,8 @@ void PlayerSettings::Effects(int32_t step) {
 }
 
 void PlayerSettings::Quality(int32_t step) {
-  int32_t q = Clamp(eng::RenderSettings::quality + step, 0, 2);
-  prefs().SetInt(progress::kGraphicsQuality, q + 1);
+  int32_t q = Clamp(eng::RenderSettings::quality + step, -1, 2);
+  prefs().SetInt(progress::kGraphicsQuality, q + 2);
   eng::RenderSettings::quality = q;
   Refresh();
 }
@@ -154,7 +155,7 @@ void PlayerSettings::Refresh() {
   const eng::Settings* s = world().services().settings;
   SetText(musicText, Percent(VolumePercent(prefs(), s, progress::kMusicVolume, "sound.music")));
   SetText(effectsText, Percent(VolumePercent(prefs(), s, progress::kEffectsVolume, "sound.effects")));
-  SetText(qualityText, kTierNames[Clamp(eng::RenderSettings::quality, 0, 2)]);
+  SetText(qualityText, kTierNames[Clamp(eng::RenderSettings::quality, -1, 2) + 1]);
   const auto& keys = eng::KeyBindings::Get();
   for (size_t a = 0; a < keyTexts.size() && a < static_cast<size_t>(eng::kDriveActions); ++a) {
     auto act = static_cast<eng::DriveAction>(a);

@@ -37,7 +37,7 @@ inline constexpr const char* kSteerSensitivity = "SteerSensitivity";  // percent
 inline constexpr const char* kMusicVolume = "MusicVolume";          // percent 1..100, -1 off (the mixer reads it)
 inline constexpr const char* kEffectsVolume = "EffectsVolume";      // likewise
 inline constexpr const char* kEngineVolume = "EngineVolume";        // likewise, the car's engine note
-inline constexpr const char* kGraphicsQuality = "GraphicsQuality";  // renderer tier + 1
+inline constexpr const char* kGraphicsQuality = "GraphicsQuality";  // renderer tier + 2 (1 auto .. 4 high)
 
 // Mode numbers under "mode".
 enum Mode : int { kModeEasy = 1, kModeFun = 2, kModeCrismis = 3, kModeArcade = 4, kModeQuiz = 5, kModeRival = 6 };

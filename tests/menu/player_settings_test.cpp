@@ -18,7 +18,10 @@ expect get PlayerSettings.schemeText.text == TILT
 press PlayerSettings.Steering 1
 press PlayerSettings.Steering 1
 expect get PlayerSettings.steeringText.text == 150%
+expect get PlayerSettings.qualityText.text == AUTO
 press PlayerSettings.Quality -1
+expect get PlayerSettings.qualityText.text == AUTO
+press PlayerSettings.Quality 1
 expect get PlayerSettings.qualityText.text == LOW
 press PlayerSettings.Effects -1
 press PlayerSettings.Music -1
@@ -45,6 +48,7 @@ expect get PlayerSettings.musicText.text == OFF
 expect pref MusicVolume == -1
 expect pref EffectsVolume == 90
 expect get RenderSettings.quality == 0
+expect pref GraphicsQuality == 2
 expect get VehicleSettings.steerResponse == 1.5
 set MainMenu.LevelNo 1
 scene 3
