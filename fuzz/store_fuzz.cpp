@@ -2,8 +2,10 @@
 // opens without crashing and says what it did in single lines; when it can
 // save, a value written in this run is read by the next start, which opens
 // without a word.
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -22,7 +24,16 @@ const std::string& SaveDir() {
   static const std::string* dir = [] {
     std::error_code ec;
     if (!fs::is_directory("/dev/shm", ec)) return new std::string(fuzz::Scratch() + "/save");
-    auto* d = new std::string("/dev/shm/parking-store-fuzz-" + std::to_string(getpid()));
+    // A run that stopped on a finding skipped its exit handler: clear what
+    // runs no longer alive left behind.
+    const std::string prefix = "parking-store-fuzz-";
+    for (auto& e : fs::directory_iterator("/dev/shm", ec)) {
+      std::string name = e.path().filename().string();
+      if (name.rfind(prefix, 0) != 0) continue;
+      long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+      if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+    }
+    auto* d = new std::string("/dev/shm/" + prefix + std::to_string(getpid()));
     std::atexit([] {
       std::error_code ignored;
       fs::remove_all(SaveDir(), ignored);
