@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "car/player_car.h"
+#include "menu/garage_camera.h"
 #include "menu/main_menu.h"
 #include "progress/keys.h"
 
@@ -62,12 +63,12 @@ void ShowStats(CarsSelection& sel, const car::CarRange& range, const car::CarRec
   const car::CarStats s = car::StatsOf(rec);
   const float mine[4] = {s.topSpeed, s.acceleration, s.steering, s.braking};
   static constexpr const char* kRows[4] = {"Speed", "Acceleration", "Steering", "Braking"};
-  static constexpr const char* kCaptions[4] = {"SPEED", "ACCEL", "STEER", "BRAKE"};
   for (int i = 0; i < 4; ++i) {
     eng::Object* row = spec->FindChild(kRows[i]);
-    eng::Text* t = row ? row->Get<eng::Text>() : nullptr;
-    if (!t) continue;
-    t->text = std::string(kCaptions[i]) + "  " + std::string(static_cast<size_t>(car::Bars(mine[i], all[i])), '#');
+    eng::Object* track = row ? row->FindChild("Track") : nullptr;
+    eng::Object* bar = track ? track->FindChild("Bar") : nullptr;
+    if (auto* img = bar ? bar->Get<eng::Image>() : nullptr)
+      img->fill = static_cast<float>(car::Bars(mine[i], all[i])) / 5.0f;
   }
 }
 
@@ -90,8 +91,13 @@ void DressGarageCars(MainMenu& m) {
     const eng::Vec3 p = o.localPosition();
     o.SetLocalPosition({p.x, p.y + (rec->height - mr->size.y) / 2, p.z});
     mr->size = {rec->width, rec->height, rec->length};
-    if (car::SetModel(*mr, car::ModelFile(*rec), car::RimFile(rim)))
-      for (eng::Object* w : o.children()) m.world().Destroy(*w);  // the model brings its own wheels
+    if (car::SetModel(*mr, car::ModelFile(*rec), car::RimFile(rim))) {
+      // The model brings its own wheels; the renderer adds them only to a car
+      // with no drawing children. A copy: destroying edits the list.
+      const std::vector<eng::Object*> shapes = o.children();
+      for (eng::Object* w : shapes)
+        if (w->Get<eng::MeshRenderer>()) m.world().Destroy(*w);
+    }
   }
 }
 
@@ -165,6 +171,12 @@ void MainMenu::SetAllLocks() {
     if (auto* b = At(RimPurchaseBtn, i)) HideFirstChild(b->get());
   }
   if (counter < 0 || counter > 6) return;
+  // A swatch still to buy wears its price.
+  for (const Finish* f : {&Paint(), &Rims()})
+    for (int i = 0; i < kFinishes; ++i)
+      if (auto* b = At(this->*f->btns, i); b && b->get())
+        if (eng::Object* tag = (*b)->object().FindChild("Price"))
+          tag->SetActive(prefs().GetInt(f->lockKey(counter, i)) != 0);
   bool open = counter == 0 || prefs().GetInt(progress::CarOwnedKey(counter + 1)) == 1;
   for (auto* row : {&rimBtns, &colorBtns})
     for (int i = 0; i < kFinishes; ++i)
@@ -184,6 +196,17 @@ void MainMenu::StepCar(int by) {
   int last = std::max(0, static_cast<int>(_carsselection.size()) - 1);
   counter = std::clamp(counter + by, 0, std::min(last, 6));
   ShowCurrentCar();
+  FrontView();
+}
+
+void MainMenu::FrontView() {
+  // The car turned so the camera meets it from the front, a little to its side.
+  constexpr float kTurntableYaw = 145;
+  eng::Object* g = Garage.get();
+  if (!g) return;
+  if (eng::Object* t = g->FindChild("Turntable")) t->SetLocalRotation(eng::Quat::Euler({0, kTurntableYaw, 0}));
+  if (eng::Object* c = g->FindChild("Garage Camera"))
+    if (auto* swipe = c->Get<MainCameraSwipe>()) swipe->Snap();
 }
 
 void MainMenu::ShowCurrentCar() {
@@ -224,6 +247,7 @@ void MainMenu::OpenGarage() {
   Show(MenuPnl, false);
   Show(carSelection, true);
   ShowCurrentCar();
+  FrontView();
   SetAllLocks();
 }
 

@@ -10,6 +10,12 @@ float clampRotation(float a, float min, float max) {
 
 void MainCameraSwipe::Start() { _cameraRotationPoint = world().FindAny("Camera Rotation Point"); }
 
+void MainCameraSwipe::Snap() {
+  _x = _y = 0;
+  _localRoation = eng::Quat::Euler({0, 0, 0});
+  if (auto* p = _cameraRotationPoint.get()) p->SetRotation(_localRoation);
+}
+
 void MainCameraSwipe::OnDrag(float dx, float dy) {
   float dt = time().deltaTime;
   _x += _draggedRotationSpeed * dt * dx;

@@ -27,6 +27,8 @@ class MainCameraSwipe final : public eng::Behaviour, public eng::DragHandler {
   void OnDragStart() override { _draggingStatus = true; }
   void OnDrag(float dx, float dy) override;
   void OnDragEnd() override { _draggingStatus = false; }
+  // Back to the starting view at once, no easing.
+  void Snap();
   static void Describe(eng::TypeBuilder<MainCameraSwipe>& t);
 };
 

@@ -126,6 +126,7 @@ class MainMenu : public eng::Behaviour {
   void ClearMarks();
   void RestoreChosenFinish();
   void StepCar(int by);
+  void FrontView();
   void ShowCurrentCar();
   void LoadChosenFinishes();
   void ReturnToOwnedCar();

@@ -120,10 +120,50 @@ TEST(MenuGarage, OpensOnTheCarThePlayerDrivesWithItsNameAndStats) {
   h.prefs.SetInt("Car4", 0);
   h.Run("scene 1\nexpect get MainMenu.counter == 0");
   // The stat bars come from the handling records: the sports car is the fastest.
-  auto* speed7 = h.world().FindAny("Spec 7")->FindChild("Speed");
-  auto* speed6 = h.world().FindAny("Spec 6")->FindChild("Speed");
-  EXPECT_EQ(speed7->Get<eng::Text>()->text, "SPEED  #####");
-  EXPECT_EQ(speed6->Get<eng::Text>()->text, "SPEED  #");
+  auto bar = [&](const char* spec) {
+    return h.world().FindAny(spec)->FindChild("Speed")->FindChild("Track")->FindChild("Bar")->Get<eng::Image>()->fill;
+  };
+  EXPECT_FLOAT_EQ(bar("Spec 7"), 1.0f);
+  EXPECT_FLOAT_EQ(bar("Spec 6"), 0.2f);
+  // Cars drawn from their models keep no shape wheels, so the renderer puts the model's on.
+  for (int c = 1; c <= 7; ++c)
+    for (const eng::Object* k : h.world().FindAny("Garage Car " + std::to_string(c))->children())
+      EXPECT_EQ(k->Get<eng::MeshRenderer>(), nullptr) << c << " " << k->name();
+}
+
+TEST(MenuGarage, OpensAndStepsToAFrontViewOfTheCar) {
+  WorldHarness h;
+  h.Run("scene 1\nwait 3");
+  auto* camera = h.world().FindAny("Main Camera");
+  auto frontOnCamera = [&](const char* car) {
+    // The car's nose (+z) points at the camera, not away from it.
+    eng::Object* o = h.world().FindAny(car);
+    eng::Vec3 toCamera = camera->position() - o->position();
+    return eng::Dot(o->rotation() * eng::Vec3{0, 0, 1}, toCamera) / eng::Length(toCamera);
+  };
+  h.Run("press MainMenu.OpenGarage");
+  EXPECT_GT(frontOnCamera("Garage Car 1"), 0.6f);
+  EXPECT_LT(frontOnCamera("Garage Car 1"), 0.95f) << "three-quarter, not head on";
+  h.Run("wait 6\npress MainMenu.MoveRight");
+  EXPECT_GT(frontOnCamera("Garage Car 2"), 0.6f);
+}
+
+TEST(MenuGarage, SwatchesStillToBuyShowTheirPrice) {
+  WorldHarness h;
+  OpenPalette(h, 0);
+  h.prefs.SetInt("Car0Color2", 0);
+  h.Run("call MainMenu.OpenCustomization");
+  MainMenu& m = Menu(h);
+  auto priced = [](eng::Ref<eng::Button>& b) { return b->object().FindChild("Price")->activeInHierarchy(); };
+  EXPECT_FALSE(priced(m.colorBtns[0]));
+  EXPECT_FALSE(priced(m.colorBtns[2])) << "bought";
+  EXPECT_TRUE(priced(m.colorBtns[3]));
+  EXPECT_FALSE(priced(m.rimBtns[0]));
+  EXPECT_TRUE(priced(m.rimBtns[1]));
+  h.Run("press MainMenu.NewSetColor 3");
+  h.prefs.SetInt("Cash", 1000);
+  h.Run("press MainMenu.UnlockCarColor 3");
+  EXPECT_FALSE(priced(m.colorBtns[3])) << "bought just now";
 }
 
 TEST(MenuGarage, WithTheFirstCarEveryFinishButtonIsPressable) {

@@ -90,8 +90,12 @@ def button(name, caption, call, arg=None, x=0, y=0, w=300, h=90, color=BLUE, siz
     return o
 
 
+# Big enough to fill any screen shape round the 1280x720 layout (widgets stay centred on it).
+FULL_W, FULL_H = 4000, 3000
+
+
 def panel(name, id, children, active=False, color=DARK):
-    return image(name, color=color, children=children, active=active, id=id)
+    return image(name, color=color, w=FULL_W, h=FULL_H, children=children, active=active, id=id)
 
 
 def title(s):
@@ -237,11 +241,12 @@ def series_card(name, caption, sub, call, x, y, color, lock=None):
     return o if not lock else {"name": name + " Slot", "children": [o, lock]}
 
 
-def lock_cover(name, id, call, price, x, y):
+def lock_cover(name, id, call, price, what, x, y):
     # Opaque: the card it covers, title and all, must not show through.
     return button(name, None, call, x=x, y=y, w=460, h=190, color=[0.1, 0.1, 0.12, 1], id=id, children=[
-        label("Locked", "LOCKED", y=-35, w=420, h=60, size=44, color=RED),
-        label("Price", f"BUY FOR $ {price}", y=35, w=420, h=50, size=32, color=GOLD)])
+        label("Locked", "LOCKED", y=-50, w=420, h=60, size=44, color=RED),
+        label("Price", f"BUY FOR $ {price}", y=10, w=420, h=50, size=32, color=GOLD),
+        label("What", what, y=58, w=420, h=36, size=26)])
 
 
 def cash_popup(name, id, price):
@@ -259,9 +264,11 @@ def series_panel():
         series_card("Multiplayer", "MULTIPLAYER", "race a rival to the spot", "MainMenu.MultilvlModebtn",
                     -260, 130, ORANGE,
                     lock=lock_cover("Multiplayer Lock", "multiLock", "MainMenu.MultiLvlModebtn_lock", 25000,
+                                    "opens the 20 rival race levels",
                                     -260, 130)),
         series_card("Drift", "DRIFT", "slide into the spot", "MainMenu.DriftModebtn", 260, 130, RED,
-                    lock=lock_cover("Drift Lock", "driftLock", "MainMenu.DriftModebtn_lock", 40000, 260, 130)),
+                    lock=lock_cover("Drift Lock", "driftLock", "MainMenu.DriftModebtn_lock", 40000,
+                                    "opens the 20 drift levels", 260, 130)),
         cash_popup("Multiplayer Cash Popup", "multiPopup", 25000),
         cash_popup("Drift Cash Popup", "driftPopup", 40000),
         back("MainMenu.Seriesbackbtn"),
@@ -285,7 +292,7 @@ def level_panel():
         label("Hint", "finish a level to open the next", y=-240, w=800, h=44, size=28),
         cash("lvlCash"), *level_grid("MainMenu.EasyParkinglevels", "lvlGreen"),
         back("MainMenu.LvlBackbtn")],
-    ) | {"components": [rect(0, 0, 1280, 720), {"type": "Image", "color": DARK},
+    ) | {"components": [rect(0, 0, FULL_W, FULL_H), {"type": "Image", "color": DARK},
                         {"type": "LevelColors", **{f"Green{i + 1}": f"#lvlGreen{i + 1}" for i in range(19)}},
                         level_tiles("lvlGreen", "", True)]}
 
@@ -332,35 +339,52 @@ def garage_panel():
                   children=[label("Message", "NOT ENOUGH CASH FOR THIS CAR", w=600, h=60, size=34)])]
     for c, (name, price, speed, handling) in enumerate(CARS):
         # The garage writes the bars from the car's handling record.
-        rows = [label(row, "", y=-48 + 32 * k, w=280, h=30, size=23, align="left")
-                for k, row in enumerate(["Speed", "Acceleration", "Steering", "Braking"])]
+        # A caption and a bar per row; the fill is the car's share of the best in the range.
+        rows = []
+        for k, (row, cap) in enumerate([("Speed", "SPEED"), ("Acceleration", "ACCEL"), ("Steering", "STEER"),
+                                        ("Braking", "BRAKE")]):
+            o = label(row, cap, x=-60, y=-48 + 32 * k, w=160, h=30, size=23, align="left")
+            o["children"] = [image("Track", color=[1, 1, 1, 0.18], x=130, w=150, h=14, children=[
+                image("Bar", color=GOLD, w=150, h=14)])]
+            rows.append(o)
         kids.append(image(f"Spec {c + 1}", color=[0, 0, 0, 0.45], x=-470, y=-180, w=300, h=140, active=c == 0,
                           id=f"spec{c}", children=rows))
-    # The finish palette: a tick as the first child of each palette button, a
-    # glow as the first child of each buy button.
-    pal = [label("Paint Heading", "PAINT", x=-560, y=60, w=140, h=50, size=32, color=GOLD),
-           label("Rims Heading", "RIMS", x=-560, y=220, w=140, h=50, size=32, color=GOLD)]
+    # The finish palette: a low strip under the car, so the car and its wheels
+    # stay in sight. A tick as the first child of each palette button, a glow as
+    # the first child of each buy button; only the previewed locked finish shows
+    # its buy button, so each row's buy buttons share one place.
+    paint_y, rim_y = 205, 300
+    pal = [label("Paint Heading", "PAINT", x=-565, y=paint_y, w=130, h=50, size=30, color=GOLD),
+           label("Rims Heading", "RIMS", x=-565, y=rim_y, w=130, h=50, size=30, color=GOLD)]
+
+    def price_tag():
+        # Shown on a swatch that is still to buy (SetAllLocks).
+        return image("Price", color=[0, 0, 0, 0.65], y=22, w=84, h=24, active=False,
+                     children=[label("Label", "$ 1000", w=84, h=24, size=18, color=GOLD)])
+
     for i in range(7):
-        x = (i - 3) * 150 + 60
-        tick = image("Tick", color=GOLD, x=40, y=-30, w=26, h=26, active=False)
-        glow = image("Glow", color=[1, 1, 1, 0.25], w=140, h=56, active=False)
-        pal.append(button(f"Paint {i + 1}", None, "MainMenu.NewSetColor", i, x=x, y=60, w=110, h=80,
-                          color=PAINTS[i][1], id=f"colorBtn{i}", children=[tick]))
-        pal.append(button(f"Buy Paint {i + 1}", None, "MainMenu.UnlockCarColor", i, x=x, y=125, w=130, h=50,
-                          color=ORANGE, id=f"colorBuy{i}", active=False,
-                          children=[glow, label("Label", "$ 1000", w=120, h=44, size=26)]))
-        tick = image("Tick", color=GOLD, x=40, y=-30, w=26, h=26, active=False)
-        glow = image("Glow", color=[1, 1, 1, 0.25], w=140, h=56, active=False)
-        pal.append(button(f"Rim {i + 1}", None, "MainMenu.NewSetRim", i, x=x, y=220, w=110, h=80,
-                          color=WHITE, picture=RIMS[i], id=f"rimBtn{i}", children=[tick]))
-        pal.append(button(f"Buy Rim {i + 1}", None, "MainMenu.UnlockCarRim", i, x=x, y=285, w=130, h=50,
+        x = -420 + i * 112
+        tick = image("Tick", color=GOLD, x=36, y=-26, w=22, h=22, active=False)
+        glow = image("Glow", color=[1, 1, 1, 0.25], w=190, h=64, active=False)
+        # A light ring, so the dark swatch stands out from the dark strip.
+        pal.append(image(f"Paint Ring {i + 1}", color=[0.85, 0.87, 0.9, 1], x=x, y=paint_y, w=100, h=72))
+        pal.append(button(f"Paint {i + 1}", None, "MainMenu.NewSetColor", i, x=x, y=paint_y, w=94, h=66,
+                          color=PAINTS[i][1], id=f"colorBtn{i}", children=[tick, price_tag()]))
+        pal.append(button(f"Buy Paint {i + 1}", None, "MainMenu.UnlockCarColor", i, x=470, y=paint_y, w=180,
+                          h=60, color=ORANGE, id=f"colorBuy{i}", active=False,
+                          children=[glow, label("Label", "BUY $ 1000", w=176, h=54, size=26)]))
+        tick = image("Tick", color=GOLD, x=36, y=-26, w=22, h=22, active=False)
+        glow = image("Glow", color=[1, 1, 1, 0.25], w=190, h=64, active=False)
+        pal.append(button(f"Rim {i + 1}", None, "MainMenu.NewSetRim", i, x=x, y=rim_y, w=94, h=80,
+                          color=WHITE, picture=RIMS[i], id=f"rimBtn{i}", children=[tick, price_tag()]))
+        pal.append(button(f"Buy Rim {i + 1}", None, "MainMenu.UnlockCarRim", i, x=470, y=rim_y, w=180, h=60,
                           color=ORANGE, id=f"rimBuy{i}", active=False,
-                          children=[glow, label("Label", "$ 1000", w=120, h=44, size=26)]))
-    pal.append(button("Done", "DONE", "MainMenu.CustomizationPanelBack", x=540, y=140, w=160, h=80, back=True,
+                          children=[glow, label("Label", "BUY $ 1000", w=176, h=54, size=26)]))
+    pal.append(button("Done", "DONE", "MainMenu.CustomizationPanelBack", x=540, y=100, w=160, h=70, back=True,
                       color=GREEN))
     kids.append({"name": "Customization Panel", "id": "custom", "active": False,
                  "components": [rect(0, 0, 1280, 720), {"type": "Image", "color": [0, 0, 0, 0]}],
-                 "children": [image("Palette Backdrop", color=[0, 0, 0, 0.7], y=175, w=1280, h=370), *pal]})
+                 "children": [image("Palette Backdrop", color=[0.06, 0.08, 0.12, 0.97], y=148 + FULL_H // 2, w=FULL_W, h=FULL_H), *pal]})
     return panel("Garage Panel", "carSel", kids, color=[0, 0, 0, 0])
 
 
