@@ -33,6 +33,8 @@ class GameVehicleHooks final : public eng::VehicleHooks {
     for (const DriftView& v : kDriftViews)
       if (v.gear == c->gear) cam.orbitX = v.orbitX;
     cam.orbitY = kDriftOrbitY;
+    cam.distance = kDriftDistance;
+    cam.lookAhead = kDriftLookAhead;
     if (c->gear == 2) cam.TPSRotationDamping = 0.3f;
   }
   void GearSelectorChanged(eng::GearSelector& s) override {

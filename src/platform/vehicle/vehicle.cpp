@@ -301,7 +301,7 @@ void ChaseCamera::Update() {
     yaw_ += WrapAngle(want - yaw_) * k;
   }
   Quat rot = Quat::Euler({pitch + orbitY, yaw_, 0});
-  Vec3 pivot = t->position() + Vec3{0, 1.0f, 0};
+  Vec3 pivot = t->position() + Vec3{0, 1.0f, 0} + fwd * lookAhead;
   Vec3 pos = pivot - rot * Vec3{0, 0, distance} + Vec3{0, height - 1.0f, 0};
   object().SetPosition(pos);
   object().SetRotation(Quat::LookRotation(pivot - pos));
@@ -311,6 +311,7 @@ void ChaseCamera::Describe(TypeBuilder<ChaseCamera>& t) {
   t.Field("orbitX", &ChaseCamera::orbitX).Field("orbitY", &ChaseCamera::orbitY)
       .Field("TPSRotationDamping", &ChaseCamera::TPSRotationDamping).Field("distance", &ChaseCamera::distance)
       .Field("height", &ChaseCamera::height).Field("pitch", &ChaseCamera::pitch)
+      .Field("lookAhead", &ChaseCamera::lookAhead)
       .Field("orbitSpeed", &ChaseCamera::orbitSpeed).Field("target", &ChaseCamera::target)
       .Field("direction", &ChaseCamera::direction).Op("ResetOrbit", &ChaseCamera::ResetOrbit);
 }

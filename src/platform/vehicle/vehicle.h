@@ -220,6 +220,7 @@ class ChaseCamera final : public Behaviour {
   float TPSRotationDamping = 0.7f;
   float distance = 6.5f, height = 2.2f;
   float pitch = 12;             // degrees the view looks down at orbitY 0
+  float lookAhead = 0;          // metres ahead of the car the view aims, moving the car off the screen's centre
   float orbitSpeed = 0.25f;     // degrees per pixel of drag
   ObjRef target;  // the car; empty follows the active "Player"
   int32_t direction = 1;        // the car's driving direction: 1 forward, -1 backward
