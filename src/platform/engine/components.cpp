@@ -28,7 +28,8 @@ bool Button::Press() {
 }
 
 void Button::Describe(TypeBuilder<Button>& t) {
-  t.Field("pressable", &Button::pressable).Field("back", &Button::back).Field("onClick", &Button::onClick);
+  t.Field("pressable", &Button::pressable).Field("back", &Button::back).Field("onClick", &Button::onClick)
+      .Field("hotkey", &Button::hotkey).Field("padButton", &Button::padButton);
 }
 
 void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {

@@ -89,6 +89,13 @@ void Devices::KeyEvent(int scancode, bool down, bool repeat) {
   }
   if (ads_.fullScreen()) return;
   auto ws = widgets_();
+  // A key the scene gave a shown button taps it, driving or not, unless the
+  // player bound that key to driving.
+  eng::DriveAction a = eng::KeyBindings::Get().ActionFor(name);
+  if (auto* b = KeyOf(a) == Key::Count ? HotkeyButton(ws, name, {}) : nullptr) {
+    if (down && !repeat) b->Press();
+    return;
+  }
   bool driving = Driving(ws);
   // In menus the arrows move the focus and Enter presses; driving, they drive.
   if (!driving && down) {
@@ -110,7 +117,6 @@ void Devices::KeyEvent(int scancode, bool down, bool repeat) {
       return;
     }
   }
-  eng::DriveAction a = eng::KeyBindings::Get().ActionFor(name);
   Key k = KeyOf(a);
   if (k == Key::Count) return;
   input_.SetKey(k, down);
@@ -133,6 +139,11 @@ void Devices::PadButton(int button, bool down) {
   }
   if (ads_.fullScreen()) return;
   auto ws = widgets_();
+  const char* padName = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+  if (auto* b = HotkeyButton(ws, {}, padName ? padName : "")) {
+    b->Press();
+    return;
+  }
   if (Driving(ws)) return;  // A is the handbrake while driving (read in Poll)
   switch (button) {
     case SDL_CONTROLLER_BUTTON_A: focus_.Press(ws); break;

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -18,6 +20,19 @@ std::vector<const Widget*> PressableButtons(const std::vector<Widget>& ws) {
     if (TouchedAt(ws, wd.rect.cx(), wd.rect.cy()) == &wd) out.push_back(&wd);
   }
   return out;
+}
+
+eng::Button* HotkeyButton(const std::vector<Widget>& ws, std::string_view key, std::string_view pad) {
+  auto same = [](std::string_view a, std::string_view b) {
+    return !a.empty() && a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+  };
+  auto buttons = PressableButtons(ws);
+  for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+    auto* b = (*it)->object->Get<eng::Button>();
+    if (same(b->hotkey, key) || same(b->padButton, pad)) return b;
+  }
+  return nullptr;
 }
 
 bool Driving(const std::vector<Widget>& ws) {

@@ -1,6 +1,7 @@
 #pragma once
 // Menus without a touch screen: a focus that pads and keys move between the
 // visible buttons, a press of the focused one, and "back". No SDL here.
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/components.h"
@@ -18,6 +19,9 @@ std::vector<const Widget*> PressableButtons(const std::vector<Widget>& ws);
 // True while a driving control shows uncovered: arrows and the stick drive
 // then, and the focus keeps out of the way.
 bool Driving(const std::vector<Widget>& ws);
+// The topmost pressable button whose hotkey is `key` or whose pad button is
+// `pad` (either may be empty; names match in any case), or nothing.
+eng::Button* HotkeyButton(const std::vector<Widget>& ws, std::string_view key, std::string_view pad);
 
 class MenuFocus {
  public:
