@@ -52,6 +52,7 @@ const ControllerMember kMembers[] = {
      .adBreakHidesButtons = true,
      .counterKey = progress::kEasyComplete,
      .marksDone = false,
+     .doneKey = "lvl",
      .linkOp = "Gamelinksniper",
      .linkPage = progress::kStorePageA,
      .hasInstance = true,
@@ -78,6 +79,7 @@ const ControllerMember kMembers[] = {
      .adBreakHidesButtons = false,
      .counterKey = progress::kFunComplete,
      .marksDone = false,
+     .doneKey = "Fun_lvl",
      .linkOp = "Gamelinksniper",
      .linkPage = progress::kStorePageB,
      .hasInstance = true,
@@ -104,6 +106,7 @@ const ControllerMember kMembers[] = {
      .adBreakHidesButtons = false,
      .counterKey = progress::kCrismisComplete,
      .marksDone = false,
+     .doneKey = "Cris_lvl",
      .linkOp = "Ad1",
      .linkPage = progress::kStorePageA,
      .hasInstance = true,
@@ -130,6 +133,7 @@ const ControllerMember kMembers[] = {
      .adBreakHidesButtons = false,
      .counterKey = progress::kArcadeComplete,
      .marksDone = false,
+     .doneKey = "Arcade_lvl",
      .linkOp = "Gamelinksniper",
      .linkPage = progress::kStorePageB,
      .hasInstance = true,
@@ -158,6 +162,7 @@ const ControllerMember kMembers[] = {
      .adBreakHidesButtons = true,
      .counterKey = progress::kMultiComplete,
      .marksDone = false,
+     .doneKey = nullptr,
      .linkOp = "Gamelinksniper",
      .linkPage = progress::kStorePageA,
      .hasInstance = true,
@@ -185,6 +190,7 @@ const ControllerMember kMembers[] = {
      .adBreakHidesButtons = true,
      .counterKey = nullptr,
      .marksDone = true,
+     .doneKey = nullptr,
      .linkOp = nullptr,
      .linkPage = nullptr,
      .hasInstance = false,
@@ -417,6 +423,8 @@ eng::Task LevelController<K>::Completed() {
     const int32_t done = prefs().GetInt(m.counterKey);
     if (done < n && n != kCounterSkipsLevel) prefs().SetInt(m.counterKey, done + 1);
   }
+  // The level grid's "new" mark goes once a level is done.
+  if (m.doneKey && Level() >= 1 && Level() <= m.lastLevel) prefs().SetInt(progress::LevelKey(m.doneKey, Level()), 1);
   progress::AddSaturated(prefs(), progress::kCash, kReward);
   co_await eng::WaitSeconds(kCompletionWait);
   Show(CompleteText, true);

@@ -46,6 +46,7 @@ struct ControllerMember {
   bool adBreakHidesButtons;
   const char* counterKey;  // completion counter, or null
   bool marksDone;          // writes "Multiplayer_lvl" + n when `check` is up
+  const char* doneKey;     // prefix of the per-level key set to 1 on completion, or null
   const char* linkOp;      // store-link operation name, or null
   const char* linkPage;    // settings key of its store page
   bool hasInstance;

@@ -46,7 +46,7 @@ void LevelTiles::Refresh() {
   const std::string name = mode.empty() ? (RatingMode(m) ? RatingMode(m) : "") : mode;
   const char* counterKey = mode.empty() ? progress::CompletionKey(m) : nullptr;
   const int32_t done = counterKey ? prefs().GetInt(counterKey) : 0;
-  const size_t n = std::max(locks.size(), stars.size());
+  const size_t n = std::max({locks.size(), stars.size(), fresh.size()});
   for (size_t i = 0; i < n; ++i) {
     const int level = static_cast<int>(i) + 1;
     const bool locked = gated && counterKey && done < level - 1;
@@ -56,6 +56,8 @@ void LevelTiles::Refresh() {
       if (auto* o = locks[i].get()) o->SetActive(locked);
     if (i < stars.size())
       if (auto* o = stars[i].get()) o->SetActive(!locked && finished);
+    if (i < fresh.size())
+      if (auto* o = fresh[i].get()) o->SetActive(!locked && !finished);
     if (i < bestTimes.size())
       if (auto* t = bestTimes[i].get()) {
         const int32_t ms = name.empty() ? 0 : prefs().GetInt(progress::BestTimeKey(name, level));
@@ -83,5 +85,6 @@ void LevelTiles::Describe(eng::TypeBuilder<LevelTiles>& t) {
       .Field("stars", &LevelTiles::stars)
       .Field("starImages", &LevelTiles::starImages)
       .Field("bestTimes", &LevelTiles::bestTimes)
-      .Field("pictures", &LevelTiles::pictures);
+      .Field("pictures", &LevelTiles::pictures)
+      .Field("fresh", &LevelTiles::fresh);
 }

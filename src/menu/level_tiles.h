@@ -20,6 +20,7 @@ class LevelTiles final : public eng::Behaviour {
   std::vector<eng::Ref<eng::Image>> starImages;  // three per level, in order
   std::vector<eng::Ref<eng::Text>> bestTimes;    // best time of level n at n - 1
   std::vector<eng::Ref<eng::Image>> pictures;    // the level seen from above, level n at n - 1
+  std::vector<eng::ObjRef> fresh;                // holder of level n's "new" mark: open and not done only
 
   // The grid is shown before its mode is written: it looks again next frame.
   void OnEnable() override { sinceRefresh_ = kRefreshSeconds; }

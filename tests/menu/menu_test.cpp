@@ -165,15 +165,42 @@ TEST(MenuMarkers, ListsHideOnlyTheMarkersOfLevelsWhoseKeyIsOne) {
   EXPECT_EQ(shown, "1011111111111111110");
   EXPECT_EQ(h.world().FindAny("Multiplayer Levels")->FindChild("Level 20")->FindChild("New"), nullptr)
       << "level 20 carries no marker";
-  // The easy grid acts each time it is shown.
-  h.Run("press MainMenu.LvlBackbtnMulti\npress MainMenu.parkingModebtn\npress MainMenu.SelectMode 1\n"
-        "expect active LevelColors.Green4 == 0\nexpect active LevelColors.Green5 == 1");
+  // The easy grid acts each time it is shown (on the mark itself: a locked tile hides its holder too).
+  h.Run("press MainMenu.LvlBackbtnMulti\npress MainMenu.parkingModebtn\npress MainMenu.SelectMode 1");
+  auto* colors = static_cast<LevelColors*>(h.world().LiveInstance(*h.world().registry().Find<LevelColors>()));
+  EXPECT_FALSE(colors->Green4->activeSelf());
+  EXPECT_TRUE(colors->Green5->activeSelf());
   // The Fun grid looks again every frame.
   eng::Object* fun = h.world().FindAny("Fun Level Panel");
   fun->SetActive(true);
   h.Run("step\nexpect active LevelColors_F.Green7 == 1");
   h.prefs.SetInt("Fun_lvl7", 1);
   h.Run("step\nexpect active LevelColors_F.Green7 == 0\nexpect active LevelColors_F.Green30 == 1");
+}
+
+TEST(MenuMarkers, CompletingALevelTakesItsNewMarkOffTheGrid) {
+  struct Row {
+    int mode, scene;
+    const char* key;
+  } rows[] = {{1, 2, "lvl"}, {2, 3, "Fun_lvl"}, {3, 4, "Cris_lvl"}, {4, 5, "Arcade_lvl"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.key);
+    WorldHarness h;
+    h.Run("pref CarSelect 1\nset MainMenu.LevelNo 1\nscene " + std::to_string(r.scene) +
+          "\nstep\nwait 5.1\nexpect pref " + r.key + "1 == 0\nbot 40\nwait 1\nexpect pref " + r.key +
+          "1 == 1\nexpect pref " + r.key + "2 == 0");
+    // Back on the grid of that mode: no NEW on the level done, NEW on the one it opened, none on a locked one.
+    h.Run("scene 1\npress MainMenu.Drive_btn\npress MainMenu.parkingModebtn\npress MainMenu.SelectMode " +
+          std::to_string(r.mode) + "\nstep 2");
+    eng::Object* grid = h.world().FindAny("Level Panel");
+    auto newShown = [&](int level) {
+      eng::Object* tag = grid->FindChild("Level " + std::to_string(level))->FindChild("Unplayed")->FindChild("New");
+      return tag->activeInHierarchy();
+    };
+    EXPECT_FALSE(newShown(1));
+    EXPECT_TRUE(newShown(2));
+    EXPECT_FALSE(newShown(3)) << "locked";
+  }
 }
 
 // A level-indexed marker on a small object of its own.

@@ -123,7 +123,12 @@ def level_grid(call, marker_prefix, n=20, with_markers=19):
         x, y = grid_pos(i)
         marks = []
         if i < with_markers:
-            marks = [image("New", color=GREEN, x=60, y=-38, w=24, h=24, id=f"{marker_prefix}{i + 1}")]
+            # "NEW" on a level not done yet. The grid's marker rule hides the tag itself once the
+            # level's key says done; LevelTiles hides its holder on a locked or finished tile.
+            tag = image("New", color=GOLD, x=50, y=-36, w=54, h=24, id=f"{marker_prefix}{i + 1}", children=[
+                label("Label", "NEW", w=54, h=24, size=17, color=[0.1, 0.1, 0.12, 1])])
+            marks = [{"name": "Unplayed", "id": f"{marker_prefix}Fresh{i + 1}", "components": [rect(0, 0, 160, 100)],
+                      "children": [tag]}]
         # A lock until the level opens, its best rating once it is done (LevelTiles).
         marks.append(image("Lock", color=WHITE, picture="lock", x=0, y=30, w=30, h=30, active=False,
                            id=f"{marker_prefix}Lock{i + 1}"))
@@ -143,7 +148,7 @@ def level_grid(call, marker_prefix, n=20, with_markers=19):
 def level_tiles(prefix, mode, gated, n=20):
     return {"type": "LevelTiles", "mode": mode, "gated": gated, "locks": refs(f"{prefix}Lock", n),
             "stars": refs(f"{prefix}Stars", n), "bestTimes": refs(f"{prefix}Best", n),
-            "pictures": refs(f"{prefix}Pic", n),
+            "pictures": refs(f"{prefix}Pic", n), "fresh": refs(f"{prefix}Fresh", 19),
             "starImages": [f"#{prefix}Star{i + 1}_{k + 1}" for i in range(n) for k in range(3)]}
 
 
