@@ -51,6 +51,7 @@ GpuMesh UploadMesh(const MeshData& m) {
   attr(3, 1, offsetof(Vertex, ao));
   glBindVertexArray(0);
   g.count = static_cast<GLsizei>(m.indices.size());
+  g.cpu = std::make_shared<const MeshData>(m);
   return g;
 }
 

@@ -2,6 +2,7 @@
 // Meshes and pictures on the GPU, and pictures read from image files.
 #include <epoxy/gl.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/front/meshes.h"
@@ -13,6 +14,8 @@ struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
   float center[3] = {0, 0, 0}, radius = 0;  // a sphere round every vertex, for culling
+  // What was uploaded, kept so that still scenery can be merged into one mesh.
+  std::shared_ptr<const MeshData> cpu;
 };
 // The bounding sphere of a mesh's vertices (centre of their box).
 void Bound(const MeshData& m, GpuMesh& g);

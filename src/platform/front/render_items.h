@@ -2,6 +2,7 @@
 // What one frame draws: the scene's renderers turned into draw items (shapes,
 // models, cars with their wheels, ground markings, sprites). The renderer's
 // own business; nothing outside this folder sees it.
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <string>
@@ -9,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/engine/components.h"
 #include "platform/engine/world.h"
 #include "platform/front/gpu.h"
 #include "platform/front/meshes.h"
@@ -29,9 +31,33 @@ struct DrawItem {
   bool seen = true;    // drawn in the view (false: a stand-in that only casts the shadow)
   bool closed = true;  // a solid seen from outside: its back faces are skipped
   int decal = 0;  // drawn pulled towards the eye: 1 flat floors, 2 paint on them
+  bool still = false;   // of an object with no body nor behaviour of its own: may be merged
+  bool merged = false;  // a whole batch of still scenery, every item of it as it was
   bool seeThrough() const { return color.a < 0.999f; }
   // The mesh's bounding sphere in the world.
   glm::vec4 Sphere() const;
+};
+
+// The six planes of a view-projection's box (normals pointing in), to skip
+// what lies wholly outside it: a town around the car park is mostly behind
+// the camera or beside it, and every draw costs a software renderer.
+struct Frustum {
+  glm::vec4 planes[6];
+  explicit Frustum(const glm::mat4& vp) {
+    glm::mat4 m = glm::transpose(vp);
+    planes[0] = m[3] + m[0];
+    planes[1] = m[3] - m[0];
+    planes[2] = m[3] + m[1];
+    planes[3] = m[3] - m[1];
+    planes[4] = m[3] + m[2];
+    planes[5] = m[3] - m[2];
+    for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+  }
+  bool Sees(const glm::vec4& sphere) const {
+    for (const glm::vec4& p : planes)
+      if (glm::dot(glm::vec3(p), glm::vec3(sphere)) + p.w < -sphere.w) return false;
+    return true;
+  }
 };
 
 // sRGB as scenes write it to the linear light the shader works in.
@@ -61,6 +87,7 @@ class ItemGatherer {
   void AddWheels(const eng::Object& o, const eng::MeshRenderer& mr, const glm::mat4& pose, const Model* body, float dt);
   Hooks h_;
   std::vector<DrawItem>* out_ = nullptr;
+  size_t wheelsFrom_ = SIZE_MAX;  // the current object's first wheel item
   glm::vec3 eye_{0};
   std::unordered_map<const eng::Object*, float> wheelSpin_;
   std::unordered_map<std::string, WheelSize> carWheels_;

@@ -14,6 +14,7 @@
 
 #include "platform/engine/components.h"
 #include "platform/engine/scene.h"
+#include "platform/front/batches.h"
 #include "platform/front/gl_platform.h"
 #include "platform/front/layout.h"
 #include "platform/front/gpu.h"
@@ -22,9 +23,9 @@
 #include "platform/front/pictures.h"
 #include "platform/front/render_items.h"
 #include "platform/front/shaders.h"
+#include "platform/front/shadows.h"
 
 namespace front {
-
 namespace {
 
 constexpr int kTargetW = 480, kTargetH = 270;
@@ -119,28 +120,6 @@ glm::mat4 ViewOf(const eng::Object& o) {
   return v;
 }
 
-// The six planes of a view-projection's box (normals pointing in), to skip
-// what lies wholly outside it: a town around the car park is mostly behind
-// the camera or beside it, and every draw costs a software renderer.
-struct Frustum {
-  glm::vec4 planes[6];
-  explicit Frustum(const glm::mat4& vp) {
-    glm::mat4 m = glm::transpose(vp);
-    planes[0] = m[3] + m[0];
-    planes[1] = m[3] - m[0];
-    planes[2] = m[3] + m[1];
-    planes[3] = m[3] - m[1];
-    planes[4] = m[3] + m[2];
-    planes[5] = m[3] - m[2];
-    for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
-  }
-  bool Sees(const glm::vec4& sphere) const {
-    for (const glm::vec4& p : planes)
-      if (glm::dot(glm::vec3(p), glm::vec3(sphere)) + p.w < -sphere.w) return false;
-    return true;
-  }
-};
-
 bool IsImageFile(std::string_view name) {
   auto ends = [&](std::string_view s) { return name.size() > s.size() && name.substr(name.size() - s.size()) == s; };
   return ends(".png") || ends(".jpg") || ends(".jpeg");
@@ -177,8 +156,7 @@ struct Renderer::Impl : eng::ModelFiles {
   int tier = -1;  // the tier the GL objects are set up for
   int askedTier = -2;  // RenderSettings.quality when they were
   int maxSamples = 0;
-  GLuint shadowFbo = 0, shadowTex = 0;
-  int shadowSize = 0;
+  ShadowMap shadows;
   float shadowExtent = 30;
   float viewScale = 1;
   int samples = 0;
@@ -197,6 +175,7 @@ struct Renderer::Impl : eng::ModelFiles {
   double lastTime = 0;
   Light L{};
   std::vector<DrawItem> items;
+  StaticBatches batches;
   ItemGatherer gatherer{{
       .texture = [this](const std::string& n) { return Tex(n); },
       .shape = [this](Shape s) -> const GpuMesh& { return meshes.at(s); },
@@ -209,6 +188,7 @@ struct Renderer::Impl : eng::ModelFiles {
     return models.Get(dir, rel, err) != nullptr;
   }
   void SceneBuilt(const std::vector<std::shared_ptr<eng::Object>>& objects) override {
+    batches.Reset();
     if (dataDir.empty() && !objects.empty())
       if (auto* files = dynamic_cast<eng::SceneFiles*>(objects.front()->world().sceneSource())) dataDir = files->dataDir();
     // Pictures made and uploaded now, while the old scene still shows, not
@@ -331,28 +311,7 @@ bool Renderer::Impl::SetTier(int asked, std::string& err) {
   if (samples < 2) samples = 0;
   postAa = samples == 0 ? T.postAa : 0;
   tier = t;
-  if (size == shadowSize && shadowFbo) return true;
-  shadowSize = size;
-  if (!shadowTex) glGenTextures(1, &shadowTex);
-  glBindTexture(GL_TEXTURE_2D, shadowTex);
-  // Integer depth: the one kind OpenGL ES takes for a depth texture.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-  const GLenum none = GL_NONE;
-  glDrawBuffers(1, &none);
-  glReadBuffer(GL_NONE);
-  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!ok) { err = "shadow framebuffer incomplete"; return false; }
-  return true;
+  return shadows.Resize(size, err);
 }
 
 void Renderer::Impl::ReadSky(eng::World& w) {
@@ -372,29 +331,7 @@ void Renderer::Impl::ReadSky(eng::World& w) {
 }
 
 glm::mat4 Renderer::Impl::ShadowPass(const glm::vec3& focus) {
-  const float extent = shadowExtent;
-  // Snapped to whole texels, so edges do not crawl as the camera moves.
-  glm::mat4 view = glm::lookAt(-L.sunDir * 60.0f, glm::vec3(0), {0, 1, 0});
-  glm::vec4 f = view * glm::vec4(focus, 1);
-  float texel = 2 * extent / static_cast<float>(shadowSize);
-  f.x = std::floor(f.x / texel) * texel;
-  f.y = std::floor(f.y / texel) * texel;
-  glm::mat4 proj = glm::ortho(f.x - extent, f.x + extent, f.y - extent, f.y + extent, -f.z - 80.0f, -f.z + 80.0f);
-  glm::mat4 light = proj * view;
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-  glViewport(0, 0, shadowSize, shadowSize);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glUseProgram(depth);
-  glUniformMatrix4fv(glGetUniformLocation(depth, "uLight"), 1, GL_FALSE, glm::value_ptr(light));
-  GLint um = glGetUniformLocation(depth, "uModel");
-  Frustum box(light);
-  for (const DrawItem& it : items) {
-    if (!it.shadow || it.color.a < 0.5f || !box.Sees(it.Sphere())) continue;
-    glUniformMatrix4fv(um, 1, GL_FALSE, glm::value_ptr(it.model));
-    glBindVertexArray(it.mesh->vao);
-    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
-  }
-  return light;
+  return shadows.Draw(items, L.sunDir, shadowExtent, focus, depth, batches.version());
 }
 
 void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const glm::vec3& eye, const glm::mat4& light,
@@ -413,11 +350,11 @@ void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const gl
   glUniform3fv(P.skyAmb, 1, glm::value_ptr(L.skyAmb));
   glUniform3fv(P.groundAmb, 1, glm::value_ptr(L.groundAmb));
   glUniform3fv(P.fogColor, 1, glm::value_ptr(L.horizon));
-  glUniform2f(P.shadowTexel, 1.0f / static_cast<float>(shadowSize), 1.0f / static_cast<float>(shadowSize));
+  glUniform2f(P.shadowTexel, 1.0f / static_cast<float>(shadows.size()), 1.0f / static_cast<float>(shadows.size()));
   glUniform1i(P.tex, 0);
   glUniform1i(P.shadow, 1);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  glBindTexture(GL_TEXTURE_2D, shadows.texture());
   glActiveTexture(GL_TEXTURE0);
 
   // The ground everything stands on, a little below the scene's own floors.
@@ -544,8 +481,6 @@ Renderer::~Renderer() {
   glDeleteFramebuffers(1, &p_->msaa.fbo);
   glDeleteRenderbuffers(1, &p_->msaa.color);
   glDeleteRenderbuffers(1, &p_->msaa.depth);
-  glDeleteFramebuffers(1, &p_->shadowFbo);
-  glDeleteTextures(1, &p_->shadowTex);
   glDeleteTextures(1, &p_->white);
   glDeleteVertexArrays(1, &p_->emptyVao);
   for (auto& l : p_->lit) glDeleteProgram(l.id);
@@ -643,6 +578,7 @@ void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<st
   auto* screenCam = static_cast<eng::Camera*>(ScreenCamera(w));
   eng::Vec3 e = screenCam ? screenCam->object().position() : eng::Vec3{0, 2, -6};
   p.gatherer.Gather(w, dt, {e.x, e.y, e.z}, p.items);
+  p.batches.Apply(p.items);
   if (!p.problems.empty()) {
     if (w.services().log)
       for (auto& line : p.problems) w.services().log->Write(line);

@@ -6,6 +6,7 @@
 #include "platform/engine/components.h"
 #include "platform/engine/json.h"
 #include "platform/engine/models.h"
+#include "platform/physics/physics.h"
 #include "platform/front/render_items.h"
 #include "platform/vehicle/vehicle.h"
 
@@ -196,6 +197,7 @@ void ItemGatherer::AddCar(const eng::Object& o, const eng::MeshRenderer& mr, con
                      .model = glm::scale(glm::translate(b, {0, 0.31f, -0.05f}), {0.76f, 0.3f, 0.52f}),
                      .color = Linear(0.12f, 0.15f, 0.2f, 1), .specular = 0.6f, .shininess = 64});
   }
+  wheelsFrom_ = out_->size();  // wheels swap models with the eye's distance: never merged
   AddWheels(o, mr, pose, body, dt);
 }
 
@@ -206,6 +208,8 @@ void ItemGatherer::Gather(eng::World& w, float dt, const glm::vec3& eye, std::ve
   for (auto& op : w.objects()) {
     const eng::Object& o = *op;
     if (!o.activeInHierarchy() || o.destroyed()) continue;
+    size_t first = out.size();
+    wheelsFrom_ = SIZE_MAX;
     for (auto& c : o.components()) {
       if (!c->enabled()) continue;
       if (auto* mr = dynamic_cast<const eng::MeshRenderer*>(c.get())) {
@@ -244,6 +248,10 @@ void ItemGatherer::Gather(eng::World& w, float dt, const glm::vec3& eye, std::ve
                        .tex = h_.texture(sp->picture), .shadow = false, .closed = false, .decal = 1});
       }
     }
+    // No body and no behaviour of its own: nothing moves it but a parent's
+    // script (a barrier's arm), which the batches check for frame by frame.
+    if (out.size() > first && !o.Get<eng::Behaviour>() && !o.GetInParent<eng::RigidBody>())
+      for (size_t i = first; i < std::min(out.size(), wheelsFrom_); ++i) out[i].still = true;
   }
   // Opaque first, then see-through ones.
   std::stable_sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) { return a.seeThrough() < b.seeThrough(); });

@@ -1,0 +1,177 @@
+#include "platform/front/batches.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace front {
+
+namespace {
+
+// Everything about an item that shows, but where it stands.
+template <class F>
+void EachLookField(const DrawItem& it, F&& f) {
+  f(&it.color, sizeof it.color);
+  f(&it.emissive, sizeof it.emissive);
+  f(&it.tex, sizeof it.tex);
+  f(&it.uvScale, sizeof it.uvScale);
+  f(&it.worldUv, sizeof it.worldUv);
+  f(&it.specular, sizeof it.specular);
+  f(&it.shininess, sizeof it.shininess);
+  f(&it.shadow, sizeof it.shadow);
+  f(&it.seen, sizeof it.seen);
+  f(&it.closed, sizeof it.closed);
+  f(&it.decal, sizeof it.decal);
+}
+
+size_t Hash(const DrawItem& it) {
+  size_t h = 1469598103934665603ull;
+  auto mix = [&](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(&it.mesh, sizeof it.mesh);
+  mix(&it.model, sizeof it.model);
+  EachLookField(it, mix);
+  return h;
+}
+
+bool Same(const DrawItem& a, const DrawItem& b) {
+  return a.mesh == b.mesh && a.model == b.model && a.color == b.color && a.emissive == b.emissive && a.tex == b.tex &&
+         a.uvScale == b.uvScale && a.worldUv == b.worldUv && a.specular == b.specular && a.shininess == b.shininess &&
+         a.shadow == b.shadow && a.seen == b.seen && a.closed == b.closed && a.decal == b.decal;
+}
+
+// What items share a batch by: their look and the patch of ground they stand on.
+std::string GroupKey(const DrawItem& it) {
+  std::string k;
+  EachLookField(it, [&](const void* p, size_t n) { k.append(static_cast<const char*>(p), n); });
+  glm::vec4 s = it.Sphere();
+  int cell[2] = {static_cast<int>(std::floor(s.x / StaticBatches::kChunk)),
+                 static_cast<int>(std::floor(s.z / StaticBatches::kChunk))};
+  k.append(reinterpret_cast<const char*>(cell), sizeof cell);
+  return k;
+}
+
+// The item's mesh in the world's frame, lit as the shader would light it in
+// its own: normals through the pose's 3x3, outward faces still clockwise.
+void Append(const DrawItem& it, MeshData& out) {
+  const MeshData& m = *it.mesh->cpu;
+  auto base = static_cast<unsigned>(out.vertices.size());
+  glm::mat3 n3(it.model);
+  for (Vertex v : m.vertices) {
+    glm::vec4 p = it.model * glm::vec4(v.px, v.py, v.pz, 1);
+    glm::vec3 n = n3 * glm::vec3(v.nx, v.ny, v.nz);
+    float len = glm::length(n);
+    if (len > 0) n /= len;
+    v.px = p.x; v.py = p.y; v.pz = p.z;
+    v.nx = n.x; v.ny = n.y; v.nz = n.z;
+    out.vertices.push_back(v);
+  }
+  bool turned = glm::determinant(n3) < 0;
+  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    out.indices.push_back(base + m.indices[i]);
+    out.indices.push_back(base + m.indices[turned ? i + 2 : i + 1]);
+    out.indices.push_back(base + m.indices[turned ? i + 1 : i + 2]);
+  }
+}
+
+}  // namespace
+
+StaticBatches::~StaticBatches() { Free(); }
+
+void StaticBatches::Free() {
+  if (!batches_.empty()) ++version_;
+  for (auto& b : batches_) FreeMesh(b->mesh);
+  batches_.clear();
+  members_.clear();
+}
+
+void StaticBatches::Reset() {
+  Free();
+  lastFrame_.clear();
+  frame_ = 0;
+  buildAt_ = 2;
+  wait_ = 30;
+}
+
+void StaticBatches::Build(const std::vector<DrawItem>& items) {
+  Free();
+  // Only what stood exactly so last frame too: what moves now is left out.
+  std::map<std::string, std::vector<size_t>> groups;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& it = items[i];
+    if (!it.still || !it.seen || it.seeThrough() || !it.mesh || !it.mesh->cpu || it.mesh->count == 0) continue;
+    if (!std::binary_search(lastFrame_.begin(), lastFrame_.end(), hashes_[i])) continue;
+    groups[GroupKey(it)].push_back(i);
+  }
+  for (auto& [key, group] : groups) {
+    // A batch of one saves no draw, but its shadow is then kept with the rest.
+    MeshData md;
+    for (size_t i : group) Append(items[i], md);
+    auto b = std::make_unique<Batch>();
+    b->mesh = UploadMesh(md);
+    b->mesh.cpu.reset();  // never merged again
+    b->look = items[group.front()];
+    b->look.mesh = &b->mesh;
+    b->look.model = glm::mat4(1);
+    b->look.still = false;
+    b->look.merged = true;
+    b->members = group.size();
+    for (size_t i : group) members_.emplace(hashes_[i], Member{items[i], batches_.size()});
+    batches_.push_back(std::move(b));
+  }
+  buildAt_ = LONG_MAX;
+  ++version_;
+}
+
+void StaticBatches::Apply(std::vector<DrawItem>& items) {
+  ++frame_;
+  hashes_.assign(items.size(), 0);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].still) hashes_[i] = Hash(items[i]);
+  if (frame_ >= buildAt_) Build(items);
+  // Which batches came whole: every member again, exactly as merged.
+  for (auto& b : batches_) b->present = 0;
+  covered_.assign(items.size(), SIZE_MAX);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].still) continue;
+    auto [lo, hi] = members_.equal_range(hashes_[i]);
+    for (auto m = lo; m != hi; ++m) {
+      Batch& b = *batches_[m->second.batch];
+      if (b.broken || !Same(m->second.item, items[i])) continue;
+      covered_[i] = m->second.batch;
+      ++b.present;
+      break;
+    }
+  }
+  whole_ = merged_ = 0;
+  kept_.clear();
+  for (auto& b : batches_) {
+    if (!b->broken && b->present != b->members) {
+      // Something in it moved, went or changed: its items draw on their own
+      // until the batches are made again, later each time it happens.
+      b->broken = true;
+      ++version_;
+      buildAt_ = std::min(buildAt_, frame_ + wait_);
+      wait_ = std::min(wait_ * 2, 960L);
+    }
+    if (!b->broken) {
+      kept_.push_back(b->look);
+      ++whole_;
+      merged_ += b->members;
+    }
+  }
+  for (size_t i = 0; i < items.size(); ++i)
+    if (covered_[i] == SIZE_MAX || batches_[covered_[i]]->broken) kept_.push_back(items[i]);
+  items.swap(kept_);
+  lastFrame_.clear();
+  for (size_t h : hashes_)
+    if (h) lastFrame_.push_back(h);
+  std::sort(lastFrame_.begin(), lastFrame_.end());
+}
+
+}  // namespace front

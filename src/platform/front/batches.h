@@ -1,0 +1,55 @@
+#pragma once
+// Scenery that stays put, merged into one mesh per look and per patch of
+// ground: a software renderer pays for every draw, and a town is hundreds of
+// them. Nothing is trusted to stay still: every frame each merged item must
+// come again exactly as it was merged, or its batch is taken apart (its items
+// draw one by one again) and the batches are made anew once things settle.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/front/render_items.h"
+
+namespace front {
+
+class StaticBatches {
+ public:
+  StaticBatches() = default;
+  StaticBatches(const StaticBatches&) = delete;
+  StaticBatches& operator=(const StaticBatches&) = delete;
+  ~StaticBatches();  // needs the GL context that made them
+  // A new scene: the old batches go, new ones are made a few frames in.
+  void Reset();
+  // Swaps the items a whole batch covers for the batch itself (opaque, so first).
+  void Apply(std::vector<DrawItem>& items);
+  // Batches drawn in place of their items, and the items they stand for, this frame.
+  size_t whole() const { return whole_; }
+  size_t merged() const { return merged_; }
+  // Changes whenever the set of whole batches does (what a cached shadow of them needs to know).
+  long version() const { return version_; }
+  // The side of the square patches of ground a batch keeps to, so each is culled on its own.
+  static constexpr float kChunk = 32;
+
+ private:
+  struct Batch {
+    GpuMesh mesh;
+    DrawItem look;
+    size_t members = 0, present = 0;
+    bool broken = false;
+  };
+  struct Member {
+    DrawItem item;
+    size_t batch;
+  };
+  void Build(const std::vector<DrawItem>& items);
+  void Free();
+  std::vector<std::unique_ptr<Batch>> batches_;
+  std::unordered_multimap<size_t, Member> members_;  // by the item's hash
+  std::vector<size_t> hashes_, covered_, lastFrame_;
+  std::vector<DrawItem> kept_;
+  long frame_ = 0, buildAt_ = 2, wait_ = 30;
+  size_t whole_ = 0, merged_ = 0;
+  long version_ = 0;
+};
+
+}  // namespace front

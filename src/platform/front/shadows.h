@@ -1,0 +1,49 @@
+#pragma once
+// The sun's shadow map. Scenery merged into still batches is drawn into a
+// larger map of its own only when the camera's square leaves it, the sun
+// turns or the batches change; each frame copies the square out of it and
+// draws only what may move on top. On a software renderer the casters'
+// vertices were a fifth of the frame.
+#include <epoxy/gl.h>
+
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/front/render_items.h"
+
+namespace front {
+
+class ShadowMap {
+ public:
+  ShadowMap() = default;
+  ShadowMap(const ShadowMap&) = delete;
+  ShadowMap& operator=(const ShadowMap&) = delete;
+  ~ShadowMap();  // needs the GL context
+  // `size` texels a side; false with a reason when the driver cannot.
+  bool Resize(int size, std::string& err);
+  // Draws `items`' casters for a sun along `sunDir`, over the square of
+  // half-side `extent` around `focus`, with `program` (uLight, uModel);
+  // `stillVersion` changes whenever the merged batches do. The light's view-projection.
+  glm::mat4 Draw(const std::vector<DrawItem>& items, const glm::vec3& sunDir, float extent, const glm::vec3& focus,
+                 GLuint program, long stillVersion);
+  GLuint texture() const { return tex_; }
+  int size() const { return size_; }
+  // Texels the still map reaches past the square on each side.
+  static constexpr int kMargin = 96;
+  // Still casters drawn at the last redraw, and redraws since the start (for tests).
+  size_t redraws() const { return redraws_; }
+
+ private:
+  void Casters(const std::vector<DrawItem>& items, bool merged, const glm::mat4& light, GLuint program);
+  GLuint fbo_ = 0, tex_ = 0, stillFbo_ = 0, stillDepth_ = 0;
+  int size_ = 0;
+  bool valid_ = false;
+  int cx_ = 0, cy_ = 0;  // the still map's centre, in texels of the sun's view
+  float cz_ = 0, extent_ = 0;
+  glm::vec3 sun_{0};
+  long version_ = -1;
+  size_t redraws_ = 0;
+};
+
+}  // namespace front
