@@ -10,6 +10,11 @@ constexpr int kDrivingScene = 7;
 constexpr int kRivalScene = 6;
 constexpr double kRivalDrawDelay = 5.0;
 constexpr double kMoveNextDelay = 1.5;
+// While the rival is being found the rival cars flip past as dark shapes, so
+// that side of the screen is never empty.
+constexpr float kFlipSeconds = 0.3f;
+constexpr eng::Color kUnknownCar{0.22f, 0.24f, 0.28f, 1};
+constexpr eng::Color kShownCar{1, 1, 1, 1};
 }  // namespace
 
 int LoaderTarget(LoaderKind k, int active, eng::PrefStore& prefs) {
@@ -70,7 +75,28 @@ void multi_loading::Start() {
   Invoke([this] { Rivalmap(); }, kRivalDrawDelay, "Rivalmap");
 }
 
+void multi_loading::ShowSearching(float seconds) {
+  if (rivalcars.empty()) return;
+  const size_t shown = static_cast<size_t>(seconds / kFlipSeconds) % rivalcars.size();
+  for (size_t i = 0; i < rivalcars.size(); ++i)
+    if (auto* o = rivalcars[i].get()) {
+      o->SetActive(i == shown);
+      if (auto* img = o->Get<eng::Image>()) img->color = kUnknownCar;
+    }
+}
+
+// The flipping shapes go; the draw then shows its one car in its own colours.
+void multi_loading::EndSearch() {
+  searching_ = false;
+  for (eng::ObjRef& r : rivalcars)
+    if (auto* o = r.get()) {
+      o->SetActive(false);
+      if (auto* img = o->Get<eng::Image>()) img->color = kShownCar;
+    }
+}
+
 void multi_loading::Rivalmap() {
+  EndSearch();
   if (auto* m = Rival_map.get()) m->SetActive(false);
   int r = RandomRange(1, 6);
   temp = r;
@@ -96,6 +122,10 @@ void multi_loading::movenext() {
 }
 
 void multi_loading::Update() {
+  if (searching_) {
+    searched_ += time().unscaledDeltaTime;
+    ShowSearching(searched_);
+  }
   if (auto* t = MoneyText.get()) t->text = std::to_string(prefs().GetInt(progress::kCash));
 }
 

@@ -65,6 +65,12 @@ class multi_loading final : public eng::Behaviour {
   void Rivalmap();
   void movenext();
   static void Describe(eng::TypeBuilder<multi_loading>& t);
+
+ private:
+  void ShowSearching(float seconds);
+  void EndSearch();
+  bool searching_ = true;
+  float searched_ = 0;
 };
 
 void RegisterLoaders(eng::Registry& r);

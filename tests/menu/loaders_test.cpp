@@ -82,7 +82,16 @@ TEST(MenuLoaders, RivalPresentationShowsTheCarDrawsARivalAndPicksTheScene) {
     // Shown straight from the controller: "Modesel" is what the menu buttons would have written.
     h.world().FindAny("Multiplayer Loading")->SetActive(true);
     h.Run("expect active Player Car 1 == 1\nexpect active Player Car 2 == 0\nstep\n"
-          "expect get multi_loading.MoneyText.text == 777\nwait 4.9\nexpect get multi_loading.temp == 0\nwait 0.2");
+          "expect get multi_loading.MoneyText.text == 777\nwait 4.9\nexpect get multi_loading.temp == 0");
+    // While the rival is found one car shape at a time flips past.
+    auto shownRivals = [&] {
+      int n = 0;
+      for (int k = 1; k <= 5; ++k) n += h.world().FindAny("Rival Car " + std::to_string(k))->activeInHierarchy();
+      return n;
+    };
+    EXPECT_EQ(shownRivals(), 1);
+    h.Run("wait 0.2");
+    EXPECT_EQ(shownRivals(), 1) << "the drawn rival must be the only car shown";
     std::string out, err;
     ASSERT_TRUE(h.TryRun("get multi_loading.temp", out, err)) << err;
     int r = std::stoi(out);

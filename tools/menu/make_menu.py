@@ -493,12 +493,13 @@ def rival_loading(name, id, heading, prefix, rival=True):
     you_x = -330 if rival else 0
     kids = [label("Heading", heading, y=-300, w=900, h=80, size=56, color=GOLD),
             image("Cash Badge", color=[0, 0, 0, 0.5], x=500, y=-310, w=240, h=64, children=[
-                label("Amount", "0", w=220, h=56, size=36, id=f"{prefix}Money")]),
+                label("Coin", "$", x=-90, w=40, h=56, size=40, color=GOLD),
+                label("Amount", "0", x=10, w=200, h=56, size=36, id=f"{prefix}Money")]),
             label("You", "YOU", x=you_x, y=-200, w=300, h=60, size=44)]
     if rival:
         kids += [label("Versus", "VS", y=-20, w=200, h=100, size=80, color=RED),
                  label("Rival", "RIVAL", x=330, y=-200, w=300, h=60, size=44),
-                 label("Searching", "finding a rival...", x=330, y=-20, w=420, h=60, size=34, id=f"{prefix}Search")]
+                 label("Searching", "finding a rival...", x=330, y=120, w=420, h=60, size=34, id=f"{prefix}Search")]
     else:
         kids.append(label("Searching", "getting the track ready...", y=160, w=600, h=60, size=34,
                           id=f"{prefix}Search"))
