@@ -7,6 +7,7 @@ generated; edit this file and run it again rather than the JSON.
     python3 tools/menu/make_menu.py          # write the scene
     python3 tools/menu/make_menu.py --check  # fail if the scene differs from what it would write
 """
+import json
 import os
 import sys
 
@@ -31,11 +32,17 @@ PAINTS = [
     ("Royal Purple", [0.5, 0.2, 0.75, 1]),
 ]
 RIMS = ["rim_classic", "rim_sport", "rim_spokes", "rim_turbine", "rim_mesh", "rim_star", "rim_chrome"]
-CARS = [  # name, price, speed, handling
-    ("City Hatch", 0, 2, 4), ("Sport Coupe", 5000, 3, 3), ("Family SUV", 8000, 2, 3),
-    ("Muscle Car", 12000, 4, 2), ("Pickup Truck", 18000, 3, 2), ("Rally Star", 25000, 4, 4),
-    ("Super GT", 35000, 5, 4),
-]
+PRICES = [0, 5000, 8000, 12000, 18000, 25000, 35000]  # garage cars 1..7
+
+
+def car_names():
+    # The names the garage shows are the range's, so each stands under its own model.
+    with open(os.path.join(ROOT, "data", "prefabs", "cars", "range.json")) as f:
+        rng = json.load(f)
+    return [c["components"][0]["name"] for c in rng["children"]]
+
+
+CARS = list(zip(car_names(), PRICES))  # name, price
 
 
 def rect(x=0, y=0, w=100, h=100, ax=0.5, ay=0.5):
@@ -183,7 +190,7 @@ WHEEL_RADIUS = 0.35
 
 
 def garage_car(c):
-    name, price, speed, handling = CARS[c]
+    name, price = CARS[c]
     # A "car" mesh is centred on its object: the car stands half its height
     # above the turntable, its wheels' bottoms on the turntable too.
     half = GARAGE_CAR_SIZE[1] / 2
@@ -342,7 +349,7 @@ def garage_panel():
             image("Car Cash Popup", color=[0.55, 0.08, 0.08, 0.96], w=620, h=160, active=False, id="carPopup",
                   extra=[{"type": "HideAfter", "seconds": 2.5}],
                   children=[label("Message", "NOT ENOUGH CASH FOR THIS CAR", w=600, h=60, size=34)])]
-    for c, (name, price, speed, handling) in enumerate(CARS):
+    for c in range(len(CARS)):
         # The garage writes the bars from the car's handling record.
         # A caption and a bar per row; the fill is the car's share of the best in the range.
         rows = []
@@ -389,7 +396,7 @@ def garage_panel():
                       color=GREEN))
     kids.append({"name": "Customization Panel", "id": "custom", "active": False,
                  "components": [rect(0, 0, 1280, 720), {"type": "Image", "color": [0, 0, 0, 0]}],
-                 "children": [image("Palette Backdrop", color=[0.06, 0.08, 0.12, 0.97], y=148 + FULL_H // 2, w=FULL_W, h=FULL_H), *pal]})
+                 "children": [image("Palette Backdrop", color=[0.06, 0.08, 0.12, 1], y=148 + FULL_H // 2, w=FULL_W, h=FULL_H), *pal]})
     return panel("Garage Panel", "carSel", kids, color=[0, 0, 0, 0])
 
 
