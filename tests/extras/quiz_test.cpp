@@ -173,5 +173,30 @@ TEST(QuizScreen, TextsNeverOverlap) {
   }
 }
 
+// A promotion banner over the intro never covers a button, whichever banner
+// shows, at every screen shape.
+TEST(QuizScreen, NoBannerCoversAButton) {
+  testing_support::PrefabHarness p{"prefabs/quiz/quiz.json", 7};
+  p.h.Run("step");
+  for (const char* banner : {"StaticAd1", "StaticAd2", "StaticAd3"}) {
+    eng::Object* b = p.h.world().FindAny(banner);
+    ASSERT_TRUE(b);
+    b->SetActive(true);
+    for (auto [w, h] : {std::pair{1280, 720}, {800, 600}, {1560, 720}, {1024, 768}}) {
+      auto ws = front::CollectWidgets(p.h.world(), w, h);
+      const front::Widget* shown = nullptr;
+      for (auto& wd : ws)
+        if (wd.object == b) shown = &wd;
+      ASSERT_TRUE(shown) << banner;
+      for (auto& wd : ws) {
+        auto* btn = wd.object->Get<eng::Button>();
+        if (!btn || !btn->enabled() || wd.object->name().starts_with("StaticAd")) continue;  // banners share a place
+        EXPECT_FALSE(Overlap(wd.rect, shown->rect)) << banner << " covers " << wd.object->name() << " at " << w << "x" << h;
+      }
+    }
+    b->SetActive(false);
+  }
+}
+
 }  // namespace
 #endif
