@@ -38,10 +38,10 @@ inline constexpr float kDriftOrbitOther = -130;
 inline constexpr float kDriftOrbitY = -5;
 // Seen from the side a car is long: from this far back it fits the free middle
 // between the wheel and the gear lever instead of running under the lever.
-inline constexpr float kDriftDistance = 9.5f;
+inline constexpr float kDriftDistance = 10.5f;
 // The car's nose points to the right at every drift angle: aiming a little ahead
 // of it moves the car left, into the gap's middle.
-inline constexpr float kDriftLookAhead = 1.0f;
+inline constexpr float kDriftLookAhead = 0.5f;
 
 // A drift level is being played: manual gears and the fixed camera angles apply.
 bool DrivingDrift(eng::Behaviour& b);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "level/level_controller.h"
 #include "physics/physics_support.h"
 #include "progress/keys.h"
@@ -274,4 +276,29 @@ TEST(VehicleDriftScope, AParkingLevelAfterADriftLevelDrivesAsBefore) {
   EXPECT_EQ(h.Run("get ChaseCamera.orbitX"), "0\n");
   EXPECT_EQ(h.Run("get ChaseCamera.orbitY"), "0\n");
   EXPECT_EQ(h.Run("get CarController.drift"), "false\n");
+}
+
+// Seen at each drift angle on a 16:9 screen, the whole car (nose to tail) sits
+// in the free middle between the steering wheel (its right edge at 450 of
+// 1280 px) and the gear lever (its left edge at 770).
+TEST(VehicleDriftCamera, FramesTheCarBetweenTheControls) {
+  Garage g;
+  g.prefs.SetInt(progress::kModesel, 6);
+  g.InDriftLevel();
+  auto& camObj = g.w().CreateObject("Cam");
+  auto& cam = g.w().AddComponent<eng::ChaseCamera>(camObj);
+  cam.target = &g.car;
+  const float tanHalf = std::tan(60.0f * 3.14159265f / 360), aspect = 1280.0f / 720;
+  for (int32_t gear : {0, 2, 3, 4, 5}) {
+    g.ctl.gear = gear;
+    g.Frames(240);  // the damped view settles on its angle
+    const eng::Vec3 eye = camObj.position(), fwd = camObj.rotation() * eng::Vec3{0, 0, 1},
+                    right = camObj.rotation() * eng::Vec3{1, 0, 0};
+    for (float end : {-2.3f, 2.3f}) {
+      const eng::Vec3 d = g.car.position() + g.car.forward() * end + eng::Vec3{0, 0.7f, 0} - eye;
+      const float px = 640 + 640 * (eng::Dot(d, right) / eng::Dot(d, fwd)) / (tanHalf * aspect);
+      EXPECT_GT(px, 450) << "gear " << gear << (end > 0 ? " nose" : " tail") << " under the wheel";
+      EXPECT_LT(px, 770) << "gear " << gear << (end > 0 ? " nose" : " tail") << " under the gear lever";
+    }
+  }
 }
