@@ -114,7 +114,6 @@ void StaticBatches::Build(const std::vector<DrawItem>& items) {
     for (size_t i : group) Append(items[i], md);
     auto b = std::make_unique<Batch>();
     b->mesh = UploadMesh(md);
-    b->mesh.cpu.reset();  // never merged again
     b->look = items[group.front()];
     b->look.mesh = &b->mesh;
     b->look.model = glm::mat4(1);

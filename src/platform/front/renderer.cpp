@@ -579,6 +579,16 @@ void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<st
   eng::Vec3 e = screenCam ? screenCam->object().position() : eng::Vec3{0, 2, -6};
   p.gatherer.Gather(w, dt, {e.x, e.y, e.z}, p.items);
   p.batches.Apply(p.items);
+  {
+    // Near first: what a near thing hides is then never shaded, which a
+    // software renderer pays for pixel by pixel.
+    glm::vec3 eye(e.x, e.y, e.z);
+    auto opaqueEnd = std::partition_point(p.items.begin(), p.items.end(), [](const DrawItem& i) { return !i.seeThrough(); });
+    std::sort(p.items.begin(), opaqueEnd, [&](const DrawItem& a, const DrawItem& b) {
+      glm::vec4 sa = a.Sphere(), sb = b.Sphere();
+      return glm::length(glm::vec3(sa) - eye) - sa.w < glm::length(glm::vec3(sb) - eye) - sb.w;
+    });
+  }
   if (!p.problems.empty()) {
     if (w.services().log)
       for (auto& line : p.problems) w.services().log->Write(line);

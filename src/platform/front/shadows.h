@@ -28,10 +28,11 @@ class ShadowMap {
   glm::mat4 Draw(const std::vector<DrawItem>& items, const glm::vec3& sunDir, float extent, const glm::vec3& focus,
                  GLuint program, long stillVersion);
   GLuint texture() const { return tex_; }
+  GLuint framebuffer() const { return fbo_; }
   int size() const { return size_; }
   // Texels the still map reaches past the square on each side.
   static constexpr int kMargin = 96;
-  // Still casters drawn at the last redraw, and redraws since the start (for tests).
+  // Times the still map was drawn.
   size_t redraws() const { return redraws_; }
 
  private:

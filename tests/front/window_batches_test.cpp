@@ -1,0 +1,196 @@
+// Still scenery merged into batches, and the sun's shadow kept for it, in a
+// real GL context: what moves, goes or is mirrored must draw as it would alone.
+#include <gtest/gtest.h>
+
+#if PARKING_HAS_FRONT
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <sstream>
+
+#include "app/game.h"
+#include "front/xvfb.h"
+#include "platform/front/batches.h"
+#include "platform/front/front.h"
+#include "platform/front/shaders.h"
+#include "platform/front/shadows.h"
+#include "support/fixtures.h"
+
+namespace {
+
+class WindowBatches : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!xvfb_.ok()) GTEST_SKIP() << xvfb_.error();
+    app::GameRegistry().ResetStatics();
+    app::Options o;
+    o.dataDir = tmp_.path() + "/save";
+    o.mute = true;
+    game_ = std::make_unique<app::Game>(o, out_, err_);
+    std::string e;
+    ASSERT_TRUE(game_->Init(e)) << e;
+    front::WindowOptions wo;
+    wo.vsync = false;
+    wo.audio = false;
+    wo.mute = true;
+    win_ = front::Window::Open(game_->world(), game_->console(), wo, e);
+    ASSERT_TRUE(win_) << e;
+    box_ = front::UploadMesh(front::BuildShape(front::Shape::Box));
+  }
+  void TearDown() override {
+    front::FreeMesh(box_);
+    win_.reset();
+    game_.reset();
+    app::GameRegistry().ResetStatics();
+  }
+  front::DrawItem Box(glm::vec3 at, glm::vec3 scale = glm::vec3(1)) {
+    return {.mesh = &box_, .model = glm::scale(glm::translate(glm::mat4(1), at), scale), .still = true};
+  }
+
+  testing_support::Xvfb xvfb_;
+  testing_support::TempDir tmp_;
+  std::ostringstream out_, err_;
+  std::unique_ptr<app::Game> game_;
+  std::unique_ptr<front::Window> win_;
+  front::GpuMesh box_;
+};
+
+size_t Merged(const std::vector<front::DrawItem>& items) {
+  size_t n = 0;
+  for (auto& i : items) n += i.merged;
+  return n;
+}
+
+TEST_F(WindowBatches, StillItemsMergeAndAnythingThatMovesOrGoesDrawsOnItsOwn) {
+  front::StaticBatches b;
+  std::vector<front::DrawItem> scene = {Box({0, 0, 0}), Box({3, 0, 0}), Box({6, 0, 0})};
+  scene.push_back(Box({1, 0, 1}));
+  scene.back().still = false;  // driven by something: never merged
+  scene.push_back(Box({2, 0, 2}));
+  scene.back().color.a = 0.5f;  // see-through: drawn after, blended
+  auto frame = [&] {
+    std::vector<front::DrawItem> items = scene;
+    b.Apply(items);
+    return items;
+  };
+  frame();
+  auto items = frame();
+  ASSERT_EQ(b.whole(), 1u);
+  EXPECT_EQ(b.merged(), 3u);
+  EXPECT_EQ(items.size(), 3u);  // the batch, the driven box, the see-through one
+  EXPECT_TRUE(items[0].merged);
+  EXPECT_EQ(items[0].mesh->count, 3 * box_.count);
+  EXPECT_NEAR(items[0].Sphere().x, 3, 1e-4);
+  long version = b.version();
+
+  // One box moves: the batch comes apart that same frame, every box in its own place.
+  scene[1].model = glm::translate(scene[1].model, {0, 0, 5});
+  items = frame();
+  EXPECT_EQ(Merged(items), 0u);
+  EXPECT_EQ(items.size(), scene.size());
+  EXPECT_NE(b.version(), version);
+  // Once it has stood still a while, the batches are made again with it.
+  for (int i = 0; i < 40; ++i) items = frame();
+  EXPECT_EQ(b.merged(), 3u);
+  EXPECT_EQ(items.size(), 3u);
+
+  // One goes: the others draw on their own.
+  scene.erase(scene.begin());
+  items = frame();
+  EXPECT_EQ(Merged(items), 0u);
+  EXPECT_EQ(items.size(), scene.size());
+
+  // What moves every frame is never merged.
+  for (int i = 0; i < 200; ++i) {
+    scene[0].model = glm::translate(scene[0].model, {0.01f, 0, 0});
+    items = frame();
+  }
+  EXPECT_EQ(b.merged(), 1u);
+  EXPECT_EQ(items.size(), scene.size());
+}
+
+// A mirrored pose turns the winding round: merged, its outward faces must
+// still wind the way every other outward face does.
+TEST_F(WindowBatches, AMirroredItemKeepsItsOutwardFaces) {
+  front::StaticBatches b;
+  std::vector<front::DrawItem> scene = {Box({0, 0, 0}, {-1, 1, 1}), Box({2, 0, 0}, {2, 1, 1})};
+  std::vector<front::DrawItem> items;
+  for (int i = 0; i < 3; ++i) {
+    items = scene;
+    b.Apply(items);
+  }
+  ASSERT_TRUE(items[0].merged);
+  const front::MeshData& m = *items[0].mesh->cpu;
+  auto facing = [&](size_t t) {
+    const front::Vertex &a = m.vertices[m.indices[t]], &c1 = m.vertices[m.indices[t + 1]], &c2 = m.vertices[m.indices[t + 2]];
+    glm::vec3 n = glm::cross(glm::vec3(c1.px - a.px, c1.py - a.py, c1.pz - a.pz), glm::vec3(c2.px - a.px, c2.py - a.py, c2.pz - a.pz));
+    return glm::dot(n, glm::vec3(a.nx, a.ny, a.nz)) > 0;
+  };
+  bool first = facing(0);
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) ASSERT_EQ(facing(t), first) << "triangle " << t / 3;
+}
+
+// The square copied out of the kept map is texel for texel what drawing
+// every caster afresh gives, wherever the camera's square stands in it.
+TEST_F(WindowBatches, TheKeptShadowMatchesOneDrawnAfresh) {
+  std::string err;
+  GLuint program = 0;
+  {
+    auto compile = [&](GLenum kind, const char* body) {
+      GLuint s = glCreateShader(kind);
+      std::string src = front::WithVersion(body, front::GlslTarget::Desktop330, kind == GL_FRAGMENT_SHADER);
+      const char* p = src.c_str();
+      glShaderSource(s, 1, &p, nullptr);
+      glCompileShader(s);
+      return s;
+    };
+    program = glCreateProgram();
+    glAttachShader(program, compile(GL_VERTEX_SHADER, front::kDepthVertex));
+    glAttachShader(program, compile(GL_FRAGMENT_SHADER, front::kDepthFragment));
+    glLinkProgram(program);
+  }
+  front::ShadowMap kept, fresh;
+  ASSERT_TRUE(kept.Resize(256, err)) << err;
+  ASSERT_TRUE(fresh.Resize(256, err)) << err;
+  std::vector<front::DrawItem> still, moving;
+  for (int i = 0; i < 6; ++i) still.push_back(Box({i * 4.0f - 10, 1, i * 3.0f - 8}, {1.5f, 3, 1.5f}));
+  for (auto& it : still) {
+    moving.push_back(it);
+    it.merged = true;
+  }
+  still.push_back(Box({0, 0.5f, 0}));  // the car, drawn each frame in both
+  moving.push_back(still.back());
+  glm::vec3 sun = glm::normalize(glm::vec3(0.4f, -1, 0.3f));
+  auto depth = [&](const front::ShadowMap& s) {
+    std::vector<float> d(256 * 256);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer());
+    glReadPixels(0, 0, 256, 256, GL_DEPTH_COMPONENT, GL_FLOAT, d.data());
+    return d;
+  };
+  glEnable(GL_DEPTH_TEST);
+  for (glm::vec3 focus : {glm::vec3(0), glm::vec3(1.3f, 0, -0.7f), glm::vec3(5, 0, 4), glm::vec3(-6, 0, 2)}) {
+    glm::mat4 a = kept.Draw(still, sun, 12, focus, program, 1);
+    glm::mat4 b = fresh.Draw(moving, sun, 12, focus, program, 1);
+    EXPECT_EQ(a, b);
+    std::vector<float> da = depth(kept), db = depth(fresh);
+    // The same texels hold the same depth: the two projections round a
+    // little differently, far below the shadow's bias (1e-3).
+    size_t differ = 0, shaded = 0;
+    for (size_t i = 0; i < da.size(); ++i) {
+      differ += std::abs(da[i] - db[i]) > 1e-5f;
+      shaded += db[i] < 1;
+    }
+    EXPECT_EQ(differ, 0u) << "focus " << focus.x << " " << focus.z;
+    EXPECT_GT(shaded, 500u);  // the casters are in it
+  }
+  EXPECT_EQ(kept.redraws(), 1u);  // every square inside the kept map
+  kept.Draw(still, sun, 12, {40, 0, 40}, program, 1);
+  kept.Draw(still, sun, 12, {40, 0, 40}, program, 2);  // the batches changed
+  EXPECT_EQ(kept.redraws(), 3u);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteProgram(program);
+}
+
+}  // namespace
+#endif
