@@ -5,6 +5,9 @@
 #include "menu/main_menu.h"
 #include "menu/markers.h"
 #include "platform/engine/components.h"
+#if PARKING_HAS_FRONT
+#include "platform/front/layout.h"
+#endif
 #include "support/fixtures.h"
 
 namespace {
@@ -202,6 +205,21 @@ TEST(MenuMarkers, CompletingALevelTakesItsNewMarkOffTheGrid) {
     EXPECT_FALSE(newShown(3)) << "locked";
   }
 }
+
+#if PARKING_HAS_FRONT
+TEST(MenuLayout, FullScreenPanelsCoverTheWholeScreenAtEveryShape) {
+  WorldHarness h;
+  h.Run("scene 1");
+  const char* panels[] = {"Series Panel", "Mode Panel", "Level Panel", "Multiplayer Levels", "Drift Levels",
+                          "Store Panel", "Quit Panel", "Popup Panel", "Parking Loading", "Drift Loading"};
+  for (auto [w, h2] : {std::pair{1280, 720}, std::pair{800, 600}, std::pair{1024, 768}, std::pair{1560, 720},
+                       std::pair{1600, 720}})
+    for (const char* name : panels) {
+      const front::PixelRect r = front::WidgetRect(*h.world().FindAny(name), w, h2);
+      EXPECT_TRUE(r.x <= 0 && r.y <= 0 && r.x + r.w >= w && r.y + r.h >= h2) << name << " at " << w << "x" << h2;
+    }
+}
+#endif
 
 // A level-indexed marker on a small object of its own.
 template <class T>
