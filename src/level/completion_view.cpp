@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/engine/components.h"
 #include "platform/engine/world.h"
 
 namespace level {
@@ -40,6 +41,12 @@ void FrameParkedCar(eng::Object& cam, const eng::Object& car) {
   const eng::Vec3 pos = target + back * kBack + side * kSide + eng::Vec3{0, kUp, 0};
   cam.SetPosition(pos);
   cam.SetRotation(eng::Quat::LookRotation(target - pos));
+}
+
+void PlaceIntroAt(eng::Object& rig, const eng::Object& lvl) {
+  rig.SetPosition(lvl.position() + lvl.rotation() * rig.position());
+  rig.SetRotation(lvl.rotation() * rig.rotation());
+  if (auto* flight = rig.Get<eng::Animation>()) flight->Play();  // from the new place
 }
 
 }  // namespace level

@@ -10,4 +10,9 @@ namespace level {
 // above the car itself.
 void FrameParkedCar(eng::Object& cam, const eng::Object& car);
 
+// The intro camera's rig and its flight are laid out for a level standing at
+// the scene's origin: moves them onto `lvl`, wherever it stands, and starts
+// the flight from there.
+void PlaceIntroAt(eng::Object& rig, const eng::Object& lvl);
+
 }  // namespace level

@@ -315,6 +315,7 @@ void LevelController<K>::Start() {
     ActivateChosenCar();
   } else {
     activecameras = world().FindWithTag("cutscene");
+    if (eng::Object* rig = activecameras.get(); rig && shown_.get()) level::PlaceIntroAt(*rig, *shown_.get());
     Invoke([this] { False_camera(); }, kIntro, "False_camera");
   }
 }
