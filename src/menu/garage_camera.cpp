@@ -39,9 +39,12 @@ void MainCameraSwipe::Describe(eng::TypeBuilder<MainCameraSwipe>& t) {
   t.Field("_defaultRotationSpeed", &MainCameraSwipe::_defaultRotationSpeed)
       .Field("_draggedRotationSpeed", &MainCameraSwipe::_draggedRotationSpeed)
       .Field("_rotationSmoothingFactor", &MainCameraSwipe::_rotationSmoothingFactor)
-      .Field("_minYRotation", &MainCameraSwipe::_minYRotation).Field("_maxYRoation", &MainCameraSwipe::_maxYRoation)
-      .Field("_minXRotation", &MainCameraSwipe::_minXRotation).Field("_maxXRotation", &MainCameraSwipe::_maxXRotation)
-      .Field("_x", &MainCameraSwipe::_x).Field("_y", &MainCameraSwipe::_y)
+      .Field("_minYRotation", &MainCameraSwipe::_minYRotation)
+      .Field("_maxYRoation", &MainCameraSwipe::_maxYRoation)
+      .Field("_minXRotation", &MainCameraSwipe::_minXRotation)
+      .Field("_maxXRotation", &MainCameraSwipe::_maxXRotation)
+      .Field("_x", &MainCameraSwipe::_x)
+      .Field("_y", &MainCameraSwipe::_y)
       .Field("_draggingStatus", &MainCameraSwipe::_draggingStatus)
       .Field("_cameraRotationPoint", &MainCameraSwipe::_cameraRotationPoint);
 }

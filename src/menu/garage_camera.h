@@ -10,9 +10,9 @@ float clampRotation(float a, float min, float max);
 // Sits on the garage's TouchArea (or is its receiver).
 class MainCameraSwipe final : public eng::Behaviour, public eng::DragHandler {
  public:
-  float _defaultRotationSpeed = 10;     // degrees per second, idle turn
-  float _draggedRotationSpeed = 10;     // degrees per second per pixel of drag
-  float _rotationSmoothingFactor = 5;   // per second
+  float _defaultRotationSpeed = 10;                // degrees per second, idle turn
+  float _draggedRotationSpeed = 10;                // degrees per second per pixel of drag
+  float _rotationSmoothingFactor = 5;              // per second
   float _minYRotation = -360, _maxYRoation = 360;  // turn about the vertical axis
   float _minXRotation = 0, _maxXRotation = 60;     // tilt
 

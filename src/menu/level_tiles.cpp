@@ -24,9 +24,9 @@ const char* RatingMode(int mode) {
 
 // The folder name of a rating mode's level pictures.
 const char* PictureFolder(const std::string& rating) {
-  static const std::pair<const char*, const char*> kFolders[] = {
-      {"Easy", "easy"}, {"Fun", "fun"}, {"Crismis", "crismis"}, {"Arcade", "arcade"}, {"Multi", "rival"},
-      {"Drift", "drift"}};
+  static const std::pair<const char*, const char*> kFolders[] = {{"Easy", "easy"},       {"Fun", "fun"},
+                                                                 {"Crismis", "crismis"}, {"Arcade", "arcade"},
+                                                                 {"Multi", "rival"},     {"Drift", "drift"}};
   for (auto& [r, f] : kFolders)
     if (rating == r) return f;
   return "";

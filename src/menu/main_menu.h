@@ -47,7 +47,7 @@ class MainMenu : public eng::Behaviour {
   std::vector<eng::Ref<eng::Button>> levels;
 
   // Garage.
-  int32_t counter = 0;  // the current car, 0..6
+  int32_t counter = 0;                                       // the current car, 0..6
   int32_t SelectedIndexOfColor = 0, SelectedIndexOfRim = 0;  // last locked preview
   std::vector<eng::Color> colorsArray;
   std::vector<std::string> m_MainTextures;

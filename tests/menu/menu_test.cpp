@@ -51,12 +51,11 @@ TEST_P(MenuBuy, PriceIsEnoughAndOneShortIsNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, MenuBuy,
-    testing::Values(BuyCase{"MultiLvlModebtn_lock", 25000, true, "Multiplayer Lock", "multimodelock",
-                            "Multiplayer Cash Popup"},
-                    BuyCase{"MultiLvlModebtn_lock", 24999, false, "Multiplayer Lock", "multimodelock",
-                            "Multiplayer Cash Popup"},
-                    BuyCase{"DriftModebtn_lock", 40000, true, "Drift Lock", "Driftmodelock", "Drift Cash Popup"},
-                    BuyCase{"DriftModebtn_lock", 39999, false, "Drift Lock", "Driftmodelock", "Drift Cash Popup"}));
+    testing::Values(
+        BuyCase{"MultiLvlModebtn_lock", 25000, true, "Multiplayer Lock", "multimodelock", "Multiplayer Cash Popup"},
+        BuyCase{"MultiLvlModebtn_lock", 24999, false, "Multiplayer Lock", "multimodelock", "Multiplayer Cash Popup"},
+        BuyCase{"DriftModebtn_lock", 40000, true, "Drift Lock", "Driftmodelock", "Drift Cash Popup"},
+        BuyCase{"DriftModebtn_lock", 39999, false, "Drift Lock", "Driftmodelock", "Drift Cash Popup"}));
 
 TEST(MenuBuyPopup, HidesBothPopupsThreePointOneSecondsAfterTheFirstFailure) {
   WorldHarness h;
@@ -80,7 +79,8 @@ scene 1
 press MainMenu.Drive_btn
 press MainMenu.DriftModebtn_lock
 expect pref Cash == 0
-)", dir.path());
+)",
+                                          dir.path());
   ASSERT_EQ(first.status, 0) << first.err;
   auto second = testing_support::RunScript(R"(scene 1
 press MainMenu.Drive_btn
@@ -88,7 +88,8 @@ expect active Drift Lock == 0
 expect active Multiplayer Lock == 1
 press MainMenu.DriftModebtn
 expect active Drift Levels == 1
-)", dir.path());
+)",
+                                           dir.path());
   EXPECT_EQ(second.status, 0) << second.err;
 }
 
@@ -98,8 +99,9 @@ TEST(MenuStart, ResetsTimeScaleCarAndKeepsFirstRunDefaultsOnce) {
   h.Run("scene 1");
   h.world().time().timeScale = 0.01f;
   h.prefs.SetInt("Car0Color3", 0);  // bought since the first run
-  h.Run("scene 1\nexpect timescale == 1\nexpect pref CarSelect == 1\nexpect pref Car0Color3 == 0\n"
-        "expect pref Car1Color3 == 1\nexpect pref Car1Color0 == 0\nexpect get MainMenu.MenuCash.text == 0");
+  h.Run(
+      "scene 1\nexpect timescale == 1\nexpect pref CarSelect == 1\nexpect pref Car0Color3 == 0\n"
+      "expect pref Car1Color3 == 1\nexpect pref Car1Color0 == 0\nexpect get MainMenu.MenuCash.text == 0");
   EXPECT_EQ(h.prefs.GetInt("FirstTime"), 1);
 }
 
@@ -109,12 +111,14 @@ TEST(MenuSound, TheSwitchSilencesClicksAndSurvivesARestart) {
   MainMenu* m = &Menu(h);
   int plays = m->BtnSound->plays;
   EXPECT_EQ(plays, 1);
-  h.Run("press MainMenu.SoundOn\nexpect pref Sound == 1\nexpect active Menu Music == 0\n"
-        "press MainMenu.SettingBack_btn\npress MainMenu.Setting_btn\npress MainMenu.Quit_btn\npress MainMenu.QuitNo");
+  h.Run(
+      "press MainMenu.SoundOn\nexpect pref Sound == 1\nexpect active Menu Music == 0\n"
+      "press MainMenu.SettingBack_btn\npress MainMenu.Setting_btn\npress MainMenu.Quit_btn\npress MainMenu.QuitNo");
   EXPECT_EQ(m->BtnSound->plays, plays);
   // A restart keeps the switch where the player left it.
-  h.Run("scene 1\nexpect active Menu Music == 0\nexpect active Sound Off == 0\npress MainMenu.Setting_btn\n"
-        "expect active Sound Off == 1\npress MainMenu.SoundOff\nexpect active Menu Music == 1");
+  h.Run(
+      "scene 1\nexpect active Menu Music == 0\nexpect active Sound Off == 0\npress MainMenu.Setting_btn\n"
+      "expect active Sound Off == 1\npress MainMenu.SoundOff\nexpect active Menu Music == 1");
   m = &Menu(h);
   plays = m->BtnSound->plays;
   h.Run("press MainMenu.SettingBack_btn");
@@ -132,10 +136,8 @@ TEST(MenuLevelStatus, ButtonsFollowTheCounterOfTheChosenMode) {
     int mode;
     const char* want;
   } cases[] = {
-      {"EasyComplete", 5, 1, "11111100000000000000"},
-      {"FunComplete", 19, 2, "11111111111111111111"},
-      {"CrismisComplete", 25, 3, "11111111111111111111"},
-      {"ArcadeComplete", 10, 4, "11111111111000000000"},
+      {"EasyComplete", 5, 1, "11111100000000000000"},     {"FunComplete", 19, 2, "11111111111111111111"},
+      {"CrismisComplete", 25, 3, "11111111111111111111"}, {"ArcadeComplete", 10, 4, "11111111111000000000"},
       {"multiComplete", 0, 6, "10000000000000000000"},  // from a mode at 10 to one at 0
       {"EasyComplete", 5, 5, "10000000000000000000"},   // the quiz has no grid: unchanged
   };
@@ -161,8 +163,7 @@ TEST(MenuMarkers, ListsHideOnlyTheMarkersOfLevelsWhoseKeyIsOne) {
   std::string shown;
   for (int i = 0; i < 19; ++i) {
     std::string out, err;
-    ASSERT_TRUE(h.TryRun("active MultiPlayer_Levels.GreenMultiPlayerMode[" + std::to_string(i) + "]", out, err))
-        << err;
+    ASSERT_TRUE(h.TryRun("active MultiPlayer_Levels.GreenMultiPlayerMode[" + std::to_string(i) + "]", out, err)) << err;
     shown += out;
   }
   EXPECT_EQ(shown, "1011111111111111110");
@@ -211,9 +212,9 @@ TEST(MenuLayout, FullScreenPanelsCoverTheWholeScreenAtEveryShape) {
   WorldHarness h;
   h.Run("scene 1");
   const char* panels[] = {"Series Panel", "Mode Panel", "Level Panel", "Multiplayer Levels", "Drift Levels",
-                          "Store Panel", "Quit Panel", "Popup Panel", "Parking Loading", "Drift Loading"};
-  for (auto [w, h2] : {std::pair{1280, 720}, std::pair{800, 600}, std::pair{1024, 768}, std::pair{1560, 720},
-                       std::pair{1600, 720}})
+                          "Store Panel",  "Quit Panel", "Popup Panel", "Parking Loading",    "Drift Loading"};
+  for (auto [w, h2] :
+       {std::pair{1280, 720}, std::pair{800, 600}, std::pair{1024, 768}, std::pair{1560, 720}, std::pair{1600, 720}})
     for (const char* name : panels) {
       const front::PixelRect r = front::WidgetRect(*h.world().FindAny(name), w, h2);
       EXPECT_TRUE(r.x <= 0 && r.y <= 0 && r.x + r.w >= w && r.y + r.h >= h2) << name << " at " << w << "x" << h2;
@@ -314,8 +315,9 @@ TEST(MenuLinks, StorePagesOpenThroughTheOpenerAndTheBikePageNeedsANetwork) {
 
 TEST(MenuLinks, ReloadAdsGoesBackThroughTheSplashToTheMenu) {
   WorldHarness h;
-  h.Run("scene 1\npress MainMenu.Setting_btn\npress MenuManager_1.ReloadAds\nstep\nexpect scene == 0\n"
-        "wait 2.1\nexpect scene == 1\npress MainMenu.Quit_btn\npress MainMenu.QuitNo");
+  h.Run(
+      "scene 1\npress MainMenu.Setting_btn\npress MenuManager_1.ReloadAds\nstep\nexpect scene == 0\n"
+      "wait 2.1\nexpect scene == 1\npress MainMenu.Quit_btn\npress MainMenu.QuitNo");
   EXPECT_FALSE(h.quit.requested);
   h.Run("press MainMenu.Quit_btn\npress MainMenu.QuitYes");
   EXPECT_TRUE(h.quit.requested);
@@ -329,15 +331,17 @@ TEST(MenuRatePrompt, ShowsOnceARunAfterSomePlayAndNeverAfterRating) {
   h.Run("scene 1\nexpect active Popup Panel == 0");
   h.prefs.SetInt("EasyComplete", 2);
   h.prefs.SetInt("multiComplete", 1);
-  h.Run("scene 1\nexpect active Popup Panel == 1\nexpect pref RatePromptAt == 3\npress MainMenu.PopupOff\n"
-        "expect active Popup Panel == 0\nexpect active Menu Panel == 1\nscene 1\nexpect active Popup Panel == 0");
+  h.Run(
+      "scene 1\nexpect active Popup Panel == 1\nexpect pref RatePromptAt == 3\npress MainMenu.PopupOff\n"
+      "expect active Popup Panel == 0\nexpect active Menu Panel == 1\nscene 1\nexpect active Popup Panel == 0");
   // The next run asks again only after ten more levels.
   MainMenu::ratePromptShown = false;
   h.prefs.SetInt("FunComplete", 9);
   h.Run("scene 1\nexpect active Popup Panel == 0");
   h.prefs.SetInt("FunComplete", 10);
-  h.Run("scene 1\nexpect active Popup Panel == 1\npress MainMenu.RateGame\nexpect active Popup Panel == 0\n"
-        "expect pref RatedGame == 1");
+  h.Run(
+      "scene 1\nexpect active Popup Panel == 1\npress MainMenu.RateGame\nexpect active Popup Panel == 0\n"
+      "expect pref RatedGame == 1");
   EXPECT_EQ(h.url.opened, (std::vector<std::string>{"https://example.com/self"}));
   MainMenu::ratePromptShown = false;
   h.prefs.SetInt("ArcadeComplete", 20);

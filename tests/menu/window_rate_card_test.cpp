@@ -111,9 +111,10 @@ TEST_P(WindowRateCard, APadsFocusStaysOnTheCard) {
   EXPECT_EQ(Console("active MainMenu.Series_Selection"), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowShapes, WindowRateCard,
-                         ::testing::Values(std::pair{1280, 720}, std::pair{800, 600}),
-                         [](const auto& i) { return std::to_string(i.param.first) + "x" + std::to_string(i.param.second); });
+INSTANTIATE_TEST_SUITE_P(WindowShapes, WindowRateCard, ::testing::Values(std::pair{1280, 720}, std::pair{800, 600}),
+                         [](const auto& i) {
+                           return std::to_string(i.param.first) + "x" + std::to_string(i.param.second);
+                         });
 
 }  // namespace
 #endif
