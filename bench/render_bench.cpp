@@ -13,6 +13,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -39,6 +40,8 @@ Session& S() {
   return s;
 }
 
+bool Enter(std::initializer_list<const char*> lines);
+
 bool Open() {
   Session& s = S();
   if (s.win) return true;
@@ -63,9 +66,14 @@ bool Open() {
   if (!s.win) { s.error = e; return false; }
   s.win->Frame();  // the menu's first drawn frame
   s.startupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  // Into a level, past its intro, with the car out.
-  std::string out;
-  for (const char* line : {"set MainMenu.LevelNo 1", "pref mode 1", "scene 2"})
+  return Enter({"set MainMenu.LevelNo 1", "pref mode 1", "scene 2"});
+}
+
+// Into a level, past its intro, with the car out.
+bool Enter(std::initializer_list<const char*> lines) {
+  Session& s = S();
+  std::string out, e;
+  for (const char* line : lines)
     if (!s.game->console().Run(line, out, e)) { s.error = e; return false; }
   s.win->SetFixedFrameTime(1.0f / 30);
   for (int i = 0; i < 30 * 7; ++i) s.win->Frame();
@@ -104,9 +112,8 @@ double CpuMs() {
 // slows both alike: "ratio" is the gameplay frame over the floor frame.
 // "cpu_ratio" is the same in CPU time of all threads, which a shared, loaded
 // machine disturbs far less than the wall clock.
-void BM_GameplayOverFloor(benchmark::State& st) {
-  if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
-  eng::RenderSettings::quality = static_cast<int32_t>(st.range(0));
+void OverFloor(benchmark::State& st, int quality) {
+  eng::RenderSettings::quality = quality;
   for (int i = 0; i < 5; ++i) S().win->Frame();  // the tier's targets made
   using clock = std::chrono::steady_clock;
   double clear = 0, frame = 0, clearCpu = 0, frameCpu = 0;
@@ -133,6 +140,18 @@ void BM_GameplayOverFloor(benchmark::State& st) {
   eng::RenderSettings::quality = -1;
 }
 
+void BM_GameplayOverFloor(benchmark::State& st) {
+  if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
+  OverFloor(st, static_cast<int>(st.range(0)));
+}
+
+// The same at the default tier on a crowded level: rival 1, with the stands,
+// the rivals' cars and the town (run last: it leaves the session there).
+void BM_CrowdedOverFloor(benchmark::State& st) {
+  if (!Open() || !Enter({"set MainMenu.LevelNo 1", "scene 6"})) { st.SkipWithError(S().error.c_str()); return; }
+  OverFloor(st, -1);
+}
+
 // The world's frame alone (physics, behaviours), as the console's `step` runs it.
 void BM_WorldFrameOnly(benchmark::State& st) {
   if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
@@ -147,6 +166,7 @@ BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseReal
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_WorldFrameOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DrawOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_CrowdedOverFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace
 
