@@ -19,7 +19,9 @@ class Spinner : public eng::Behaviour {
     angle += speed * time().deltaTime;
     if (angle > 360) angle -= 360;
   }
-  static void Describe(eng::TypeBuilder<Spinner>& t) { t.Field("angle", &Spinner::angle).Field("speed", &Spinner::speed); }
+  static void Describe(eng::TypeBuilder<Spinner>& t) {
+    t.Field("angle", &Spinner::angle).Field("speed", &Spinner::speed);
+  }
 };
 
 const eng::Registry& BenchRegistry() {

@@ -48,7 +48,9 @@ const Mode kModes[] = {
 struct Level {
   const Mode* mode = nullptr;
   int number = 0;
-  std::string name() const { return std::string(mode->folder) + "/" + (number < 10 ? "0" : "") + std::to_string(number); }
+  std::string name() const {
+    return std::string(mode->folder) + "/" + (number < 10 ? "0" : "") + std::to_string(number);
+  }
 };
 
 // The game on in-memory services, one shipped level loaded and past its intro.
@@ -92,8 +94,10 @@ struct Bed {
     in = {};
     int s = frame / 60;  // the second of the drive: forward, a turn, braking, reversing
     if (s % 20 < 8) in.throttle = 0.6f;
-    else if (s % 20 < 12) { in.throttle = 0.4f; in.steer = 0.7f; }
-    else if (s % 20 < 14) in.brake = 1;
+    else if (s % 20 < 12) {
+      in.throttle = 0.4f;
+      in.steer = 0.7f;
+    } else if (s % 20 < 14) in.brake = 1;
     else in.brake = 0.5f;
   }
 };
@@ -102,7 +106,8 @@ std::vector<Level> ShippedLevels() {
   std::vector<Level> out;
   for (const Mode& m : kModes) {
     std::error_code ec;
-    for (auto& f : std::filesystem::directory_iterator(std::filesystem::path(app::DataDir()) / "levels" / m.folder, ec)) {
+    for (auto& f :
+         std::filesystem::directory_iterator(std::filesystem::path(app::DataDir()) / "levels" / m.folder, ec)) {
       std::string stem = f.path().stem().string();
       if (f.path().extension() == ".json" && !stem.empty() &&
           std::all_of(stem.begin(), stem.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
@@ -140,9 +145,15 @@ double At(std::vector<double>& v, int pct) {
 
 void BM_CrowdedLevelFrame(benchmark::State& state) {
   const Level& l = Crowded();
-  if (!l.mode) { state.SkipWithError("no shipped level loads"); return; }
+  if (!l.mode) {
+    state.SkipWithError("no shipped level loads");
+    return;
+  }
   Bed bed(l);
-  if (!bed.error.empty()) { state.SkipWithError(bed.error.c_str()); return; }
+  if (!bed.error.empty()) {
+    state.SkipWithError(bed.error.c_str());
+    return;
+  }
   auto* physics = bed.world().FindSystem<eng::PhysicsSystem>();
   btDiscreteDynamicsWorld& bullet = eng::physics_internal::BulletWorld(*physics);
   constexpr int kFrames = 1800;
@@ -175,11 +186,17 @@ void BM_CrowdedLevelFrame(benchmark::State& state) {
 
 void BM_CrowdedLevelMinute(benchmark::State& state) {
   const Level& l = Crowded();
-  if (!l.mode) { state.SkipWithError("no shipped level loads"); return; }
+  if (!l.mode) {
+    state.SkipWithError("no shipped level loads");
+    return;
+  }
   double wall = 0;
   for (auto _ : state) {
     Bed bed(l);
-    if (!bed.error.empty()) { state.SkipWithError(bed.error.c_str()); return; }
+    if (!bed.error.empty()) {
+      state.SkipWithError(bed.error.c_str());
+      return;
+    }
     auto t0 = std::chrono::steady_clock::now();
     for (int f = 0; f < 3600; ++f) {
       bed.Drive(f);

@@ -55,7 +55,8 @@ void Fail(const std::string& what) {
 void CheckMessage(const std::string& msg, std::string_view prefix) {
   if (msg.empty()) Fail("a failure without a message");
   if (msg.find('\n') != std::string::npos) Fail("a message of more than one line: " + msg);
-  if (msg.compare(0, prefix.size(), prefix) != 0) Fail("a message that does not start with '" + std::string(prefix) + "': " + msg);
+  if (msg.compare(0, prefix.size(), prefix) != 0)
+    Fail("a message that does not start with '" + std::string(prefix) + "': " + msg);
   size_t i = prefix.size(), digits = 0;
   while (i < msg.size() && msg[i] >= '0' && msg[i] <= '9') ++i, ++digits;
   if (!digits || msg.compare(i, 2, ": ") != 0 || msg.size() <= i + 2) Fail("a message without LINE: what: " + msg);

@@ -20,11 +20,13 @@ eng::SceneFiles& Scenes() {
     const std::string& dir = fuzz::Scratch();
     const fs::path shipped = fuzz::ShippedData();
     for (auto& e : fs::directory_iterator(shipped))
-      if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), dir + "/" + e.path().filename().string());
+      if (e.path().filename() != "scenes")
+        fs::create_directory_symlink(e.path(), dir + "/" + e.path().filename().string());
     fs::create_directories(dir + "/scenes");
     fs::create_directories(dir + "/fuzz");
     for (auto& e : fs::directory_iterator(shipped / "scenes"))
-      if (e.path().filename() != "build.json") fs::create_symlink(e.path(), dir + "/scenes/" + e.path().filename().string());
+      if (e.path().filename() != "build.json")
+        fs::create_symlink(e.path(), dir + "/scenes/" + e.path().filename().string());
     fuzz::WriteFile(dir + "/scenes/build.json",
                     R"({ "scenes": [ { "name": "Fuzz", "file": "fuzz.json" },
                                      { "name": "Level", "file": "fuzz_level.json" } ] })");

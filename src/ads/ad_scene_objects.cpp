@@ -13,9 +13,8 @@ void ShowAppOpen::Start() {
   sdk->Initialize([sdk](const eng::ads::InitializationStatus&) {
     sdk->ExecuteInUpdate([sdk] {
       sdk->AppOpen().LoadAd();
-      sdk->AppStateChanged.Subscribe([sdk](eng::ads::AppState state) {
-        sdk->ExecuteInUpdate([sdk, state] { OnAppStateChanged(*sdk, state); });
-      });
+      sdk->AppStateChanged.Subscribe(
+          [sdk](eng::ads::AppState state) { sdk->ExecuteInUpdate([sdk, state] { OnAppStateChanged(*sdk, state); }); });
     });
   });
 }

@@ -27,9 +27,9 @@ class Assembly {
  public:
   struct Setup {
     const eng::Registry& registry;
-    Options options;      // what the engine parts see
-    bool scenes = true;   // the world loads scenes through `scenes` (opened by the caller)
-    bool parts = true;    // install the engine parts (physics, ads, the autopilot)
+    Options options;     // what the engine parts see
+    bool scenes = true;  // the world loads scenes through `scenes` (opened by the caller)
+    bool parts = true;   // install the engine parts (physics, ads, the autopilot)
   };
 
   Assembly();

@@ -19,8 +19,14 @@ std::string DataDir() { return eng::ShippedDataFolder(); }
 
 bool LoadSettings(const std::string& dataDir, eng::MapSettings& s, std::string& err) {
   auto r = eng::json::ParseFile(dataDir + "/settings.json", "data/settings.json");
-  if (!r.root) { err = r.error; return false; }
-  if (!r.root->isObject()) { err = "data/settings.json:1: expected an object of texts"; return false; }
+  if (!r.root) {
+    err = r.error;
+    return false;
+  }
+  if (!r.root->isObject()) {
+    err = "data/settings.json:1: expected an object of texts";
+    return false;
+  }
   for (auto& [k, v] : r.root->members) {
     if (!v.isString()) {
       err = "data/settings.json:" + std::to_string(v.line) + ": '" + k + "' is a text";
@@ -65,7 +71,10 @@ bool Game::Init(std::string& err) {
   initFailure_ = 2;
   if (!eng::ParseInt(opts_.scene, first)) {
     first = a_.scenes.IndexOf(opts_.scene);
-    if (first < 0) { err = "--scene: no scene named '" + opts_.scene + "'"; return false; }
+    if (first < 0) {
+      err = "--scene: no scene named '" + opts_.scene + "'";
+      return false;
+    }
   }
   if (first < 0 || first >= a_.scenes.Count()) {
     err = "--scene: no scene with build index " + opts_.scene;

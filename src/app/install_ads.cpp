@@ -19,8 +19,11 @@ class AdsPart final : public Part, public eng::System {
       return Command(a, out, err);
     });
     // Not one of the design's words: the window's focus and minimise events, for scripts.
-    c.console.Add({.name = "app-state", .usage = "app-state <background|foreground>",
-                   .what = "as the window losing or regaining focus", .minArgs = 1, .maxArgs = 1,
+    c.console.Add({.name = "app-state",
+                   .usage = "app-state <background|foreground>",
+                   .what = "as the window losing or regaining focus",
+                   .minArgs = 1,
+                   .maxArgs = 1,
                    .run = [this](const eng::Console::Line& l, std::string&, std::string& err) {
                      const std::string& a = l.args[0];
                      if (a != "background" && a != "foreground") {

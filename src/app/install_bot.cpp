@@ -18,8 +18,14 @@ class BotPart final : public Part {
       pilot_.Engage(world_);
       double until = world_.time().time + limit;
       while (pilot_.state() == car::Autopilot::State::Driving && world_.time().time < until) {
-        if (world_.time().timeScale <= 0) { err = "the time scale is 0"; break; }
-        if (std::string why = world_.pausedBecause(); !why.empty()) { err = why; break; }
+        if (world_.time().timeScale <= 0) {
+          err = "the time scale is 0";
+          break;
+        }
+        if (std::string why = world_.pausedBecause(); !why.empty()) {
+          err = why;
+          break;
+        }
         console_.Step(1);
       }
       auto st = pilot_.state();

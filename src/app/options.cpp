@@ -29,49 +29,114 @@ struct Flag {
 };
 
 constexpr Flag kFlags[] = {
-    {.name = "--data-dir", .value = "DIR", .help = "keep the saved progress in DIR (default: the per-user data folder)",
-     .apply = [](Parsed& p, const std::string& v, std::string&) { p.o.dataDir = v; return true; }},
-    {.name = "--windowed", .value = nullptr, .help = "play in a window (the default)",
-     .apply = [](Parsed& p, const std::string&, std::string&) { p.windowed = true; return true; }},
-    {.name = "--fullscreen", .value = nullptr, .help = "play on the whole screen",
-     .apply = [](Parsed& p, const std::string&, std::string&) { p.o.fullscreen = true; return true; }},
-    {.name = "--size", .value = "WxH", .help = "window size in pixels (default 1280x720)",
-     .apply = [](Parsed& p, const std::string& v, std::string& err) {
-       auto x = v.find('x');
-       uint64_t w = 0, h = 0;
-       if (x == std::string::npos || !ParseU64(v.substr(0, x), w) || !ParseU64(v.substr(x + 1), h) || w < 160 ||
-           h < 120 || w > 16384 || h > 16384) {
-         err = "--size takes WxH between 160x120 and 16384x16384, not '" + v + "'";
-         return false;
-       }
-       p.o.width = static_cast<int>(w);
-       p.o.height = static_cast<int>(h);
-       return true;
-     }},
-    {.name = "--mute", .value = nullptr, .help = "no sound",
-     .apply = [](Parsed& p, const std::string&, std::string&) { p.o.mute = true; return true; }},
-    {.name = "--scene", .value = "N|NAME", .help = "start at this scene (build index or name; default 0)",
-     .apply = [](Parsed& p, const std::string& v, std::string&) { p.o.scene = v; return true; }},
-    {.name = "--headless", .value = nullptr, .help = "no window and no audio device; the same frames run",
-     .apply = [](Parsed& p, const std::string&, std::string&) { p.o.headless = true; return true; }},
-    {.name = "--exec", .value = "FILE",
+    {.name = "--data-dir",
+     .value = "DIR",
+     .help = "keep the saved progress in DIR (default: the per-user data folder)",
+     .apply =
+         [](Parsed& p, const std::string& v, std::string&) {
+           p.o.dataDir = v;
+           return true;
+         }},
+    {.name = "--windowed",
+     .value = nullptr,
+     .help = "play in a window (the default)",
+     .apply =
+         [](Parsed& p, const std::string&, std::string&) {
+           p.windowed = true;
+           return true;
+         }},
+    {.name = "--fullscreen",
+     .value = nullptr,
+     .help = "play on the whole screen",
+     .apply =
+         [](Parsed& p, const std::string&, std::string&) {
+           p.o.fullscreen = true;
+           return true;
+         }},
+    {.name = "--size",
+     .value = "WxH",
+     .help = "window size in pixels (default 1280x720)",
+     .apply =
+         [](Parsed& p, const std::string& v, std::string& err) {
+           auto x = v.find('x');
+           uint64_t w = 0, h = 0;
+           if (x == std::string::npos || !ParseU64(v.substr(0, x), w) || !ParseU64(v.substr(x + 1), h) || w < 160 ||
+               h < 120 || w > 16384 || h > 16384) {
+             err = "--size takes WxH between 160x120 and 16384x16384, not '" + v + "'";
+             return false;
+           }
+           p.o.width = static_cast<int>(w);
+           p.o.height = static_cast<int>(h);
+           return true;
+         }},
+    {.name = "--mute",
+     .value = nullptr,
+     .help = "no sound",
+     .apply =
+         [](Parsed& p, const std::string&, std::string&) {
+           p.o.mute = true;
+           return true;
+         }},
+    {.name = "--scene",
+     .value = "N|NAME",
+     .help = "start at this scene (build index or name; default 0)",
+     .apply =
+         [](Parsed& p, const std::string& v, std::string&) {
+           p.o.scene = v;
+           return true;
+         }},
+    {.name = "--headless",
+     .value = nullptr,
+     .help = "no window and no audio device; the same frames run",
+     .apply =
+         [](Parsed& p, const std::string&, std::string&) {
+           p.o.headless = true;
+           return true;
+         }},
+    {.name = "--exec",
+     .value = "FILE",
      .help = "run console commands from FILE (- for standard input) after start-up; exit 0 when all held",
-     .apply = [](Parsed& p, const std::string& v, std::string&) { p.o.exec = v; return true; }},
-    {.name = "--seed", .value = "N", .help = "seed the game's random numbers (a whole number), for repeatable runs",
-     .apply = [](Parsed& p, const std::string& v, std::string& err) {
-       if (!ParseU64(v, p.o.seed)) {
-         err = "--seed takes a whole number, not '" + v + "'";
-         return false;
-       }
-       p.o.seedGiven = true;
-       return true;
-     }},
-    {.name = "--gles", .value = nullptr, .help = "draw through an OpenGL ES 3.0 context, as a phone does",
-     .apply = [](Parsed& p, const std::string&, std::string&) { p.o.gles = true; return true; }},
-    {.name = "--help", .value = nullptr, .help = "print this help and exit",
-     .apply = [](Parsed& p, const std::string&, std::string&) { p.o.help = true; return true; }},
-    {.name = "--version", .value = nullptr, .help = "print the version and exit",
-     .apply = [](Parsed& p, const std::string&, std::string&) { p.o.version = true; return true; }},
+     .apply =
+         [](Parsed& p, const std::string& v, std::string&) {
+           p.o.exec = v;
+           return true;
+         }},
+    {.name = "--seed",
+     .value = "N",
+     .help = "seed the game's random numbers (a whole number), for repeatable runs",
+     .apply =
+         [](Parsed& p, const std::string& v, std::string& err) {
+           if (!ParseU64(v, p.o.seed)) {
+             err = "--seed takes a whole number, not '" + v + "'";
+             return false;
+           }
+           p.o.seedGiven = true;
+           return true;
+         }},
+    {.name = "--gles",
+     .value = nullptr,
+     .help = "draw through an OpenGL ES 3.0 context, as a phone does",
+     .apply =
+         [](Parsed& p, const std::string&, std::string&) {
+           p.o.gles = true;
+           return true;
+         }},
+    {.name = "--help",
+     .value = nullptr,
+     .help = "print this help and exit",
+     .apply =
+         [](Parsed& p, const std::string&, std::string&) {
+           p.o.help = true;
+           return true;
+         }},
+    {.name = "--version",
+     .value = nullptr,
+     .help = "print the version and exit",
+     .apply =
+         [](Parsed& p, const std::string&, std::string&) {
+           p.o.version = true;
+           return true;
+         }},
 };
 
 const Flag* FindFlag(std::string_view name) {
@@ -111,7 +176,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       }
     const Flag* f = FindFlag(name);
     if (!f) {
-      err = a.rfind("-", 0) == 0 ? "unknown flag '" + name + "' (see --help)" : "unexpected argument '" + a + "' (see --help)";
+      err = a.rfind("-", 0) == 0 ? "unknown flag '" + name + "' (see --help)"
+                                 : "unexpected argument '" + a + "' (see --help)";
       return false;
     }
     std::string v;

@@ -1,9 +1,9 @@
 #include "car/autopilot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <queue>
 #include <unordered_map>
 
@@ -20,8 +20,8 @@ constexpr float kPi = 3.14159265f;
 constexpr float kCircleOffsets[] = {-1.6f, -0.55f, 0.55f, 1.6f};  // along a 4.3 m car
 constexpr float kCircleRadius = 1.06f;
 constexpr float kMargin = 0.18f;
-constexpr float kStep = 1.0f;        // metres per search arc
-constexpr int kHeadings = 72;        // 5 degree bins
+constexpr float kStep = 1.0f;  // metres per search arc
+constexpr int kHeadings = 72;  // 5 degree bins
 constexpr float kXYBin = 0.5f;
 constexpr int kMaxExpansions = 60000;
 constexpr float kCreepBeyond = 1.5f;  // metres past a spot's planned end before planning again
@@ -157,7 +157,10 @@ std::vector<PathPoint> PlanPath(const OccupancyGrid& grid, const CarShape& shape
     int ni = open.top().second;
     open.pop();
     Node n = nodes[size_t(ni)];
-    if (AtGoal(goal, n.pose)) { found = ni; break; }
+    if (AtGoal(goal, n.pose)) {
+      found = ni;
+      break;
+    }
     int64_t k = key(n.pose);
     auto it = best.find(k);
     if (it != best.end() && it->second < n.g - 1e-3f) continue;
@@ -215,8 +218,8 @@ eng::Object* ActiveCar(eng::World& w, eng::CarController*& car) {
   return nullptr;
 }
 
-const char* const kControllers[] = {"EasyParking", "FunParking", "CrismisMode",
-                                    "ArcadeMode", "MultiplayerMode_Parking", "Drift_Mode"};
+const char* const kControllers[] = {"EasyParking", "FunParking", "CrismisMode", "ArcadeMode", "MultiplayerMode_Parking",
+                                    "Drift_Mode"};
 
 }  // namespace
 
@@ -283,7 +286,10 @@ bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car
   for (int n = 1; n < 50 && !target; ++n) {
     std::string name = "Via" + std::to_string(n);
     if (std::find(reachedVias_.begin(), reachedVias_.end(), name) != reachedVias_.end()) continue;
-    if (eng::Object* v = w.Find(name)) { target = v; targetIsVia_ = true; }
+    if (eng::Object* v = w.Find(name)) {
+      target = v;
+      targetIsVia_ = true;
+    }
   }
   eng::Vec3 cp = carObj.position();
   auto nearest = [&](auto&& accept) {
@@ -294,7 +300,10 @@ bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car
       if (!o->activeInHierarchy() || o->destroyed() || !accept(*o)) continue;
       eng::Vec3 d = o->position() - cp;
       float dd = d.x * d.x + d.z * d.z;
-      if (dd < bd) { bd = dd; best = o; }
+      if (dd < bd) {
+        bd = dd;
+        best = o;
+      }
     }
     return best;
   };
@@ -303,12 +312,16 @@ bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car
     targetIsIntermediate_ = target != nullptr;
   }
   // A spot is a trigger, or a solid bay (with its marking) that parks the car on contact.
-  if (!target) target = nearest([](eng::Object& o) {
-    if (!(o.CompareTag("Finish") || o.CompareTag("aifinish"))) return false;
-    auto* c = o.Get<eng::Collider>();
-    return c && c->isActiveAndEnabled() && (c->isTrigger || o.Get<eng::GroundMarking>());
-  });
-  if (!target) { why_ = "no parking spot in the level"; return false; }
+  if (!target)
+    target = nearest([](eng::Object& o) {
+      if (!(o.CompareTag("Finish") || o.CompareTag("aifinish"))) return false;
+      auto* c = o.Get<eng::Collider>();
+      return c && c->isActiveAndEnabled() && (c->isTrigger || o.Get<eng::GroundMarking>());
+    });
+  if (!target) {
+    why_ = "no parking spot in the level";
+    return false;
+  }
   target_ = target;
   // Aim at the middle of the trigger volume, not the object's origin: a stop
   // line may sit at the front of its bay.
@@ -350,7 +363,7 @@ bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car
       auto* col = dynamic_cast<eng::Collider*>(comp.get());
       if (!col || !col->isActiveAndEnabled()) continue;
       if (body && o->GetInParent<eng::RigidBody>() == body) continue;  // the car itself
-      if (o == target) continue;  // a solid spot is there to be touched
+      if (o == target) continue;                                       // a solid spot is there to be touched
       bool failZone = col->isTrigger && o->CompareTag("fail");
       if (col->isTrigger && !failZone) continue;
       eng::Vec3 half{0.5f, 0.5f, 0.5f};
@@ -484,7 +497,10 @@ void Autopilot::Follow(eng::World& w, eng::Object& carObj, eng::CarController& c
   for (size_t i = progress_; i < path_.size() && i < progress_ + 12; ++i) {
     float dx = path_[i].pose.x - cp.x, dz = path_[i].pose.z - cp.z;
     float d = dx * dx + dz * dz;
-    if (d < bd) { bd = d; best = i; }
+    if (d < bd) {
+      bd = d;
+      best = i;
+    }
     if (path_[i].dir != path_[progress_].dir) break;
   }
   progress_ = best;
@@ -540,7 +556,10 @@ void Autopilot::Follow(eng::World& w, eng::Object& carObj, eng::CarController& c
   size_t i = progress_;
   for (; i < end; ++i) {
     acc += std::hypot(path_[i + 1].pose.x - path_[i].pose.x, path_[i + 1].pose.z - path_[i].pose.z);
-    if (acc >= look) { aim = {path_[i + 1].pose.x, 0, path_[i + 1].pose.z}; break; }
+    if (acc >= look) {
+      aim = {path_[i + 1].pose.x, 0, path_[i + 1].pose.z};
+      break;
+    }
   }
   if (i >= end) {  // past the end: aim along the final heading
     float extra = creep && past > 0 ? past + look : std::max(0.0f, look - rem);

@@ -51,7 +51,9 @@ class OccupancyGrid {
   float cell() const { return cell_; }
   float minX() const { return x0_; }
   float minZ() const { return z0_; }
-  bool BlockedCell(int i, int j) const { return i < 0 || j < 0 || i >= w_ || j >= h_ || cells_[size_t(j) * size_t(w_) + size_t(i)]; }
+  bool BlockedCell(int i, int j) const {
+    return i < 0 || j < 0 || i >= w_ || j >= h_ || cells_[size_t(j) * size_t(w_) + size_t(i)];
+  }
 
  private:
   float x0_ = 0, z0_ = 0, cell_ = 0.25f;
@@ -63,7 +65,7 @@ struct PlanGoal {
   float x = 0, z = 0;
   float tolerance = 0.7f;
   bool anyHeading = true;
-  float yaw = 0;  // the bay's axis; either direction is accepted
+  float yaw = 0;         // the bay's axis; either direction is accepted
   float lateral = 1e9f;  // how far off the axis (with a heading)
   float headingTolerance = 0.3f;
 };

@@ -21,7 +21,7 @@ class IntermediatePoint : public eng::Behaviour {
 
  protected:
   struct Version {
-    bool carFromTag;  // `car` is the object tagged "PParking" at start, else the car that entered
+    bool carFromTag;   // `car` is the object tagged "PParking" at start, else the car that entered
     bool showsMarker;  // FindPoint while held, Finish1stArrow hidden after
   };
   explicit IntermediatePoint(Version v) : v_(v) {}

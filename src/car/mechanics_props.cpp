@@ -5,10 +5,11 @@
 namespace car {
 
 const AnimationSlot<BarrierTrigger> BarrierTrigger::kSlots[1] = {{"AnimCubes", &BarrierTrigger::AnimCubes}};
-const AnimationSlot<BarrierTrigger2> BarrierTrigger2::kSlots[5] = {
-    {"AnimCubes", &BarrierTrigger2::AnimCubes}, {"Tyre1", &BarrierTrigger2::Tyre1},
-    {"Tyre2", &BarrierTrigger2::Tyre2},         {"Tyre3", &BarrierTrigger2::Tyre3},
-    {"Tyre4", &BarrierTrigger2::Tyre4}};
+const AnimationSlot<BarrierTrigger2> BarrierTrigger2::kSlots[5] = {{"AnimCubes", &BarrierTrigger2::AnimCubes},
+                                                                   {"Tyre1", &BarrierTrigger2::Tyre1},
+                                                                   {"Tyre2", &BarrierTrigger2::Tyre2},
+                                                                   {"Tyre3", &BarrierTrigger2::Tyre3},
+                                                                   {"Tyre4", &BarrierTrigger2::Tyre4}};
 const AnimationSlot<HurdleUnlock> HurdleUnlock::kSlots[1] = {{"hurdleAnim", &HurdleUnlock::hurdleAnim}};
 
 void ArrowOff::OnTriggerEnter(eng::Object& other) {

@@ -40,9 +40,14 @@ void Staticadswork::Ad3() { progress::OpenStorePage(*this, progress::StorePage::
 void Staticadswork::Ad4() { progress::OpenStorePage(*this, progress::StorePage::D); }
 
 void Staticadswork::Describe(eng::TypeBuilder<Staticadswork>& t) {
-  t.Field("StaticAd1", &Staticadswork::StaticAd1).Field("StaticAd2", &Staticadswork::StaticAd2)
-      .Field("StaticAd3", &Staticadswork::StaticAd3).Op("Ad1", &Staticadswork::Ad1).Op("Ad2", &Staticadswork::Ad2)
-      .Op("Ad3", &Staticadswork::Ad3).Op("Ad4", &Staticadswork::Ad4).Sequence("AdsWork", &Staticadswork::AdsWork);
+  t.Field("StaticAd1", &Staticadswork::StaticAd1)
+      .Field("StaticAd2", &Staticadswork::StaticAd2)
+      .Field("StaticAd3", &Staticadswork::StaticAd3)
+      .Op("Ad1", &Staticadswork::Ad1)
+      .Op("Ad2", &Staticadswork::Ad2)
+      .Op("Ad3", &Staticadswork::Ad3)
+      .Op("Ad4", &Staticadswork::Ad4)
+      .Sequence("AdsWork", &Staticadswork::AdsWork);
 }
 
 void IconPromotions::OnEnable() {
@@ -61,8 +66,10 @@ eng::Task IconPromotions::change_urls() {
 }
 
 void IconPromotions::Describe(eng::TypeBuilder<IconPromotions>& t) {
-  t.Field("time_to_change", &IconPromotions::time_to_change).Field("icon_sprite", &IconPromotions::icon_sprite)
-      .Field("icons", &IconPromotions::icons).Field("temp", &IconPromotions::temp)
+  t.Field("time_to_change", &IconPromotions::time_to_change)
+      .Field("icon_sprite", &IconPromotions::icon_sprite)
+      .Field("icons", &IconPromotions::icons)
+      .Field("temp", &IconPromotions::temp)
       .Sequence("change_urls", &IconPromotions::change_urls);
 }
 
@@ -78,6 +85,8 @@ eng::Task IconOpponent::change_urls() {
 }
 
 void IconOpponent::Describe(eng::TypeBuilder<IconOpponent>& t) {
-  t.Field("time_to_change", &IconOpponent::time_to_change).Field("icons", &IconOpponent::icons)
-      .Field("temp", &IconOpponent::temp).Sequence("change_urls", &IconOpponent::change_urls);
+  t.Field("time_to_change", &IconOpponent::time_to_change)
+      .Field("icons", &IconOpponent::icons)
+      .Field("temp", &IconOpponent::temp)
+      .Sequence("change_urls", &IconOpponent::change_urls);
 }

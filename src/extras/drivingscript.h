@@ -10,13 +10,13 @@
 
 class drivingscript : public eng::Behaviour {
  public:
-  static constexpr int32_t kLast = 11;        // positions run 0..11; 11 ends the quiz
-  static constexpr int32_t kToWin = 11;       // every answer correct
+  static constexpr int32_t kLast = 11;   // positions run 0..11; 11 ends the quiz
+  static constexpr int32_t kToWin = 11;  // every answer correct
 
   eng::ObjRef intro, levelpnls;
-  std::vector<eng::ObjRef> levels;   // question panels by position
-  std::vector<eng::ObjRef> images;   // sign pictures by position
-  std::vector<std::string> des;      // sign descriptions by position
+  std::vector<eng::ObjRef> levels;  // question panels by position
+  std::vector<eng::ObjRef> images;  // sign pictures by position
+  std::vector<std::string> des;     // sign descriptions by position
   eng::Ref<eng::Text> guess, guesstwo, ActualCount, answer;
   eng::ObjRef levelfail, levelcomp, levelpause;
   eng::Ref<eng::AudioSource> click, correctaudio;

@@ -130,12 +130,20 @@ void multi_loading::Update() {
 }
 
 void multi_loading::Describe(eng::TypeBuilder<multi_loading>& t) {
-  t.Field("Car1", &multi_loading::Car1).Field("Car2", &multi_loading::Car2).Field("Car3", &multi_loading::Car3)
-      .Field("Car4", &multi_loading::Car4).Field("Car5", &multi_loading::Car5).Field("Car6", &multi_loading::Car6)
-      .Field("Car7", &multi_loading::Car7).Field("vehicles", &multi_loading::vehicles)
-      .Field("Rival_map", &multi_loading::Rival_map).Field("rivalcars", &multi_loading::rivalcars)
-      .Field("rivalcars_specs", &multi_loading::rivalcars_specs).Field("MoneyText", &multi_loading::MoneyText)
-      .Field("temp", &multi_loading::temp).Op("Rivalmap", &multi_loading::Rivalmap)
+  t.Field("Car1", &multi_loading::Car1)
+      .Field("Car2", &multi_loading::Car2)
+      .Field("Car3", &multi_loading::Car3)
+      .Field("Car4", &multi_loading::Car4)
+      .Field("Car5", &multi_loading::Car5)
+      .Field("Car6", &multi_loading::Car6)
+      .Field("Car7", &multi_loading::Car7)
+      .Field("vehicles", &multi_loading::vehicles)
+      .Field("Rival_map", &multi_loading::Rival_map)
+      .Field("rivalcars", &multi_loading::rivalcars)
+      .Field("rivalcars_specs", &multi_loading::rivalcars_specs)
+      .Field("MoneyText", &multi_loading::MoneyText)
+      .Field("temp", &multi_loading::temp)
+      .Op("Rivalmap", &multi_loading::Rivalmap)
       .Op("movenext", &multi_loading::movenext);
 }
 

@@ -13,9 +13,9 @@ int LoaderTarget(LoaderKind k, int activeIndex, eng::PrefStore& prefs);
 
 class ProgressLoader : public eng::Behaviour {
  public:
-  eng::ObjRef loadingbar;     // its Image's fill shows the progress
-  float currentamount = 0;    // percent
-  float speed = 10;           // percent per second of game time
+  eng::ObjRef loadingbar;   // its Image's fill shows the progress
+  float currentamount = 0;  // percent
+  float speed = 10;         // percent per second of game time
   void Update() override;
 
  protected:
@@ -56,8 +56,8 @@ class multi_loading final : public eng::Behaviour {
   eng::ObjRef Car1, Car2, Car3, Car4, Car5, Car6, Car7;
   eng::ObjRef vehicles, Rival_map;  // optional
   std::vector<eng::ObjRef> rivalcars, rivalcars_specs;
-  eng::Ref<eng::Text> MoneyText;    // optional
-  int32_t temp = 0;                 // the drawn rival
+  eng::Ref<eng::Text> MoneyText;  // optional
+  int32_t temp = 0;               // the drawn rival
 
   void OnEnable() override;
   void Start() override;

@@ -27,8 +27,11 @@ void SetText(eng::Ref<eng::Text>& t, const std::string& s) {
 }  // namespace
 
 void CarsSelection::Describe(eng::TypeBuilder<CarsSelection>& t) {
-  t.Field("name", &CarsSelection::name).Field("cars", &CarsSelection::cars).Field("spec", &CarsSelection::spec)
-      .Field("price", &CarsSelection::price).Field("status", &CarsSelection::status);
+  t.Field("name", &CarsSelection::name)
+      .Field("cars", &CarsSelection::cars)
+      .Field("spec", &CarsSelection::spec)
+      .Field("price", &CarsSelection::price)
+      .Field("status", &CarsSelection::status);
 }
 
 void MainMenu::Start() {
@@ -203,8 +206,14 @@ void MainMenu::Drift_Levels(int32_t driftlvl) {
   prefs().SetInt(progress::kModesel, progress::kModeselDrift);
 }
 
-void MainMenu::Setting_btn() { Click(); Show(Setting_pnl, true); }
-void MainMenu::SettingBack_btn() { Click(); Show(Setting_pnl, false); }
+void MainMenu::Setting_btn() {
+  Click();
+  Show(Setting_pnl, true);
+}
+void MainMenu::SettingBack_btn() {
+  Click();
+  Show(Setting_pnl, false);
+}
 
 void MainMenu::Shop_btn() {
   Click();
@@ -232,8 +241,14 @@ void MainMenu::SoundOff() {
   Show(menusound, true);
 }
 
-void MainMenu::Quit_btn() { Click(); Show(QuitPnl, true); }
-void MainMenu::QuitNo() { Click(); Show(QuitPnl, false); }
+void MainMenu::Quit_btn() {
+  Click();
+  Show(QuitPnl, true);
+}
+void MainMenu::QuitNo() {
+  Click();
+  Show(QuitPnl, false);
+}
 
 void MainMenu::QuitYes() {
   Click();
@@ -283,63 +298,110 @@ void MainMenu::Describe(eng::TypeBuilder<MainMenu>& t) {
       .Static("Multi_levelno", &MainMenu::Multi_levelno)
       .Static("drift_levelno", &MainMenu::drift_levelno)
       .Static("ratePromptShown", &MainMenu::ratePromptShown);
-  t.Field("MenuPnl", &MainMenu::MenuPnl).Field("Series_Selection", &MainMenu::Series_Selection)
-      .Field("ModeSelection", &MainMenu::ModeSelection).Field("LevelSelection", &MainMenu::LevelSelection)
-      .Field("LevelSelection2", &MainMenu::LevelSelection2).Field("CrisMisModePanal", &MainMenu::CrisMisModePanal)
+  t.Field("MenuPnl", &MainMenu::MenuPnl)
+      .Field("Series_Selection", &MainMenu::Series_Selection)
+      .Field("ModeSelection", &MainMenu::ModeSelection)
+      .Field("LevelSelection", &MainMenu::LevelSelection)
+      .Field("LevelSelection2", &MainMenu::LevelSelection2)
+      .Field("CrisMisModePanal", &MainMenu::CrisMisModePanal)
       .Field("ArcadeModePanal", &MainMenu::ArcadeModePanal)
       .Field("multiplayerlvl_selection", &MainMenu::multiplayerlvl_selection)
-      .Field("Driftlvl_selection", &MainMenu::Driftlvl_selection).Field("carSelection", &MainMenu::carSelection)
-      .Field("Store_pnl", &MainMenu::Store_pnl).Field("Setting_pnl", &MainMenu::Setting_pnl)
-      .Field("QuitPnl", &MainMenu::QuitPnl).Field("Pop_upPanal", &MainMenu::Pop_upPanal)
-      .Field("loading_Parking", &MainMenu::loading_Parking).Field("Multiplayer_loading", &MainMenu::Multiplayer_loading)
+      .Field("Driftlvl_selection", &MainMenu::Driftlvl_selection)
+      .Field("carSelection", &MainMenu::carSelection)
+      .Field("Store_pnl", &MainMenu::Store_pnl)
+      .Field("Setting_pnl", &MainMenu::Setting_pnl)
+      .Field("QuitPnl", &MainMenu::QuitPnl)
+      .Field("Pop_upPanal", &MainMenu::Pop_upPanal)
+      .Field("loading_Parking", &MainMenu::loading_Parking)
+      .Field("Multiplayer_loading", &MainMenu::Multiplayer_loading)
       .Field("driftmode_loading", &MainMenu::driftmode_loading)
-      .Field("MultiModeLvl_lock", &MainMenu::MultiModeLvl_lock).Field("DriftModeLvl_lock", &MainMenu::DriftModeLvl_lock)
-      .Field("multilock_popUp", &MainMenu::multilock_popUp).Field("Driftlock_popUp", &MainMenu::Driftlock_popUp)
-      .Field("menusound", &MainMenu::menusound).Field("soundOnbtn", &MainMenu::soundOnbtn)
-      .Field("SoundofBtn", &MainMenu::SoundofBtn).Field("BtnSound", &MainMenu::BtnSound)
-      .Field("totalCash", &MainMenu::totalCash).Field("ModeCash", &MainMenu::ModeCash)
-      .Field("SeriesCash", &MainMenu::SeriesCash).Field("MultilvlCash", &MainMenu::MultilvlCash)
-      .Field("LvlCash", &MainMenu::LvlCash).Field("MenuCash", &MainMenu::MenuCash)
-      .Field("Garage", &MainMenu::Garage).Field("_canvas", &MainMenu::_canvas)
-      .Field("previousCarBtn", &MainMenu::previousCarBtn).Field("playbtnevent", &MainMenu::playbtnevent)
-      .Field("levelTitle", &MainMenu::levelTitle).Field("levels", &MainMenu::levels);
-  t.Field("counter", &MainMenu::counter).Field("SelectedIndexOfColor", &MainMenu::SelectedIndexOfColor)
-      .Field("SelectedIndexOfRim", &MainMenu::SelectedIndexOfRim).Field("colorsArray", &MainMenu::colorsArray)
-      .Field("m_MainTextures", &MainMenu::m_MainTextures).Field("carMats", &MainMenu::carMats)
+      .Field("MultiModeLvl_lock", &MainMenu::MultiModeLvl_lock)
+      .Field("DriftModeLvl_lock", &MainMenu::DriftModeLvl_lock)
+      .Field("multilock_popUp", &MainMenu::multilock_popUp)
+      .Field("Driftlock_popUp", &MainMenu::Driftlock_popUp)
+      .Field("menusound", &MainMenu::menusound)
+      .Field("soundOnbtn", &MainMenu::soundOnbtn)
+      .Field("SoundofBtn", &MainMenu::SoundofBtn)
+      .Field("BtnSound", &MainMenu::BtnSound)
+      .Field("totalCash", &MainMenu::totalCash)
+      .Field("ModeCash", &MainMenu::ModeCash)
+      .Field("SeriesCash", &MainMenu::SeriesCash)
+      .Field("MultilvlCash", &MainMenu::MultilvlCash)
+      .Field("LvlCash", &MainMenu::LvlCash)
+      .Field("MenuCash", &MainMenu::MenuCash)
+      .Field("Garage", &MainMenu::Garage)
+      .Field("_canvas", &MainMenu::_canvas)
+      .Field("previousCarBtn", &MainMenu::previousCarBtn)
+      .Field("playbtnevent", &MainMenu::playbtnevent)
+      .Field("levelTitle", &MainMenu::levelTitle)
+      .Field("levels", &MainMenu::levels);
+  t.Field("counter", &MainMenu::counter)
+      .Field("SelectedIndexOfColor", &MainMenu::SelectedIndexOfColor)
+      .Field("SelectedIndexOfRim", &MainMenu::SelectedIndexOfRim)
+      .Field("colorsArray", &MainMenu::colorsArray)
+      .Field("m_MainTextures", &MainMenu::m_MainTextures)
+      .Field("carMats", &MainMenu::carMats)
       .Field("alloyMats", &MainMenu::alloyMats)
       .Field("carPreviousSelectedColorIndex", &MainMenu::carPreviousSelectedColorIndex)
       .Field("carPreviousSelectedRimIndex", &MainMenu::carPreviousSelectedRimIndex)
-      .Field("colorBtns", &MainMenu::colorBtns).Field("rimBtns", &MainMenu::rimBtns)
-      .Field("ColorPurchaseBtn", &MainMenu::ColorPurchaseBtn).Field("RimPurchaseBtn", &MainMenu::RimPurchaseBtn)
-      .Field("_carsselection", &MainMenu::_carsselection).Field("nextCarBtn", &MainMenu::nextCarBtn)
-      .Field("buyCarBtn", &MainMenu::buyCarBtn).Field("carlock_popUp", &MainMenu::carlock_popUp)
-      .Field("customizationPanel", &MainMenu::customizationPanel).Field("carPriceText", &MainMenu::carPriceText)
+      .Field("colorBtns", &MainMenu::colorBtns)
+      .Field("rimBtns", &MainMenu::rimBtns)
+      .Field("ColorPurchaseBtn", &MainMenu::ColorPurchaseBtn)
+      .Field("RimPurchaseBtn", &MainMenu::RimPurchaseBtn)
+      .Field("_carsselection", &MainMenu::_carsselection)
+      .Field("nextCarBtn", &MainMenu::nextCarBtn)
+      .Field("buyCarBtn", &MainMenu::buyCarBtn)
+      .Field("carlock_popUp", &MainMenu::carlock_popUp)
+      .Field("customizationPanel", &MainMenu::customizationPanel)
+      .Field("carPriceText", &MainMenu::carPriceText)
       .Field("carNameText", &MainMenu::carNameText);
   t.Op("SetPrefsForFirstTime", &MainMenu::SetPrefsForFirstTime)
-      .Op("Drive_btn", &MainMenu::Drive_btn).Op("Seriesbackbtn", &MainMenu::Seriesbackbtn)
-      .Op("parkingModebtn", &MainMenu::parkingModebtn).Op("drivingmode", &MainMenu::drivingmode)
-      .Op("MultilvlModebtn", &MainMenu::MultilvlModebtn).Op("DriftModebtn", &MainMenu::DriftModebtn)
+      .Op("Drive_btn", &MainMenu::Drive_btn)
+      .Op("Seriesbackbtn", &MainMenu::Seriesbackbtn)
+      .Op("parkingModebtn", &MainMenu::parkingModebtn)
+      .Op("drivingmode", &MainMenu::drivingmode)
+      .Op("MultilvlModebtn", &MainMenu::MultilvlModebtn)
+      .Op("DriftModebtn", &MainMenu::DriftModebtn)
       .Op("MultiLvlModebtn_lock", &MainMenu::MultiLvlModebtn_lock)
-      .Op("DriftModebtn_lock", &MainMenu::DriftModebtn_lock).Op("Modeback_btn", &MainMenu::Modeback_btn)
-      .Op("SelectMode", &MainMenu::SelectMode).Op("LvlBackbtn", &MainMenu::LvlBackbtn)
-      .Op("LvlBackbtnMulti", &MainMenu::LvlBackbtnMulti).Op("LvlBackbtnDrift", &MainMenu::LvlBackbtnDrift)
+      .Op("DriftModebtn_lock", &MainMenu::DriftModebtn_lock)
+      .Op("Modeback_btn", &MainMenu::Modeback_btn)
+      .Op("SelectMode", &MainMenu::SelectMode)
+      .Op("LvlBackbtn", &MainMenu::LvlBackbtn)
+      .Op("LvlBackbtnMulti", &MainMenu::LvlBackbtnMulti)
+      .Op("LvlBackbtnDrift", &MainMenu::LvlBackbtnDrift)
       .Op("EasyParkinglevels", &MainMenu::EasyParkinglevels)
-      .Op("Multiplayer_Levels", &MainMenu::Multiplayer_Levels).Op("Drift_Levels", &MainMenu::Drift_Levels)
-      .Op("Setting_btn", &MainMenu::Setting_btn).Op("SettingBack_btn", &MainMenu::SettingBack_btn)
-      .Op("Shop_btn", &MainMenu::Shop_btn).Op("ShopBack_btn", &MainMenu::ShopBack_btn)
-      .Op("SoundOn", &MainMenu::SoundOn).Op("SoundOff", &MainMenu::SoundOff).Op("Quit_btn", &MainMenu::Quit_btn)
-      .Op("QuitNo", &MainMenu::QuitNo).Op("QuitYes", &MainMenu::QuitYes).Op("PopupOff", &MainMenu::PopupOff).Op("RateGame", &MainMenu::RateGame)
-      .Op("OPenLInk", &MainMenu::OPenLInk).Op("BikeURL", &MainMenu::BikeURL)
-      .Op("UpdateCashText", &MainMenu::UpdateCashText).Op("Show_Rewarded", &MainMenu::Show_Rewarded)
+      .Op("Multiplayer_Levels", &MainMenu::Multiplayer_Levels)
+      .Op("Drift_Levels", &MainMenu::Drift_Levels)
+      .Op("Setting_btn", &MainMenu::Setting_btn)
+      .Op("SettingBack_btn", &MainMenu::SettingBack_btn)
+      .Op("Shop_btn", &MainMenu::Shop_btn)
+      .Op("ShopBack_btn", &MainMenu::ShopBack_btn)
+      .Op("SoundOn", &MainMenu::SoundOn)
+      .Op("SoundOff", &MainMenu::SoundOff)
+      .Op("Quit_btn", &MainMenu::Quit_btn)
+      .Op("QuitNo", &MainMenu::QuitNo)
+      .Op("QuitYes", &MainMenu::QuitYes)
+      .Op("PopupOff", &MainMenu::PopupOff)
+      .Op("RateGame", &MainMenu::RateGame)
+      .Op("OPenLInk", &MainMenu::OPenLInk)
+      .Op("BikeURL", &MainMenu::BikeURL)
+      .Op("UpdateCashText", &MainMenu::UpdateCashText)
+      .Op("Show_Rewarded", &MainMenu::Show_Rewarded)
       .Op("Level_status", &MainMenu::Level_status)
       .Sequence("multilock_Enoughbalance", &MainMenu::multilock_Enoughbalance);
-  t.Op("OpenGarage", &MainMenu::OpenGarage).Op("OpenCustomization", &MainMenu::OpenCustomization)
-      .Op("NewSetColor", &MainMenu::NewSetColor).Op("NewSetRim", &MainMenu::NewSetRim)
-      .Op("UnlockCarColor", &MainMenu::UnlockCarColor).Op("UnlockCarRim", &MainMenu::UnlockCarRim)
-      .Op("SetAllLocks", &MainMenu::SetAllLocks).Op("MoveRight", &MainMenu::MoveRight)
-      .Op("MoveLeft", &MainMenu::MoveLeft).Op("SelectCar", &MainMenu::SelectCar)
+  t.Op("OpenGarage", &MainMenu::OpenGarage)
+      .Op("OpenCustomization", &MainMenu::OpenCustomization)
+      .Op("NewSetColor", &MainMenu::NewSetColor)
+      .Op("NewSetRim", &MainMenu::NewSetRim)
+      .Op("UnlockCarColor", &MainMenu::UnlockCarColor)
+      .Op("UnlockCarRim", &MainMenu::UnlockCarRim)
+      .Op("SetAllLocks", &MainMenu::SetAllLocks)
+      .Op("MoveRight", &MainMenu::MoveRight)
+      .Op("MoveLeft", &MainMenu::MoveLeft)
+      .Op("SelectCar", &MainMenu::SelectCar)
       .Op("CarSelectionBack", &MainMenu::CarSelectionBack)
-      .Op("CustomizationPanelBack", &MainMenu::CustomizationPanelBack).Op("BuyCar", &MainMenu::BuyCar);
+      .Op("CustomizationPanelBack", &MainMenu::CustomizationPanelBack)
+      .Op("BuyCar", &MainMenu::BuyCar);
 }
 
 void MenuManager_1::ShowInterstitial() {
@@ -351,6 +413,7 @@ void MenuManager_1::ShowRewarded() {
 void MenuManager_1::ReloadAds() { world().LoadScene(0); }
 
 void MenuManager_1::Describe(eng::TypeBuilder<MenuManager_1>& t) {
-  t.Op("ShowInterstitial", &MenuManager_1::ShowInterstitial).Op("ShowRewarded", &MenuManager_1::ShowRewarded)
+  t.Op("ShowInterstitial", &MenuManager_1::ShowInterstitial)
+      .Op("ShowRewarded", &MenuManager_1::ShowRewarded)
       .Op("ReloadAds", &MenuManager_1::ReloadAds);
 }

@@ -11,8 +11,8 @@ void HideDoneMarkers(eng::PrefStore& prefs, const char* prefix, int count, eng::
 }
 
 const std::array<eng::ObjRef GreenFields::*, 30> GreenFields::kGreens = {
-    &GreenFields::Green1, &GreenFields::Green2, &GreenFields::Green3, &GreenFields::Green4, &GreenFields::Green5,
-    &GreenFields::Green6, &GreenFields::Green7, &GreenFields::Green8, &GreenFields::Green9, &GreenFields::Green10,
+    &GreenFields::Green1,  &GreenFields::Green2,  &GreenFields::Green3,  &GreenFields::Green4,  &GreenFields::Green5,
+    &GreenFields::Green6,  &GreenFields::Green7,  &GreenFields::Green8,  &GreenFields::Green9,  &GreenFields::Green10,
     &GreenFields::Green11, &GreenFields::Green12, &GreenFields::Green13, &GreenFields::Green14, &GreenFields::Green15,
     &GreenFields::Green16, &GreenFields::Green17, &GreenFields::Green18, &GreenFields::Green19, &GreenFields::Green20,
     &GreenFields::Green21, &GreenFields::Green22, &GreenFields::Green23, &GreenFields::Green24, &GreenFields::Green25,

@@ -15,7 +15,9 @@ void HideDoneMarkers(eng::PrefStore& prefs, const char* prefix, int count, eng::
 // The grids whose markers are separate fields Green1..GreenN.
 class GreenFields : public eng::Behaviour {
  public:
-  eng::ObjRef Green1, Green2, Green3, Green4, Green5, Green6, Green7, Green8, Green9, Green10, Green11, Green12, Green13, Green14, Green15, Green16, Green17, Green18, Green19, Green20, Green21, Green22, Green23, Green24, Green25, Green26, Green27, Green28, Green29, Green30;
+  eng::ObjRef Green1, Green2, Green3, Green4, Green5, Green6, Green7, Green8, Green9, Green10, Green11, Green12,
+      Green13, Green14, Green15, Green16, Green17, Green18, Green19, Green20, Green21, Green22, Green23, Green24,
+      Green25, Green26, Green27, Green28, Green29, Green30;
   // Marker n's field, n = 1..30.
   static const std::array<eng::ObjRef GreenFields::*, 30> kGreens;
 

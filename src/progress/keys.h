@@ -32,12 +32,12 @@ inline constexpr const char* kCameraView = "CameraView";
 inline constexpr const char* kRatedGame = "RatedGame";
 inline constexpr const char* kRatePromptAt = "RatePromptAt";
 // The settings panel. Absent (0) always means "as shipped".
-inline constexpr const char* kControlScheme = "ControlScheme";      // scheme + 1 (1 buttons .. 4 joystick)
+inline constexpr const char* kControlScheme = "ControlScheme";        // scheme + 1 (1 buttons .. 4 joystick)
 inline constexpr const char* kSteerSensitivity = "SteerSensitivity";  // percent, 50..200
-inline constexpr const char* kMusicVolume = "MusicVolume";          // percent 1..100, -1 off (the mixer reads it)
-inline constexpr const char* kEffectsVolume = "EffectsVolume";      // likewise
-inline constexpr const char* kEngineVolume = "EngineVolume";        // likewise, the car's engine note
-inline constexpr const char* kGraphicsQuality = "GraphicsQuality";  // renderer tier + 2 (1 auto .. 4 high)
+inline constexpr const char* kMusicVolume = "MusicVolume";            // percent 1..100, -1 off (the mixer reads it)
+inline constexpr const char* kEffectsVolume = "EffectsVolume";        // likewise
+inline constexpr const char* kEngineVolume = "EngineVolume";          // likewise, the car's engine note
+inline constexpr const char* kGraphicsQuality = "GraphicsQuality";    // renderer tier + 2 (1 auto .. 4 high)
 
 // Mode numbers under "mode".
 enum Mode : int { kModeEasy = 1, kModeFun = 2, kModeCrismis = 3, kModeArcade = 4, kModeQuiz = 5, kModeRival = 6 };

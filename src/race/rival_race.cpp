@@ -24,9 +24,12 @@ void Rival_PlayerPosition::OnEnable() {
 
 void Rival_PlayerPosition::Describe(eng::TypeBuilder<Rival_PlayerPosition>& t) {
   t.Field("playerPosition", &Rival_PlayerPosition::playerPosition)
-      .Field("player1", &Rival_PlayerPosition::player1).Field("player2", &Rival_PlayerPosition::player2)
-      .Field("player3", &Rival_PlayerPosition::player3).Field("player4", &Rival_PlayerPosition::player4)
-      .Field("player5", &Rival_PlayerPosition::player5).Field("player6", &Rival_PlayerPosition::player6);
+      .Field("player1", &Rival_PlayerPosition::player1)
+      .Field("player2", &Rival_PlayerPosition::player2)
+      .Field("player3", &Rival_PlayerPosition::player3)
+      .Field("player4", &Rival_PlayerPosition::player4)
+      .Field("player5", &Rival_PlayerPosition::player5)
+      .Field("player6", &Rival_PlayerPosition::player6);
 }
 
 // ---- GameManager_for2 -----------------------------------------------------------
@@ -117,14 +120,19 @@ void GameManager_for2::Win() {
 }
 
 void GameManager_for2::Describe(eng::TypeBuilder<GameManager_for2>& t) {
-  t.Field("fifthPoint", &GameManager_for2::fifthPoint).Field("Forthpoint", &GameManager_for2::Forthpoint)
-      .Field("thirdpoint", &GameManager_for2::thirdpoint).Field("seclastpoint", &GameManager_for2::seclastpoint)
-      .Field("Lastpoint", &GameManager_for2::Lastpoint).Field("WinButton", &GameManager_for2::WinButton)
+  t.Field("fifthPoint", &GameManager_for2::fifthPoint)
+      .Field("Forthpoint", &GameManager_for2::Forthpoint)
+      .Field("thirdpoint", &GameManager_for2::thirdpoint)
+      .Field("seclastpoint", &GameManager_for2::seclastpoint)
+      .Field("Lastpoint", &GameManager_for2::Lastpoint)
+      .Field("WinButton", &GameManager_for2::WinButton)
       .Field("finish", &GameManager_for2::finish);
   for (const Stage& s : kChain) t.Static(s.counterName, s.counter);
   t.Op("Win", &GameManager_for2::Win)
-      .Sequence("Final_Check", &GameManager_for2::Final_Check).Sequence("Sec_check", &GameManager_for2::Sec_check)
-      .Sequence("Thir_Check", &GameManager_for2::Thir_Check).Sequence("forth_Check", &GameManager_for2::forth_Check)
+      .Sequence("Final_Check", &GameManager_for2::Final_Check)
+      .Sequence("Sec_check", &GameManager_for2::Sec_check)
+      .Sequence("Thir_Check", &GameManager_for2::Thir_Check)
+      .Sequence("forth_Check", &GameManager_for2::forth_Check)
       .Sequence("fifth_Check", &GameManager_for2::fifth_Check);
 }
 
@@ -180,8 +188,10 @@ void CheckpointWheels::OnDisable() {
 }
 
 void CheckpointWheels::Describe(eng::TypeBuilder<CheckpointWheels>& t) {
-  t.Field("counter", &CheckpointWheels::counter).Field("car", &CheckpointWheels::car)
-      .Field("height", &CheckpointWheels::height).Field("wheelsInside", &CheckpointWheels::wheelsInside);
+  t.Field("counter", &CheckpointWheels::counter)
+      .Field("car", &CheckpointWheels::car)
+      .Field("height", &CheckpointWheels::height)
+      .Field("wheelsInside", &CheckpointWheels::wheelsInside);
 }
 
 // ---- RaceCourse -----------------------------------------------------------------
@@ -212,7 +222,9 @@ void RivalLook::Awake() {
 }
 
 void RivalLook::Describe(eng::TypeBuilder<RivalLook>& t) {
-  t.Field("car", &RivalLook::car).Field("rim", &RivalLook::rim).Field("paint", &RivalLook::paint)
+  t.Field("car", &RivalLook::car)
+      .Field("rim", &RivalLook::rim)
+      .Field("paint", &RivalLook::paint)
       .Field("shiftUpRPM", &RivalLook::shiftUpRPM);
 }
 

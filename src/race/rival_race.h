@@ -67,9 +67,9 @@ class colorChanger : public eng::Behaviour {
 // every frame while the checkpoint is shown and put back to 0 when it goes.
 class CheckpointWheels : public eng::Behaviour {
  public:
-  std::string counter;   // a GameManager_for2 counter name, e.g. "parkingCounter4"
-  eng::ObjRef car;       // empty: the active object tagged "Player"
-  float height = 2;      // how far above or below the bay a wheel still counts
+  std::string counter;  // a GameManager_for2 counter name, e.g. "parkingCounter4"
+  eng::ObjRef car;      // empty: the active object tagged "Player"
+  float height = 2;     // how far above or below the bay a wheel still counts
   int32_t wheelsInside = 0;
   void Update() override;
   void OnDisable() override;

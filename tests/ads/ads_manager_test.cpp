@@ -1,5 +1,7 @@
 // The ad manager, the ad scene objects and the SDK layer under them, on the
 // shipped prefab and settings, with the real local ad network and its thread.
+#include "ads/ads_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <thread>
 
 #include "ads/ad_scene_objects.h"
-#include "ads/ads_manager.h"
 #include "app/game.h"
 #include "platform/ads/local_network.h"
 #include "platform/engine/json.h"
@@ -79,7 +80,8 @@ TEST_F(AdsManagerTest, ShowRequestsInTheFirstThreeSecondsDoNothing) {
 TEST_F(AdsManagerTest, ShownInterstitialIsNotShownAgainBeforeItsReload) {
   h.Run("wait 4\ncall AdsManager.Show_Interstitial\nstep");
   auto first = AdsManager::instance->interstitial;
-  EXPECT_EQ(AdLines(), std::vector<std::string>({"HandleRewardedAdLoaded event received", "HandleAdOpening event received"}));
+  EXPECT_EQ(AdLines(),
+            std::vector<std::string>({"HandleRewardedAdLoaded event received", "HandleAdOpening event received"}));
   EXPECT_FALSE(first->IsLoaded());
 
   // The game runs on under it: game time passes and a second request shows nothing.
@@ -140,9 +142,9 @@ TEST_F(AdsManagerTest, RewardedAdWatchedToTheEndChangesNoStoredValue) {
   EXPECT_EQ(rewards.load(), 1);
   h.Run("ads close\nstep\nwait 4");
   EXPECT_EQ(h.prefs.writes.size(), writes);
-  EXPECT_EQ(AdLines(), std::vector<std::string>({"HandleRewardedAdLoaded event received",
-                                                 "HandleRewardedAdOpening event received",
-                                                 "HandleRewardedAdLoaded event received"}));
+  EXPECT_EQ(AdLines(),
+            std::vector<std::string>({"HandleRewardedAdLoaded event received", "HandleRewardedAdOpening event received",
+                                      "HandleRewardedAdLoaded event received"}));
 }
 
 TEST_F(AdsManagerTest, RewardedShowFailureIsLoggedAndNotReloaded) {

@@ -48,7 +48,7 @@ class Banners : public ::testing::Test {
           bool apart = wd.rect.x + wd.rect.w <= r.x || r.x + r.w <= wd.rect.x || wd.rect.y + wd.rect.h <= r.y ||
                        r.y + r.h <= wd.rect.y;
           EXPECT_TRUE(apart) << wd.object->name() << " at " << wd.rect.x << "," << wd.rect.y << " " << wd.rect.w << "x"
-                            << wd.rect.h << " under a banner at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+                             << wd.rect.h << " under a banner at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
         }
       }
     }

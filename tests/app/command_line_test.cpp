@@ -183,7 +183,8 @@ TEST(CommandLine, StartsAtTheNamedScene) {
 TEST(CommandLine, EveryBuildIndexLoads) {
   TempDir save;
   std::string script;
-  for (int i = 0; i < 8; ++i) script += "scene " + std::to_string(i) + "\nstep 3\nexpect scene == " + std::to_string(i) + "\n";
+  for (int i = 0; i < 8; ++i)
+    script += "scene " + std::to_string(i) + "\nstep 3\nexpect scene == " + std::to_string(i) + "\n";
   auto r = RunScript(script, save.path());
   EXPECT_EQ(r.status, 0) << r.err;
 }
@@ -235,9 +236,10 @@ TEST(CommandLine, PressAndBrokenScenesInADataFolderOfItsOwn) {
   data.Scene(1, "{ \"objects\": [\n  { \"name\": \"A\",\n    \"components\": [ { \"type\": \"Nope\" } ] }\n] }\n");
   DataOverride use(data.path());
   TempDir save;
-  auto r = RunScript("expect get AudioSource.plays == 0\npress Play\nexpect get AudioSource.plays == 1\n"
-                     "expect get AudioSource.playing == true\nscene 1\n",
-                     save.path());
+  auto r = RunScript(
+      "expect get AudioSource.plays == 0\npress Play\nexpect get AudioSource.plays == 1\n"
+      "expect get AudioSource.playing == true\nscene 1\n",
+      save.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "<stdin>:5: scene 1: data/scenes/1.json:3: unknown component type 'Nope'\n");
   auto start = RunParking({"--headless", "--data-dir", save.path(), "--scene", "1", "--exec", "-"}, "echo x\n");

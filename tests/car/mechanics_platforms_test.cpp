@@ -1,6 +1,7 @@
+#include "car/mechanics_platforms.h"
+
 #include <gtest/gtest.h>
 
-#include "car/mechanics_platforms.h"
 #include "car/mechanics_support.h"
 
 namespace {
@@ -34,9 +35,7 @@ TEST(MechanicsPlatform, PinsZForTheHoldThenClearsEveryConstraint) {
     EXPECT_FALSE(trigger.Get<eng::BoxCollider>()->enabled());
     EXPECT_EQ(MechanicsWorld::Count(w.Log(), "Player a gya"), 1);
     const bool platform = std::string(c.scene) == "platform";
-    if (platform) {
-      EXPECT_EQ(w.Obj("Rider").parent(), &trigger);
-    }
+    if (platform) { EXPECT_EQ(w.Obj("Rider").parent(), &trigger); }
     double t0 = w.Now();
 
     w.world().SendContact(eng::World::Contact::TriggerEnter, trigger, car.object());

@@ -191,7 +191,8 @@ TEST(QuizScreen, NoBannerCoversAButton) {
       for (auto& wd : ws) {
         auto* btn = wd.object->Get<eng::Button>();
         if (!btn || !btn->enabled() || wd.object->name().starts_with("StaticAd")) continue;  // banners share a place
-        EXPECT_FALSE(Overlap(wd.rect, shown->rect)) << banner << " covers " << wd.object->name() << " at " << w << "x" << h;
+        EXPECT_FALSE(Overlap(wd.rect, shown->rect))
+            << banner << " covers " << wd.object->name() << " at " << w << "x" << h;
       }
     }
     b->SetActive(false);

@@ -26,11 +26,16 @@ TEST_F(StoreLinks, EachButtonOpensItsPage) {
     const char* op;
     const char* page;
   } links[] = {
-      {7, "Staticadswork.Ad1", "store.pageA"},        {7, "Staticadswork.Ad2", "store.pageB"},
-      {7, "Staticadswork.Ad3", "store.pageC"},        {7, "Staticadswork.Ad4", "store.pageD"},
-      {2, "EasyParking.Gamelinksniper", "store.pageA"}, {3, "FunParking.Gamelinksniper", "store.pageB"},
-      {4, "CrismisMode.Ad1", "store.pageA"},          {5, "ArcadeMode.Gamelinksniper", "store.pageB"},
-      {6, "MultiplayerMode_Parking.Gamelinksniper", "store.pageA"}, {1, "MainMenu.BikeURL", "store.pageC"},
+      {7, "Staticadswork.Ad1", "store.pageA"},
+      {7, "Staticadswork.Ad2", "store.pageB"},
+      {7, "Staticadswork.Ad3", "store.pageC"},
+      {7, "Staticadswork.Ad4", "store.pageD"},
+      {2, "EasyParking.Gamelinksniper", "store.pageA"},
+      {3, "FunParking.Gamelinksniper", "store.pageB"},
+      {4, "CrismisMode.Ad1", "store.pageA"},
+      {5, "ArcadeMode.Gamelinksniper", "store.pageB"},
+      {6, "MultiplayerMode_Parking.Gamelinksniper", "store.pageA"},
+      {1, "MainMenu.BikeURL", "store.pageC"},
   };
   for (const Link& l : links) {
     SCOPED_TRACE(l.op);

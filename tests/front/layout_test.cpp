@@ -19,7 +19,12 @@ struct R {
 };
 R MakeRect(float ax, float ay, float x, float y, float w, float h) { return {ax, ay, x, y, w, h}; }
 void Fill(eng::Rect& rc, const R& r) {
-  rc.anchorX = r.ax; rc.anchorY = r.ay; rc.x = r.x; rc.y = r.y; rc.w = r.w; rc.h = r.h;
+  rc.anchorX = r.ax;
+  rc.anchorY = r.ay;
+  rc.x = r.x;
+  rc.y = r.y;
+  rc.w = r.w;
+  rc.h = r.h;
 }
 PixelRect PlaceR(const PixelRect& parent, const R& r, float s) {
   eng::Rect rc;
@@ -193,14 +198,14 @@ TEST_F(WindowWidgets, EscapeStandsForTheTopmostButtonMarkedBack) {
 // pause panel's Home sits over the gear selector.
 TEST_F(WindowWidgets, TapsGoToWhatIsOnTopAtEveryScreenShape) {
   h.Run("scene 1\nset MainMenu.LevelNo 1\npref mode 1\nscene 2\nwait 6\npress EasyParking.Pause");
-  for (auto [sw, sh] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720}, std::pair{1560, 720},
-                        std::pair{1600, 720}}) {
+  for (auto [sw, sh] :
+       {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720}, std::pair{1560, 720}, std::pair{1600, 720}}) {
     auto ws = front::CollectWidgets(w, sw, sh);
     eng::Button* home = nullptr;
     for (const front::Widget& wd : ws)
       if (auto* b = wd.object->Get<eng::Button>(); b && b->onClick.op && b->onClick.op->name == "Home" &&
-                                                    wd.object->parent() && wd.object->parent()->parent() &&
-                                                    wd.object->parent()->parent()->name() == "PausePanel")
+                                                   wd.object->parent() && wd.object->parent()->parent() &&
+                                                   wd.object->parent()->parent()->name() == "PausePanel")
         home = b;
     ASSERT_TRUE(home) << sw << "x" << sh << ": no Home on the pause panel";
     PixelRect r = front::WidgetRect(home->object(), sw, sh);
@@ -209,8 +214,8 @@ TEST_F(WindowWidgets, TapsGoToWhatIsOnTopAtEveryScreenShape) {
       for (float fy : {0.1f, 0.5f, 0.9f}) {
         const front::Widget* t = front::TouchedAt(ws, r.x + r.w * fx, r.y + r.h * fy);
         ASSERT_TRUE(t) << sw << "x" << sh;
-        EXPECT_EQ(t->object, &home->object()) << sw << "x" << sh << " at " << fx << "," << fy << ": "
-                                              << t->object->name() << " took the tap";
+        EXPECT_EQ(t->object, &home->object())
+            << sw << "x" << sh << " at " << fx << "," << fy << ": " << t->object->name() << " took the tap";
       }
     // Anywhere on the panel, no driving control under it takes a finger.
     for (const front::Widget& wd : ws) {
@@ -218,8 +223,8 @@ TEST_F(WindowWidgets, TapsGoToWhatIsOnTopAtEveryScreenShape) {
                      wd.object->Get<eng::SteeringWheel>() || wd.object->Get<eng::Joystick>();
       if (!control) continue;
       const front::Widget* t = front::TouchedAt(ws, wd.rect.cx(), wd.rect.cy());
-      EXPECT_TRUE(t && t->object != wd.object) << sw << "x" << sh << ": " << wd.object->name()
-                                               << " takes taps under the pause panel";
+      EXPECT_TRUE(t && t->object != wd.object)
+          << sw << "x" << sh << ": " << wd.object->name() << " takes taps under the pause panel";
     }
   }
   // The tap itself at 800x600: Home goes home and the gear stays in drive.
@@ -227,8 +232,8 @@ TEST_F(WindowWidgets, TapsGoToWhatIsOnTopAtEveryScreenShape) {
   std::string gear = h.Run("get GearSelector.value");
   const front::Widget* homeW = nullptr;
   for (const front::Widget& wd : ws)
-    if (auto* b = wd.object->Get<eng::Button>(); b && b->onClick.op && b->onClick.op->name == "Home" &&
-                                                  front::TouchedAt(ws, wd.rect.cx(), wd.rect.cy()) == &wd)
+    if (auto* b = wd.object->Get<eng::Button>();
+        b && b->onClick.op && b->onClick.op->name == "Home" && front::TouchedAt(ws, wd.rect.cx(), wd.rect.cy()) == &wd)
       homeW = &wd;
   ASSERT_TRUE(homeW);
   front::Input in;

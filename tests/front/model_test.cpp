@@ -36,7 +36,8 @@ bool IsImage(const std::string& s) {
 void Collect(const nlohmann::json& j, std::set<std::string>& models, std::set<std::string>& images) {
   if (j.is_object()) {
     for (auto& [k, v] : j.items()) {
-      if (v.is_string() && (k == "model" || k == "rim") && !v.get<std::string>().empty()) models.insert(v.get<std::string>());
+      if (v.is_string() && (k == "model" || k == "rim") && !v.get<std::string>().empty())
+        models.insert(v.get<std::string>());
       if (v.is_string() && IsImage(v.get<std::string>())) images.insert(v.get<std::string>());
       Collect(v, models, images);
     }
@@ -93,7 +94,8 @@ TEST_P(BrokenModels, NameTheFileAndKeepTheOldScene) {
   SceneData data({"First", "Second"});
   data.Scene(0, kFirst);
   data.Scene(1, std::string(R"({ "objects": [ { "name": "New", "components": [
-      { "type": "MeshRenderer", "mesh": "cone", "model": ")") + b.model + R"(" } ] } ] })");
+      { "type": "MeshRenderer", "mesh": "cone", "model": ")") +
+                    b.model + R"(" } ] } ] })");
   if (!b.bytes.empty()) {
     fs::create_directories(data.path() + "/models/props");
     std::ofstream(data.path() + "/models/props/x.glb", std::ios::binary) << b.bytes;
@@ -108,16 +110,18 @@ TEST_P(BrokenModels, NameTheFileAndKeepTheOldScene) {
   EXPECT_EQ(m.world().Find("New"), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BrokenModels, testing::Values(
-    BrokenModel{"Missing", "", "props/x.glb", "data/models/props/x.glb: no such model file"},
-    BrokenModel{"NotGlb", "solid cone\nendsolid\n....", "props/x.glb",
-                "data/models/props/x.glb: not a glTF binary (no glTF header)"},
-    BrokenModel{"Short", "glTF", "props/x.glb", "data/models/props/x.glb: too short for a glTF binary"},
-    BrokenModel{"Version1", Glb(1, 0, "{}"), "props/x.glb", "data/models/props/x.glb: glTF version 1, not 2"},
-    BrokenModel{"CutShort", Glb(2, 64, "{}"), "props/x.glb",
-                "data/models/props/x.glb: cut short or padded: the header says 88 bytes, the file has 24"},
-    BrokenModel{"OutsideData", "", "../scenes/0.json",
-                "data/models/../scenes/0.json: a model is named by a path inside data/models"}),
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenModels,
+    testing::Values(
+        BrokenModel{"Missing", "", "props/x.glb", "data/models/props/x.glb: no such model file"},
+        BrokenModel{"NotGlb", "solid cone\nendsolid\n....", "props/x.glb",
+                    "data/models/props/x.glb: not a glTF binary (no glTF header)"},
+        BrokenModel{"Short", "glTF", "props/x.glb", "data/models/props/x.glb: too short for a glTF binary"},
+        BrokenModel{"Version1", Glb(1, 0, "{}"), "props/x.glb", "data/models/props/x.glb: glTF version 1, not 2"},
+        BrokenModel{"CutShort", Glb(2, 64, "{}"), "props/x.glb",
+                    "data/models/props/x.glb: cut short or padded: the header says 88 bytes, the file has 24"},
+        BrokenModel{"OutsideData", "", "../scenes/0.json",
+                    "data/models/../scenes/0.json: a model is named by a path inside data/models"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #if PARKING_HAS_FRONT
@@ -146,7 +150,8 @@ TEST(ModelFiles, EveryShippedModelAndTextureReads) {
 TEST(ModelFiles, AFrameThatHoldsNoModelIsRefusedByTheReader) {
   testing_support::TempDir t;
   fs::create_directory(t.File("models"));
-  t.Write("models/bad.glb", Glb(2, 0, R"({"asset": {"version": "2.0"}, "meshes": [{"primitives": [{"attributes": {"POSITION": 7}}]}]})"));
+  t.Write("models/bad.glb",
+          Glb(2, 0, R"({"asset": {"version": "2.0"}, "meshes": [{"primitives": [{"attributes": {"POSITION": 7}}]}]})"));
   std::string err;
   ASSERT_TRUE(eng::CheckGlbFile(t.path(), "bad.glb", err)) << "the frame itself is sound: " << err;
   front::ModelData d;
@@ -184,7 +189,8 @@ TEST(CarModels, SevenCarsOfTheirOwnSizes) {
     EXPECT_NEAR(d.hi.y, c.height, 0.08f * c.height) << c.name;
     EXPECT_LT(d.lo.y, c.wheelRadius) << c.name << " floats over its wheels";
     sizes.insert({int(size.x * 20), int(size.y * 20), int(size.z * 20)});
-    for (const char* n : {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"}) EXPECT_TRUE(d.nodes.count(n)) << c.name << " " << n;
+    for (const char* n : {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"})
+      EXPECT_TRUE(d.nodes.count(n)) << c.name << " " << n;
   }
   EXPECT_EQ(sizes.size(), 7u) << "two cars of one size";
 }
@@ -198,7 +204,8 @@ TEST(CarModels, AnyPaintAndAnyRimOnEveryCar) {
   for (size_t i = 0; i < cars.size(); ++i) {
     objects += std::string(i ? "," : "") + R"({ "name": "Car)" + std::to_string(i) + R"(", "position": [)" +
                std::to_string(i * 10) + R"(, 0.7, 0], "components": [ { "type": "MeshRenderer", "mesh": "car",
-        "size": [1.8, 1.4, 4.3], "model": ")" + cars[i].model + R"(", "rim": "wheels/rim_)" + std::to_string(i + 1) +
+        "size": [1.8, 1.4, 4.3], "model": ")" +
+               cars[i].model + R"(", "rim": "wheels/rim_)" + std::to_string(i + 1) +
                R"(.glb", "color": [0.9, 0.1, 0.2, 1] } ] })";
   }
   data.Scene(0, R"({ "objects": [)" + objects + "] }");

@@ -30,9 +30,9 @@ class ScreenShapes : public ::testing::Test {
         if (!text && !button) continue;
         const front::PixelRect& r = wd.rect;
         EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= s.w + 0.5f && r.y + r.h <= s.h + 0.5f)
-            << where << " at " << s.w << "x" << s.h << " (" << s.name << "): " << (text ? "'" + t->text + "'" : "a button")
-            << " (" << wd.object->name() << ") at " << r.x << "," << r.y << " " << r.w << "x" << r.h
-            << " is off the screen";
+            << where << " at " << s.w << "x" << s.h << " (" << s.name
+            << "): " << (text ? "'" + t->text + "'" : "a button") << " (" << wd.object->name() << ") at " << r.x << ","
+            << r.y << " " << r.w << "x" << r.h << " is off the screen";
       }
   }
 };

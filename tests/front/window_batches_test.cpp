@@ -123,8 +123,10 @@ TEST_F(WindowBatches, AMirroredItemKeepsItsOutwardFaces) {
   ASSERT_TRUE(items[0].merged);
   const front::MeshData& m = *items[0].mesh->cpu;
   auto facing = [&](size_t t) {
-    const front::Vertex &a = m.vertices[m.indices[t]], &c1 = m.vertices[m.indices[t + 1]], &c2 = m.vertices[m.indices[t + 2]];
-    glm::vec3 n = glm::cross(glm::vec3(c1.px - a.px, c1.py - a.py, c1.pz - a.pz), glm::vec3(c2.px - a.px, c2.py - a.py, c2.pz - a.pz));
+    const front::Vertex &a = m.vertices[m.indices[t]], &c1 = m.vertices[m.indices[t + 1]],
+                        &c2 = m.vertices[m.indices[t + 2]];
+    glm::vec3 n = glm::cross(glm::vec3(c1.px - a.px, c1.py - a.py, c1.pz - a.pz),
+                             glm::vec3(c2.px - a.px, c2.py - a.py, c2.pz - a.pz));
     return glm::dot(n, glm::vec3(a.nx, a.ny, a.nz)) > 0;
   };
   bool first = facing(0);

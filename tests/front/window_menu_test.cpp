@@ -139,7 +139,8 @@ TEST_F(WindowMenus, ArrowsEnterAndEscapeDoTheSameAndAToastShowsOverEverything) {
     std::string file = tmp_.File(name);
     Console("screenshot " + file);
     if (const char* keep = std::getenv("PARKING_SHOTS_DIR"))
-      std::filesystem::copy_file(file, std::string(keep) + "/" + name, std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(file, std::string(keep) + "/" + name,
+                                 std::filesystem::copy_options::overwrite_existing);
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 3);
     std::vector<unsigned char> out;

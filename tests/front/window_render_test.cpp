@@ -85,7 +85,8 @@ class WindowRender : public ::testing::Test {
     std::string file = tmp_.File(name);
     Run("screenshot " + file);
     if (const char* keep = std::getenv("PARKING_SHOTS_DIR"))
-      std::filesystem::copy_file(file, std::string(keep) + "/" + name, std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(file, std::string(keep) + "/" + name,
+                                 std::filesystem::copy_options::overwrite_existing);
     Shot s;
     int n = 0;
     unsigned char* px = stbi_load(file.c_str(), &s.w, &s.h, &n, 3);
@@ -143,8 +144,7 @@ TEST_F(WindowRender, TheAssistMirrorShowsTheSkyAtTheTop) {
 GLenum DrawAlone(eng::World& w) {
   front::Renderer r;
   std::string err;
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  while (glGetError() != GL_NO_ERROR) {}
   EXPECT_TRUE(r.Init(err)) << err;
   r.DrawWorld(w, 1280, 720, {"mirror"});
   r.DrawFloorFrame(1280, 720);

@@ -48,13 +48,17 @@ TEST(WindowScript, ScreenshotsFromAScriptShowItsFramesAndRepeatExactly) {
     std::filesystem::create_directories(dir);
     tmp.Write(tag + ".cfg",
               "wait 3\n"
-              "screenshot " + dir + "/menu.png\n"
-              "press MainMenu.Drive_btn\n"
-              "wait 1\n"
-              "screenshot " + dir + "/series.png\n"
-              "expect active MainMenu.Series_Selection == 1\n");
-    return testing_support::RunParking({"--size", "800x600", "--mute", "--seed", "5", "--data-dir", dir + "/save",
-                                        "--exec", tmp.File(tag + ".cfg")});
+              "screenshot " +
+                  dir +
+                  "/menu.png\n"
+                  "press MainMenu.Drive_btn\n"
+                  "wait 1\n"
+                  "screenshot " +
+                  dir +
+                  "/series.png\n"
+                  "expect active MainMenu.Series_Selection == 1\n");
+    return testing_support::RunParking(
+        {"--size", "800x600", "--mute", "--seed", "5", "--data-dir", dir + "/save", "--exec", tmp.File(tag + ".cfg")});
   };
   auto first = run("a");
   ASSERT_EQ(first.status, 0) << first.err;
@@ -75,8 +79,8 @@ TEST(WindowScript, AFailingLineInTheWindowStopsWithStatus1AndNamesTheLine) {
   if (!x.ok()) GTEST_SKIP() << x.error();
   testing_support::TempDir tmp;
   tmp.Write("s.cfg", "step 2\nexpect scene == 99\necho not reached\n");
-  auto r = testing_support::RunParking({"--size", "640x480", "--mute", "--data-dir", tmp.File("save"), "--exec",
-                                        tmp.File("s.cfg")});
+  auto r = testing_support::RunParking(
+      {"--size", "640x480", "--mute", "--data-dir", tmp.File("save"), "--exec", tmp.File("s.cfg")});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find(":2:"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("not reached"), std::string::npos);

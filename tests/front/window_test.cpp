@@ -77,7 +77,8 @@ class WindowGame : public ::testing::Test {
     Console("screenshot " + file);  // the console's own command, as a script would
     // PARKING_SHOTS_DIR keeps the pictures for a look by eye.
     if (const char* keep = std::getenv("PARKING_SHOTS_DIR"))
-      std::filesystem::copy_file(file, std::string(keep) + "/" + name, std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(file, std::string(keep) + "/" + name,
+                                 std::filesystem::copy_options::overwrite_existing);
     Shot s;
     int n = 0;
     unsigned char* px = stbi_load(file.c_str(), &s.w, &s.h, &n, 3);
@@ -105,7 +106,13 @@ class WindowGame : public ::testing::Test {
       for (int x = 0; x < a.w; ++x) {
         const unsigned char *p = a.at(x, y), *q = b.at(x, y);
         bool d = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
-        if (r.Contains(x + 0.5f, y + 0.5f)) { ++inN; in += d; } else { ++outN; out += d; }
+        if (r.Contains(x + 0.5f, y + 0.5f)) {
+          ++inN;
+          in += d;
+        } else {
+          ++outN;
+          out += d;
+        }
       }
     return {inN ? double(in) / inN : 0, outN ? double(out) / outN : 0};
   }
@@ -148,7 +155,8 @@ TEST_F(WindowGame, SplashLeadsToTheMenuWhoseButtonsAreWhereTheirWidgetsSayAndDri
   EXPECT_EQ(Console("active MainMenu.Series_Selection"), "0");
   win_->PushTap(r.cx(), r.cy());
   Frames(3);
-  EXPECT_EQ(Console("active MainMenu.Series_Selection"), "1") << "a tap on the drive button did not open the series panel";
+  EXPECT_EQ(Console("active MainMenu.Series_Selection"), "1")
+      << "a tap on the drive button did not open the series panel";
   EXPECT_EQ(Console("active MainMenu.MenuPnl"), "0");
   ExpectNotBlank(Screenshot("series.png"));
 }
@@ -172,7 +180,10 @@ TEST_F(WindowGame, ALevelShowsTheCarAndTheControls) {
   std::vector<eng::Component*> shown;
   std::function<void(eng::Object&)> hide = [&](eng::Object& o) {
     for (auto& c : o.components())
-      if (dynamic_cast<eng::MeshRenderer*>(c.get()) && c->enabled()) { c->SetEnabled(false); shown.push_back(c.get()); }
+      if (dynamic_cast<eng::MeshRenderer*>(c.get()) && c->enabled()) {
+        c->SetEnabled(false);
+        shown.push_back(c.get());
+      }
     for (eng::Object* k : o.children()) hide(*k);
   };
   hide(*car);
@@ -190,10 +201,13 @@ TEST_F(WindowGame, AnInterstitialCoversTheGameTakesEveryTapAndClosesWithItsButto
   eng::ads::LocalAdNetwork& net = w.services().ads->network();
   auto onScreen = [&] { return net.Snapshot().fullScreen.has_value(); };
   // Asked for until it has loaded; the splash runs on underneath.
-  ASSERT_TRUE(FramesUntil([&] {
-    Console("call AdsManager.Show_Interstitial");
-    return onScreen();
-  }, 30 * 10)) << "no interstitial came up";
+  ASSERT_TRUE(FramesUntil(
+      [&] {
+        Console("call AdsManager.Show_Interstitial");
+        return onScreen();
+      },
+      30 * 10))
+      << "no interstitial came up";
   ASSERT_EQ(net.Snapshot().fullScreen->format, eng::ads::Format::Interstitial);
   front::AdLayout ad = front::LayOutAds(net.Snapshot(), 1280, 720);
   Shot shown = Screenshot("interstitial.png");
@@ -357,7 +371,10 @@ class WindowTour : public WindowGame, public ::testing::WithParamInterface<TourS
     std::vector<eng::Component*> shown;
     std::function<void(eng::Object&)> hide = [&](eng::Object& o) {
       for (auto& c : o.components())
-        if (dynamic_cast<eng::MeshRenderer*>(c.get()) && c->enabled()) { c->SetEnabled(false); shown.push_back(c.get()); }
+        if (dynamic_cast<eng::MeshRenderer*>(c.get()) && c->enabled()) {
+          c->SetEnabled(false);
+          shown.push_back(c.get());
+        }
       for (eng::Object* k : o.children()) hide(*k);
     };
     hide(*car);
@@ -371,11 +388,14 @@ class WindowTour : public WindowGame, public ::testing::WithParamInterface<TourS
         if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 60) continue;
         ++carPixels;
         for (const front::PixelRect& r : controls)
-          if (r.Contains(x + 0.5f, y + 0.5f)) { ++covered; break; }
+          if (r.Contains(x + 0.5f, y + 0.5f)) {
+            ++covered;
+            break;
+          }
       }
     ASSERT_GT(carPixels, 500u) << Where("level") << ": the car is not in view";
-    EXPECT_LT(double(covered) / carPixels, 0.02) << Where("level") << ": the driving controls cover "
-                                                 << 100.0 * covered / carPixels << "% of the car";
+    EXPECT_LT(double(covered) / carPixels, 0.02)
+        << Where("level") << ": the driving controls cover " << 100.0 * covered / carPixels << "% of the car";
   }
   std::unique_ptr<testing_support::Xvfb> shapeX_;
 };
@@ -422,8 +442,7 @@ TEST_P(WindowTour, MenuGarageQuizAndALevelKeepTheirTextsOnTheScreenAndTheCarClea
   EXPECT_EQ(Console("active PausePanel"), "0") << "Start did not resume";
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowShapes, WindowTour,
-                         ::testing::Values(TourShape{800, 600}, TourShape{1600, 720}),
+INSTANTIATE_TEST_SUITE_P(WindowShapes, WindowTour, ::testing::Values(TourShape{800, 600}, TourShape{1600, 720}),
                          [](const auto& i) { return std::to_string(i.param.w) + "x" + std::to_string(i.param.h); });
 
 TEST_F(WindowGame, ShadersAlsoCompileAsGlslEs300) {

@@ -22,9 +22,15 @@ class Xvfb {
  public:
   explicit Xvfb(int width = 1280, int height = 720) {
     const char* bin = "/usr/bin/Xvfb";
-    if (!std::filesystem::exists(bin)) { error_ = "Xvfb is not installed (scripts/deps installs xvfb)"; return; }
+    if (!std::filesystem::exists(bin)) {
+      error_ = "Xvfb is not installed (scripts/deps installs xvfb)";
+      return;
+    }
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) { error_ = "cannot start Xvfb: no pipe"; return; }
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+      error_ = "cannot start Xvfb: no pipe";
+      return;
+    }
     // Kept clear of the child's descriptor number: a dup2 onto itself would keep close-on-exec.
     int high = fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
     close(fds[1]);
@@ -32,8 +38,8 @@ class Xvfb {
     // The server writes the display number it took to this descriptor once it listens.
     constexpr int kChildFd = 3;
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24", fd = std::to_string(kChildFd);
-    const char* argv[] = {bin, "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-                          nullptr};
+    const char* argv[] = {bin,         "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                          "-nolisten", "tcp",        "-noreset", nullptr};
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[1], kChildFd);  // dup2 clears close-on-exec

@@ -2,8 +2,8 @@
 // of a play session, a disk that is full from the start or fills during play,
 // a save folder that is read-only, and a second copy on the same folder. Every committed value stays, the store
 // opens afterwards, and the game says what happened in one line and plays on.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -106,13 +106,12 @@ TEST(HardeningFaults, KillNineDuringPlayLosesNothingCommitted) {
     Child c("parking", {"--headless", "--data-dir", save.path(), "--seed", "7", "--exec", scripts.File("s.txt")});
     std::string out;
     if (round == 0) {
-      while (c.ReadSome(out, 1000)) {
-      }
+      while (c.ReadSome(out, 1000)) {}
       ASSERT_EQ(c.Wait(), 0);
       session = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     } else {
-      auto killAt = started + std::chrono::microseconds(std::uniform_int_distribution<int64_t>(
-                                  0, session.count() * 11 / 10)(rng));
+      auto killAt = started + std::chrono::microseconds(
+                                  std::uniform_int_distribution<int64_t>(0, session.count() * 11 / 10)(rng));
       while (std::chrono::steady_clock::now() < killAt)
         if (!c.ReadSome(out, 1)) break;
     }
@@ -146,20 +145,18 @@ TEST(HardeningFaults, KillNineDuringPlayLosesNothingCommitted) {
     // A completion in flight may have paid without printing it; none is ever lost.
     EXPECT_GE(got["Cash"], paid) << "round " << round;
     EXPECT_EQ(got["Cash"] % 500, 0) << "round " << round;
-    if (!committed.empty()) {
-      EXPECT_EQ(got["FirstTime"], 1);
-    }
+    if (!committed.empty()) { EXPECT_EQ(got["FirstTime"], 1); }
   }
-  EXPECT_GT(killedMidWrite, kRounds / 2) << "most kills land while the game runs (a session takes "
-                                         << session.count() << " us)";
+  EXPECT_GT(killedMidWrite, kRounds / 2) << "most kills land while the game runs (a session takes " << session.count()
+                                         << " us)";
   EXPECT_GT(committed.size(), 50u) << "the sessions got far enough to write";
   EXPECT_GT(paid, 0) << "some completions paid before a kill";
   // And the game itself opens what the kills left.
   auto r = RunScript("expect pref FirstTime == 1\necho ok\n", save.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  std::cout << "kills survived: " << kRounds << " (" << killedMidWrite << " mid-session), committed values checked: "
-            << committed.size() << "\n";
+  std::cout << "kills survived: " << kRounds << " (" << killedMidWrite
+            << " mid-session), committed values checked: " << committed.size() << "\n";
 }
 
 TEST(HardeningFaults, AFullDiskKeepsTheLastGoodValuesAndPlaysOn) {
@@ -188,9 +185,10 @@ TEST(HardeningFaults, AFullDiskKeepsTheLastGoodValuesAndPlaysOn) {
 
   // Full from the start: the store cannot open for writing, the saved values are read.
   fill(0);
-  auto full = RunScript("expect pref Cash == 700\nexpect pref Car2 == 1\npref Cash 1200\nexpect pref Cash == 1200\n"
-                        "scene 2\nstep 5\necho played\n",
-                        save);
+  auto full = RunScript(
+      "expect pref Cash == 700\nexpect pref Car2 == 1\npref Cash 1200\nexpect pref Cash == 1200\n"
+      "scene 2\nstep 5\necho played\n",
+      save);
   EXPECT_EQ(full.status, 0) << full.err;
   EXPECT_EQ(full.out, "played\n");
   // One line as it starts, and one at quit for what never found room.
@@ -204,7 +202,8 @@ TEST(HardeningFaults, AFullDiskKeepsTheLastGoodValuesAndPlaysOn) {
   // Fills during play: the writes that no longer fit are told once; the game goes on.
   fill(40 * 1024);
   std::string writes;
-  for (int i = 0; i < 300; ++i) writes += "pref junk" + std::to_string(i) + "_" + std::string(200, 'j') + " " + std::to_string(i) + "\n";
+  for (int i = 0; i < 300; ++i)
+    writes += "pref junk" + std::to_string(i) + "_" + std::string(200, 'j') + " " + std::to_string(i) + "\n";
   auto filling = RunScript(writes + "pref Cash 900\nexpect pref Cash == 900\nscene 2\nstep 5\necho played\n", save);
   EXPECT_EQ(filling.status, 0) << filling.err;
   EXPECT_EQ(filling.out, "played\n");
@@ -241,9 +240,10 @@ TEST(HardeningFaults, AReadOnlySaveFolderKeepsTheLastGoodValuesAndPlaysOn) {
   }
   if (mount(nullptr, ro.where.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
     GTEST_SKIP() << "cannot make a bind mount read-only here (" << strerror(errno) << ")";
-  auto r = RunScript("expect pref Cash == 700\nexpect pref Car2 == 1\npref Cash 1200\nexpect pref Cash == 1200\n"
-                     "scene 1\nscene 2\nstep 5\necho played\n",
-                     ro.where);
+  auto r = RunScript(
+      "expect pref Cash == 700\nexpect pref Car2 == 1\npref Cash 1200\nexpect pref Cash == 1200\n"
+      "scene 1\nscene 2\nstep 5\necho played\n",
+      ro.where);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "played\n");
   EXPECT_EQ(Lines(r.err), 1) << r.err;
@@ -270,7 +270,8 @@ TEST(HardeningFaults, ASecondCopyOnOneSaveFolderStopsAndTheFirstKeepsItsProgress
   ASSERT_TRUE(held) << "the running copy never locked its save folder";
   auto second = RunScript("pref Cash 5\n", save.path());
   EXPECT_EQ(second.status, 2);
-  EXPECT_EQ(second.err, "parking: the game is already running with the save folder " + save.path() + "; close it first\n");
+  EXPECT_EQ(second.err,
+            "parking: the game is already running with the save folder " + save.path() + "; close it first\n");
   EXPECT_EQ(second.out, "");
   std::ifstream log(save.File("parking.log"));
   std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());

@@ -30,8 +30,7 @@ const Mode kModes[] = {
     {"Fun", 3, "FunParking", "ParkingF", "LevelNo", "cars", "FunComplete", "LevelNo_C"},
     {"Crismis", 4, "CrismisMode", "ParkingCrismis", "LevelNo", "hurdl", "CrismisComplete", "LevelNo_C"},
     {"Arcade", 5, "ArcadeMode", "Arcadeparking", "LevelNo", "Hurdle", "ArcadeComplete", "LevelNo_C"},
-    {"Rival", 6, "MultiplayerMode_Parking", "ParkingMultui", "LevelNo", "crash", "multiComplete",
-     "Multi_levelno_C"},
+    {"Rival", 6, "MultiplayerMode_Parking", "ParkingMultui", "LevelNo", "crash", "multiComplete", "Multi_levelno_C"},
     {"Drift", 7, "Drift_Mode", "ParkingDrift", "drift_levelno", "crash", "", "drift_levelno_C"},
 };
 
@@ -95,7 +94,7 @@ TEST_P(LevelPlayModes, ParksFromStartToCompletion) {
   EXPECT_EQ(Get(h, std::string(m.handler) + ".Parked"), "true");
   h.Run("step");
   EXPECT_EQ(Get(h, S(m, "failPanel.active")), "false");
-  EXPECT_EQ(h.Run("pref Cash"), "500\n");     // paid at once, before the waits
+  EXPECT_EQ(h.Run("pref Cash"), "500\n");  // paid at once, before the waits
   EXPECT_EQ(Get(h, S(m, "completePanel.active")), "false");
   h.Run("wait 2.4");
   EXPECT_EQ(Get(h, S(m, "CompleteText.active")), "true");
@@ -201,8 +200,9 @@ TEST(LevelPlay, EveryFifthParkShowsTheAdBreakAndPaysOnlyAfterOffpopup) {
 TEST(LevelPlay, AdBreakCameraFollowsTheCar) {
   // Cars 4 to 7 share the fourth camera; Fun Parking keeps its driving buttons.
   WorldHarness h;
-  h.Run("pref adscount 4\npref CarSelect 6\nset MainMenu.LevelNo 1\nscene 3\nwait 5.1\n"
-        "contact enter Finish on Car6\nstep");
+  h.Run(
+      "pref adscount 4\npref CarSelect 6\nset MainMenu.LevelNo 1\nscene 3\nwait 5.1\n"
+      "contact enter Finish on Car6\nstep");
   EXPECT_EQ(Get(h, "FunParking.CompCam4.active"), "true");
   EXPECT_EQ(Get(h, "FunParking.Car6.kinematic"), "true");
   EXPECT_EQ(Get(h, "FunParking.vhcButtons.active"), "true");
@@ -226,9 +226,9 @@ TEST(LevelPlay, NextAfterTheLastLevelGoesToTheNextMode) {
   struct Case {
     const char* mode;
     int level;
-    int scene;         // loaded by Next
-    int levelAfter;    // the mode's number after it
-  } cases[] = {{"Easy", 20, 3, 1}, {"Easy", 2, 2, 3},  {"Fun", 20, 4, 1},  {"Crismis", 29, 4, 30},
+    int scene;       // loaded by Next
+    int levelAfter;  // the mode's number after it
+  } cases[] = {{"Easy", 20, 3, 1},    {"Easy", 2, 2, 3},    {"Fun", 20, 4, 1},    {"Crismis", 29, 4, 30},
                {"Crismis", 30, 5, 1}, {"Arcade", 20, 6, 1}, {"Rival", 20, 7, 20}, {"Drift", 2, 1, 2}};
   for (auto c : cases) {
     const Mode& m = ModeNamed(c.mode);
@@ -245,14 +245,16 @@ TEST(LevelPlay, NextAfterTheLastLevelGoesToTheNextMode) {
 
 TEST(LevelPlay, PaidSkip) {
   WorldHarness poor;
-  poor.Run("pref Cash 999\n" + StartLevel(ModeNamed("Easy"), 2) + "contact enter fail\nwait 2.1\n"
+  poor.Run("pref Cash 999\n" + StartLevel(ModeNamed("Easy"), 2) +
+           "contact enter fail\nwait 2.1\n"
            "press EasyParking.SkipLevelWithCoins\nstep 2");
   EXPECT_EQ(poor.Run("pref Cash"), "999\n");
   EXPECT_EQ(Get(poor, "MainMenu.LevelNo"), "2");
   EXPECT_EQ(Get(poor, "EasyParking.failPanel.active"), "true");
 
   WorldHarness rich;
-  rich.Run("pref Cash 1000\n" + StartLevel(ModeNamed("Easy"), 2) + "contact enter fail\nwait 2.1\n"
+  rich.Run("pref Cash 1000\n" + StartLevel(ModeNamed("Easy"), 2) +
+           "contact enter fail\nwait 2.1\n"
            "press EasyParking.SkipLevelWithCoins");
   EXPECT_EQ(rich.Run("pref Cash"), "0\n");
   rich.Run("step 2");
@@ -386,8 +388,11 @@ TEST(LevelPlay, StoreLinksOpenTheirPages) {
     const char* mode;
     const char* op;
     const char* page;
-  } cases[] = {{"Easy", "Gamelinksniper", "A"}, {"Fun", "Gamelinksniper", "B"}, {"Crismis", "Ad1", "A"},
-               {"Arcade", "Gamelinksniper", "B"}, {"Rival", "Gamelinksniper", "A"}};
+  } cases[] = {{"Easy", "Gamelinksniper", "A"},
+               {"Fun", "Gamelinksniper", "B"},
+               {"Crismis", "Ad1", "A"},
+               {"Arcade", "Gamelinksniper", "B"},
+               {"Rival", "Gamelinksniper", "A"}};
   for (auto c : cases) {
     SCOPED_TRACE(c.mode);
     const Mode& m = ModeNamed(c.mode);

@@ -22,11 +22,10 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"Easy", 2, "ParkingE", 1},         {"Easy", 2, "ParkingE", 9},
-    {"Fun", 3, "ParkingF", 2},          {"Fun", 3, "ParkingF", 15},
-    {"Crismis", 4, "ParkingCrismis", 2}, {"Crismis", 4, "ParkingCrismis", 7},
-    {"Arcade", 5, "Arcadeparking", 3},  {"Arcade", 5, "Arcadeparking", 12},
-    {"Rival", 6, "ParkingMultui", 3},   {"Rival", 6, "ParkingMultui", 5},
+    {"Easy", 2, "ParkingE", 1},        {"Easy", 2, "ParkingE", 9},          {"Fun", 3, "ParkingF", 2},
+    {"Fun", 3, "ParkingF", 15},        {"Crismis", 4, "ParkingCrismis", 2}, {"Crismis", 4, "ParkingCrismis", 7},
+    {"Arcade", 5, "Arcadeparking", 3}, {"Arcade", 5, "Arcadeparking", 12},  {"Rival", 6, "ParkingMultui", 3},
+    {"Rival", 6, "ParkingMultui", 5},
 };
 
 std::string Get(WorldHarness& h, const std::string& what) {
@@ -52,8 +51,8 @@ TEST(ParkedCars, HittingOneCostsAChanceInEveryParkingMode) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.mode) + " level " + std::to_string(c.level));
     WorldHarness h;
-    h.Run("pref CarSelect 1\nset MainMenu.LevelNo " + std::to_string(c.level) + "\nscene " + std::to_string(c.scene) + "\nstep\n" +
-          (c.scene <= 3 ? "wait 5.1\n" : "wait 0.5\n"));
+    h.Run("pref CarSelect 1\nset MainMenu.LevelNo " + std::to_string(c.level) + "\nscene " + std::to_string(c.scene) +
+          "\nstep\n" + (c.scene <= 3 ? "wait 5.1\n" : "wait 0.5\n"));
     eng::World& w = h.world();
     eng::Object* car = w.FindWithTag("Player");
     ASSERT_TRUE(car);
@@ -82,8 +81,8 @@ TEST(ParkedCars, HittingOneCostsAChanceInEveryParkingMode) {
     h.Run("drive 0.6 0 0");
     for (int f = 0; f < 240 && Get(h, std::string(c.handler) + ".count") == before; ++f) h.Frames(1);
     h.Run("drive 0 0 0");
-    EXPECT_EQ(Get(h, std::string(c.handler) + ".count"), "2") << "ran into " << target->name() << " tagged "
-                                                               << target->tag();
+    EXPECT_EQ(Get(h, std::string(c.handler) + ".count"), "2")
+        << "ran into " << target->name() << " tagged " << target->tag();
   }
 }
 

@@ -4,17 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
+#include "app/game.h"
 #include "menu/level_tiles.h"
 #include "platform/engine/components.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
-#include "app/game.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -46,8 +46,8 @@ struct Moment {
 };
 
 const Moment kMoments[] = {
-    {"at load", 0, 0, 0},        {"after intro", 5.5, 0, 0},   {"+0.1 s", 0.1, 0, 0},
-    {"+1.7 s", 1.7, 0, 0},       {"+7.3 s", 7.3, 0, 0},        {"moved start", 5.5, 0.3f, 3},
+    {"at load", 0, 0, 0},  {"after intro", 5.5, 0, 0}, {"+0.1 s", 0.1, 0, 0},
+    {"+1.7 s", 1.7, 0, 0}, {"+7.3 s", 7.3, 0, 0},      {"moved start", 5.5, 0.3f, 3},
 };
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr size_t kMomentCount = 1;  // the sanitizer builds prove the code, not every moment
@@ -116,7 +116,7 @@ TEST_P(LevelCheck, AutopilotParksWithAChanceLeftFromEveryStartMoment) {
     if (k == 1) std::printf("par-time %s %02d %.2f\n", c.mode->folder, c.level, took);
     ASSERT_TRUE(parked) << c.mode->folder << " level " << c.level << " (" << m.name << "): " << err;
     EXPECT_GE(std::stoi(chances), 1) << c.mode->folder << " level " << c.level << " (" << m.name
-                                      << ") parked with no chance left";
+                                     << ") parked with no chance left";
   }
 }
 

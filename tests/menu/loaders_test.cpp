@@ -1,9 +1,10 @@
 // Splash and loading screens: the target table, the bar's timing, the rival
 // presentation, and the walk from the first scene into every kind of level.
+#include "menu/loaders.h"
+
 #include <gtest/gtest.h>
 
 #include "level/driving_scene.h"
-#include "menu/loaders.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -44,16 +45,18 @@ TEST(MenuLoaders, TargetTable) {
 TEST(MenuLoaders, SplashBarAtFiftyIsFullAfterTwoSecondsThenLoadsTheMenu) {
   WorldHarness h;
   // `scene` runs the first frame; 119 more make two seconds at 1/60.
-  h.Run("scene 0\nstep 59\nexpect get splash.currentamount > 49.9\nexpect get splash.currentamount < 50.1\n"
-        "expect get splash.loadingbar.fill < 0.51\nstep 60\nexpect get splash.loadingbar.fill >= 0.9999\n"
-        "expect scene == 0\nstep 2\nexpect scene == 1");
+  h.Run(
+      "scene 0\nstep 59\nexpect get splash.currentamount > 49.9\nexpect get splash.currentamount < 50.1\n"
+      "expect get splash.loadingbar.fill < 0.51\nstep 60\nexpect get splash.loadingbar.fill >= 0.9999\n"
+      "expect scene == 0\nstep 2\nexpect scene == 1");
 }
 
 TEST(MenuLoaders, AFullBarLoadsAtOnceAndABarWithoutTargetStaysFull) {
   WorldHarness h;
   h.prefs.SetInt("mode", 9);
-  h.Run("scene 1\npress MainMenu.Drive_btn\npress MainMenu.parkingModebtn\npress MainMenu.SelectMode 1\n"
-        "set LoadingSplash.currentamount 150");
+  h.Run(
+      "scene 1\npress MainMenu.Drive_btn\npress MainMenu.parkingModebtn\npress MainMenu.SelectMode 1\n"
+      "set LoadingSplash.currentamount 150");
   h.prefs.SetInt("mode", 9);
   h.Run("press MainMenu.EasyParkinglevels 1\nstep 3\nexpect scene == 1\nexpect get LoadingSplash.loadingbar.fill >= 1");
   h.prefs.SetInt("mode", 6);
@@ -81,8 +84,9 @@ TEST(MenuLoaders, RivalPresentationShowsTheCarDrawsARivalAndPicksTheScene) {
     h.prefs.SetInt("Modesel", modesel);
     // Shown straight from the controller: "Modesel" is what the menu buttons would have written.
     h.world().FindAny("Multiplayer Loading")->SetActive(true);
-    h.Run("expect active Player Car 1 == 1\nexpect active Player Car 2 == 0\nstep\n"
-          "expect get multi_loading.MoneyText.text == 777\nwait 4.9\nexpect get multi_loading.temp == 0");
+    h.Run(
+        "expect active Player Car 1 == 1\nexpect active Player Car 2 == 0\nstep\n"
+        "expect get multi_loading.MoneyText.text == 777\nwait 4.9\nexpect get multi_loading.temp == 0");
     // While the rival is found one car shape at a time flips past.
     auto shownRivals = [&] {
       int n = 0;
@@ -129,8 +133,9 @@ TEST_P(MenuWalk, FromTheSplashIntoTheLevel) {
 INSTANTIATE_TEST_SUITE_P(
     Routes, MenuWalk,
     testing::Values(
-        Walk{"Easy", 0, "press MainMenu.parkingModebtn\npress MainMenu.SelectMode 1\npress MainMenu.EasyParkinglevels 1",
-             2, "expect get MainMenu.LevelNo == 1\nexpect pref mode == 1"},
+        Walk{"Easy", 0,
+             "press MainMenu.parkingModebtn\npress MainMenu.SelectMode 1\npress MainMenu.EasyParkinglevels 1", 2,
+             "expect get MainMenu.LevelNo == 1\nexpect pref mode == 1"},
         Walk{"Fun", 0, "press MainMenu.parkingModebtn\npress MainMenu.SelectMode 2\npress MainMenu.EasyParkinglevels 1",
              3, "expect pref mode == 2"},
         Walk{"Crismis", 0,
@@ -139,26 +144,30 @@ INSTANTIATE_TEST_SUITE_P(
         Walk{"Arcade", 0,
              "press MainMenu.parkingModebtn\npress MainMenu.SelectMode 4\npress MainMenu.EasyParkinglevels 1", 5,
              "expect pref mode == 4"},
-        Walk{"Rival", 0, "press MainMenu.parkingModebtn\npress MainMenu.SelectMode 6\npress MainMenu.EasyParkinglevels 1",
-             6, "expect pref mode == 6"},
-        Walk{"Quiz", 0, "press MainMenu.drivingmode", 7,
-             "expect pref mode == 5\nexpect get DrivingScene.route == 0"},
+        Walk{"Rival", 0,
+             "press MainMenu.parkingModebtn\npress MainMenu.SelectMode 6\npress MainMenu.EasyParkinglevels 1", 6,
+             "expect pref mode == 6"},
+        Walk{"Quiz", 0, "press MainMenu.drivingmode", 7, "expect pref mode == 5\nexpect get DrivingScene.route == 0"},
         Walk{"QuizAfterDrift", 40000,
              "press MainMenu.DriftModebtn_lock\npress MainMenu.DriftModebtn\npress MainMenu.Drift_Levels 3\nwait 7\n"
              "expect scene == 7\nexpect get DrivingScene.route == 1\nexpect pref Modesel == 6\nscene 1\n"
              "press MainMenu.Drive_btn\npress MainMenu.drivingmode\nstep\nads close",
              7, "expect get DrivingScene.route == 0\nexpect pref Modesel == 6"},
         Walk{"Multiplayer", 25000,
-             "press MainMenu.MultiLvlModebtn_lock\npress MainMenu.MultilvlModebtn\npress MainMenu.Multiplayer_Levels 2\n"
+             "press MainMenu.MultiLvlModebtn_lock\npress MainMenu.MultilvlModebtn\npress MainMenu.Multiplayer_Levels "
+             "2\n"
              "expect get MainMenu.Multi_levelno == 2\nexpect active Canvas == 0\nexpect active Garage == 0",
-             6, "expect pref Modesel == 5\nexpect pref RivalSelection > 0\n"
-                "expect get MainMenu.LevelNo == 2\nexpect get MultiplayerMode_Parking.LevelCurrent.text == 2"},
+             6,
+             "expect pref Modesel == 5\nexpect pref RivalSelection > 0\n"
+             "expect get MainMenu.LevelNo == 2\nexpect get MultiplayerMode_Parking.LevelCurrent.text == 2"},
         Walk{"Drift", 40000,
              "press MainMenu.DriftModebtn_lock\npress MainMenu.DriftModebtn\npress MainMenu.Drift_Levels 5\n"
-             "expect get MainMenu.drift_levelno == 5", 7, "expect get DrivingScene.route == 1"},
+             "expect get MainMenu.drift_levelno == 5",
+             7, "expect get DrivingScene.route == 1"},
         // Long enough in the menu for the first interstitial to have loaded: the loading screen shows it.
         Walk{"EasyWithInterstitial", 0,
-             "pref EasyComplete 1\nwait 3\npress MainMenu.parkingModebtn\npress MainMenu.SelectMode 1\npress MainMenu.EasyParkinglevels 2\n"
+             "pref EasyComplete 1\nwait 3\npress MainMenu.parkingModebtn\npress MainMenu.SelectMode 1\npress "
+             "MainMenu.EasyParkinglevels 2\n"
              "step\nexpect ads contains on screen: interstitial\nads close",
              2, "expect get MainMenu.LevelNo == 2"}),
     [](const testing::TestParamInfo<Walk>& i) { return std::string(i.param.name); });

@@ -36,7 +36,8 @@ press PlayerSettings.Music -1
 press PlayerSettings.Music -1
 press PlayerSettings.Music -1
 expect get PlayerSettings.musicText.text == OFF
-)", dir.path());
+)",
+                                          dir.path());
   ASSERT_EQ(first.status, 0) << first.err;
   // A new run reads them back, and a level starts on the chosen controls.
   auto second = testing_support::RunScript(R"(scene 1
@@ -54,7 +55,8 @@ set MainMenu.LevelNo 1
 scene 3
 step 2
 expect get MobileControls.scheme == 1
-)", dir.path());
+)",
+                                           dir.path());
   EXPECT_EQ(second.status, 0) << second.err;
 }
 
@@ -67,8 +69,9 @@ TEST(PlayerSettings, ARebuiltKeyDrivesAndIsKeptUntilTheDefaultsComeBack) {
   testing_support::WorldHarness h;
   auto& keys = eng::KeyBindings::Get();
   keys.ResetToDefaults();
-  h.Run("scene 1\npress MainMenu.Setting_btn\npress PlayerSettings.OpenKeys\nexpect active Keys Panel == 1\n"
-        "press PlayerSettings.RebindKey 0\nexpect get PlayerSettings.keyTexts[0].text == press a key");
+  h.Run(
+      "scene 1\npress MainMenu.Setting_btn\npress PlayerSettings.OpenKeys\nexpect active Keys Panel == 1\n"
+      "press PlayerSettings.RebindKey 0\nexpect get PlayerSettings.keyTexts[0].text == press a key");
   ASSERT_TRUE(keys.capturing());
   EXPECT_TRUE(keys.OfferCaptured("I"));  // what the window does with the next key
   h.Run("step\nexpect get PlayerSettings.keyTexts[0].text == Throttle: I / W");
@@ -78,8 +81,9 @@ TEST(PlayerSettings, ARebuiltKeyDrivesAndIsKeptUntilTheDefaultsComeBack) {
   h.Run("scene 1");
   EXPECT_EQ(keys.ActionFor("I"), eng::DriveAction::Throttle);
   EXPECT_EQ(keys.ActionFor("Up"), eng::DriveAction::kCount);
-  h.Run("press MainMenu.Setting_btn\npress PlayerSettings.OpenKeys\npress PlayerSettings.ResetKeys\n"
-        "press PlayerSettings.CloseKeys\nexpect active Keys Panel == 0");
+  h.Run(
+      "press MainMenu.Setting_btn\npress PlayerSettings.OpenKeys\npress PlayerSettings.ResetKeys\n"
+      "press PlayerSettings.CloseKeys\nexpect active Keys Panel == 0");
   EXPECT_EQ(keys.ActionFor("Up"), eng::DriveAction::Throttle);
   h.Run("scene 1");
   EXPECT_EQ(keys.ActionFor("I"), eng::DriveAction::kCount);

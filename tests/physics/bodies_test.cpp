@@ -253,14 +253,17 @@ TEST(PhysicsDeterminism, ARecordedDriveGivesTheSameBitsTwice) {
   auto run = [] {
     SceneHarness h;
     h.Run("scene 0");
-    const struct { float t, b, s; int frames; } drive[] = {
-        {1, 0, 0.1f, 90}, {0.6f, 0, -0.3f, 60}, {0, 1, 0, 90}, {0, 1, 0.5f, 90}, {0.3f, 0, 0.8f, 120}, {0, 0, 0, 60}};
+    const struct {
+      float t, b, s;
+      int frames;
+    } drive[] = {{1, 0, 0.1f, 90}, {0.6f, 0, -0.3f, 60}, {0, 1, 0, 90},
+                 {0, 1, 0.5f, 90}, {0.3f, 0, 0.8f, 120}, {0, 0, 0, 60}};
     for (auto& d : drive) {
       h.Drive(d.t, d.b, d.s);
       h.Frames(d.frames);
     }
-    return Pose{h.Obj("Car").position(), h.Obj("Cone1").position(), h.Obj("Cone2").position(),
-                h.Obj("Car").rotation(), h.Car().rpm};
+    return Pose{h.Obj("Car").position(), h.Obj("Cone1").position(), h.Obj("Cone2").position(), h.Obj("Car").rotation(),
+                h.Car().rpm};
   };
   Pose a = run(), b = run();
   EXPECT_GT(eng::Length(a.car), 5);

@@ -1,10 +1,9 @@
 #pragma once
 // Scenes built in code for the physics tests, on the real engine and Bullet.
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
-
-#include <sstream>
 
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
@@ -44,7 +43,9 @@ class Scene {
   testing_support::WorldHarness h;
   eng::World& w() { return h.world(); }
   eng::PhysicsSystem& physics() { return *w().FindSystem<eng::PhysicsSystem>(); }
-  void Frames(int n) { for (int i = 0; i < n; ++i) w().Frame(1.0f / 60.0f); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) w().Frame(1.0f / 60.0f);
+  }
 
   // A box collider; with mass > 0 also a dynamic body.
   eng::Object& Box(const std::string& name, eng::Vec3 pos, eng::Vec3 size, float mass = 0, bool trigger = false) {

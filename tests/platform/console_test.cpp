@@ -94,8 +94,9 @@ TEST_F(ConsoleTest, ADestroyedReferencePrintsNone) {
 }
 
 TEST_F(ConsoleTest, SetWritesInstanceFieldsAndArrayElements) {
-  m->Run("set Probe.count 9\nset Probe.speed 1.25\nset Probe.flag true\nset Probe.label two words\n"
-         "set Probe.tint 0 1 0\nset Probe.target Spot\nset Probe.numbers[0] 42\nset Probe.items[2] Panel");
+  m->Run(
+      "set Probe.count 9\nset Probe.speed 1.25\nset Probe.flag true\nset Probe.label two words\n"
+      "set Probe.tint 0 1 0\nset Probe.target Spot\nset Probe.numbers[0] 42\nset Probe.items[2] Panel");
   EXPECT_EQ(ctrl().count, 9);
   EXPECT_FLOAT_EQ(ctrl().speed, 1.25f);
   EXPECT_TRUE(ctrl().flag);
@@ -117,7 +118,8 @@ TEST_F(ConsoleTest, SetWritesInstanceFieldsAndArrayElements) {
 TEST_F(ConsoleTest, GetAndSetProcessWideFields) {
   EXPECT_EQ(m->Run("get Probe.shared\nget Probe.sharedFlag\nget Probe.sharedText\nget Probe.sharedRef"),
             "0\nfalse\nstart\nnone\n");
-  m->Run("set Probe.shared -12\nset Probe.sharedFlag true\nset Probe.sharedText hello world\nset Probe.sharedRef Panel");
+  m->Run(
+      "set Probe.shared -12\nset Probe.sharedFlag true\nset Probe.sharedText hello world\nset Probe.sharedRef Panel");
   EXPECT_EQ(Probe::shared, -12);
   EXPECT_EQ(m->Run("get Probe.sharedFlag\nget Probe.sharedText\nget Probe.sharedRef\nget Probe.sharedRef.text"),
             "true\nhello world\nPanel:active\nScore 10\n");
@@ -180,9 +182,9 @@ TEST_F(ConsoleTest, ContactDeliversPhysicsEventsByTag) {
   EXPECT_EQ(ProbeEvents(), std::vector<std::string>{"Ctrl:TriggerEnter:Finish"}) << "to the object tagged Player";
   ProbeEvents().clear();
   m->Run("contact begin cars\ncontact stay Hurdle\ncontact end fail");
-  EXPECT_EQ(ProbeEvents(), (std::vector<std::string>{"Ctrl:CollisionEnter:cars", "Ctrl:CollisionStay:Hurdle",
-                                                     "Ctrl:TriggerStay:Hurdle", "Ctrl:CollisionExit:fail",
-                                                     "Ctrl:TriggerExit:fail"}));
+  EXPECT_EQ(ProbeEvents(),
+            (std::vector<std::string>{"Ctrl:CollisionEnter:cars", "Ctrl:CollisionStay:Hurdle",
+                                      "Ctrl:TriggerStay:Hurdle", "Ctrl:CollisionExit:fail", "Ctrl:TriggerExit:fail"}));
   ProbeEvents().clear();
   m->Run("contact enter Player on Hidden");
   EXPECT_TRUE(ProbeEvents().empty()) << "an inactive object gets no events";
@@ -194,10 +196,11 @@ TEST_F(ConsoleTest, ContactDeliversPhysicsEventsByTag) {
 }
 
 TEST_F(ConsoleTest, ExpectComparesWhatACommandPrinted) {
-  m->Run("expect get Probe.count == 3\nexpect get Probe.count != 4\nexpect get Probe.count > 2.5\n"
-         "expect get Probe.count <= 3\nexpect get Probe.speed < 1\nexpect get Probe.speed >= 0.5\n"
-         "expect get Probe.label == hello\nexpect get Probe.label contains ell\nexpect get Probe.tint == 1 0 0 1\n"
-         "expect get Probe.speed == 0.50\nexpect scene == 0");
+  m->Run(
+      "expect get Probe.count == 3\nexpect get Probe.count != 4\nexpect get Probe.count > 2.5\n"
+      "expect get Probe.count <= 3\nexpect get Probe.speed < 1\nexpect get Probe.speed >= 0.5\n"
+      "expect get Probe.label == hello\nexpect get Probe.label contains ell\nexpect get Probe.tint == 1 0 0 1\n"
+      "expect get Probe.speed == 0.50\nexpect scene == 0");
   EXPECT_EQ(Fails("expect get Probe.count == 4"), "expected get Probe.count == 4, got '3'");
   EXPECT_EQ(Fails("expect get Probe.label contains xyz"), "expected get Probe.label contains xyz, got 'hello'");
   EXPECT_EQ(Fails("expect get Probe.nope == 1"), "unknown field 'nope' of Probe");
@@ -303,8 +306,8 @@ TEST_F(ConsoleTest, HelpListsEveryCommandWithItsUsage) {
   for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(got[i].rfind(table[i].usage, 0), 0u) << got[i];
   std::vector<std::string> listed;
   for (auto& l : got) listed.push_back(eng::SplitWords(l)[0]);
-  for (const char* name : {"scene", "wait", "dt", "expect", "drive", "bot", "screenshot", "ads", "timescale", "help",
-                           "probe-cmd"})
+  for (const char* name :
+       {"scene", "wait", "dt", "expect", "drive", "bot", "screenshot", "ads", "timescale", "help", "probe-cmd"})
     EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
   EXPECT_EQ(m->Run("help wait"), "wait <seconds>  run frames until that much game time has passed\n");
   EXPECT_EQ(m->Run("probe-cmd"), "probed\n") << "an added command runs from the same table";
@@ -346,7 +349,8 @@ TEST_F(ConsoleTest, LimitsKeepEveryScriptFinite) {
       {nested(9), "expect nests at most 8 deep"},
       {nested(100000), "expect nests at most 8 deep"},
       // The smallest frame at a slow time scale: refused before it runs a frame.
-      {"dt 0.001\ntimescale 0.01\nwait 20", "a wait of 20 s takes more than 1000000 frames at dt 0.001 and time scale 0.01"},
+      {"dt 0.001\ntimescale 0.01\nwait 20",
+       "a wait of 20 s takes more than 1000000 frames at dt 0.001 and time scale 0.01"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 60));
@@ -359,9 +363,7 @@ TEST_F(ConsoleTest, LimitsKeepEveryScriptFinite) {
     while (ok && std::getline(lines, line)) ok = w.TryRun(line, out, err);
     EXPECT_EQ(ok, c.error.empty()) << err;
     EXPECT_EQ(err, c.error);
-    if (!c.error.empty()) {
-      EXPECT_EQ(w.world().time().frameCount, frames) << "a refused line runs no frames";
-    }
+    if (!c.error.empty()) { EXPECT_EQ(w.world().time().frameCount, frames) << "a refused line runs no frames"; }
   }
   // The time scale a script sets is the one waits run at.
   m->Run("dt 0.1\ntimescale 2\nwait 1");

@@ -1,9 +1,9 @@
 // The driving keys as the settings panel changes them: one key drives one
 // action, names that are no key are refused, a capture takes the next key
 // (Escape cancels it), and saved codes map back to the same names.
-#include <gtest/gtest.h>
-
 #include "platform/engine/key_bindings.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -26,7 +26,9 @@ TEST(KeyBindings, RebindingMovesAKeyRefusesNonKeysAndCapturesTheNextKey) {
     DriveAction a;
     int slot;
     const char* key;
-  } refused[] = {{DriveAction::Throttle, 0, "Nope"}, {DriveAction::Throttle, 2, "I"}, {DriveAction::kCount, 0, "I"},
+  } refused[] = {{DriveAction::Throttle, 0, "Nope"},
+                 {DriveAction::Throttle, 2, "I"},
+                 {DriveAction::kCount, 0, "I"},
                  {DriveAction::Throttle, -1, "I"}};
   for (const auto& r : refused) {
     EXPECT_FALSE(k.Bind(r.a, r.slot, r.key)) << r.key << " " << r.slot;

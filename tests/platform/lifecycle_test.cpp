@@ -113,7 +113,12 @@ TEST(Lifecycle, DestroyDuringAFrameTakesEffectAtItsEnd) {
   eng::ObjRef ref(&child);
   // A delayed call asks for destruction inside the frame.
   auto& probe = *child.Get<Probe>();
-  probe.Invoke([&] { w.Destroy(a); EXPECT_TRUE(ref) << "still there until the frame ends"; }, 0.0, "kill");
+  probe.Invoke(
+      [&] {
+        w.Destroy(a);
+        EXPECT_TRUE(ref) << "still there until the frame ends";
+      },
+      0.0, "kill");
   m.Frames(1);
   EXPECT_FALSE(ref) << "a destroyed object's references read none";
   EXPECT_EQ(ProbeEvents(), (Events{"Child:Update", "Child:OnDisable", "Child:OnDestroy"}))

@@ -236,9 +236,9 @@ TEST(Scene, InstantiateRemapsInnerReferences) {
 
 struct Broken {
   const char* what;
-  const char* scene;       // scenes/1.json
-  const char* prefab;      // prefabs/p.json, or nullptr
-  const char* expected;    // the whole error; "..." at the end: its start
+  const char* scene;     // scenes/1.json
+  const char* prefab;    // prefabs/p.json, or nullptr
+  const char* expected;  // the whole error; "..." at the end: its start
 };
 
 bool SameError(const std::string& got, const std::string& want) {
@@ -279,63 +279,70 @@ TEST_P(BrokenScene, NamesFileAndLineAndKeepsTheOldScene) {
   EXPECT_PRED2(SameError, err, b.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BrokenScene, testing::Values(
-  Broken{"bad JSON",
-         "{ \"objects\": [\n  { \"name\": \"A\",\n    \"tag\": }\n] }\n", nullptr,
-         "data/scenes/1.json:3: parse error at line 3, column 12: syntax error while parsing value..."},
-  Broken{"unknown type",
-         "{ \"objects\": [\n  { \"name\": \"A\",\n    \"components\": [\n      { \"type\": \"Nope\" } ] }\n] }\n", nullptr,
-         "data/scenes/1.json:4: unknown component type 'Nope'"},
-  Broken{"unknown field",
-         "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n      \"cuont\": 3 } ] }\n] }\n", nullptr,
-         "data/scenes/1.json:3: unknown field 'cuont' of Probe"},
-  Broken{"unknown key of an object",
-         "{ \"objects\": [\n  { \"name\": \"A\",\n    \"colour\": 3 }\n] }\n", nullptr,
-         "data/scenes/1.json:3: unknown key 'colour'"},
-  Broken{"a reference to nothing",
-         "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n\n      \"target\": \"#ghost\" } ] }\n] }\n", nullptr,
-         "data/scenes/1.json:4: target: no object with id 'ghost'"},
-  Broken{"a child that is not there",
-         "{ \"objects\": [\n  { \"name\": \"A\", \"id\": \"a\", \"components\": [ { \"type\": \"Probe\",\n      \"target\": \"#a/Nope\" } ] }\n] }\n", nullptr,
-         "data/scenes/1.json:3: target: 'A' has no child 'Nope'"},
-  Broken{"a value of the wrong type",
-         "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n      \"count\": \"ten\" } ] }\n] }\n", nullptr,
-         "data/scenes/1.json:3: count: expected a whole number, found a text"},
-  Broken{"a fraction for a whole number",
-         "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\", \"count\": 1.5 } ] }\n] }\n", nullptr,
-         "data/scenes/1.json:2: count: expected a whole number, found a number"},
-  Broken{"a reference to a missing component",
-         "{ \"objects\": [\n  { \"name\": \"A\", \"id\": \"a\" },\n  { \"name\": \"B\", \"components\": [ { \"type\": \"Probe\", \"text\": \"#a\" } ] }\n] }\n", nullptr,
-         "data/scenes/1.json:3: text: object 'A' has no Text component"},
-  Broken{"a bad array element",
-         "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\", \"numbers\": [1, true] } ] }\n] }\n", nullptr,
-         "data/scenes/1.json:2: numbers: [1]: expected a whole number, found a flag"},
-  Broken{"a missing include",
-         "{ \"objects\": [\n  { \"name\": \"A\" },\n  { \"include\": \"prefabs/none.json\" }\n] }\n", nullptr,
-         "data/scenes/1.json:3: cannot open 'prefabs/none.json'"},
-  Broken{"a broken included file",
-         "{ \"objects\": [\n  { \"include\": \"prefabs/p.json\" }\n] }\n",
-         "{ \"name\": \"P\",\n  \"components\": [ { \"type\": \"Probe\",\n    \"speed\": \"fast\" } ] }\n",
-         "data/prefabs/p.json:3: speed: expected a number, found a text"},
-  Broken{"a set of an unknown field",
-         "{ \"objects\": [\n  { \"include\": \"prefabs/p.json\",\n    \"set\": { \"Probe.sped\": 1 } }\n] }\n",
-         "{ \"name\": \"P\", \"components\": [ { \"type\": \"Probe\" } ] }\n",
-         "data/scenes/1.json:3: unknown field 'sped' of Probe"},
-  Broken{"a button bound to no operation",
-         "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [\n    { \"type\": \"Button\", \"onClick\": { \"call\": \"Probe.Fly\" } } ] }\n] }\n", nullptr,
-         "data/scenes/1.json:3: onClick: 'Probe' has no operation 'Fly'"},
-  Broken{"a process-wide field in a scene",
-         "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\", \"shared\": 1 } ] }\n] }\n", nullptr,
-         "data/scenes/1.json:2: Probe.shared is process-wide, not set by scenes"},
-  Broken{"an include cycle",
-         "{ \"objects\": [\n  { \"include\": \"prefabs/p.json\" }\n] }\n",
-         "{ \"name\": \"P\", \"children\": [\n  { \"include\": \"prefabs/p.json\" } ] }\n",
-         "data/prefabs/p.json:2: includes nest too deep (a cycle?)"}),
-  [](const testing::TestParamInfo<Broken>& i) {
-    std::string n;
-    for (const char* c = i.param.what; *c; ++c) n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return n;
-  });
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenScene,
+    testing::Values(
+        Broken{"bad JSON", "{ \"objects\": [\n  { \"name\": \"A\",\n    \"tag\": }\n] }\n", nullptr,
+               "data/scenes/1.json:3: parse error at line 3, column 12: syntax error while parsing value..."},
+        Broken{"unknown type",
+               "{ \"objects\": [\n  { \"name\": \"A\",\n    \"components\": [\n      { \"type\": \"Nope\" } ] }\n] }\n",
+               nullptr, "data/scenes/1.json:4: unknown component type 'Nope'"},
+        Broken{"unknown field",
+               "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n      \"cuont\": 3 } "
+               "] }\n] }\n",
+               nullptr, "data/scenes/1.json:3: unknown field 'cuont' of Probe"},
+        Broken{"unknown key of an object", "{ \"objects\": [\n  { \"name\": \"A\",\n    \"colour\": 3 }\n] }\n",
+               nullptr, "data/scenes/1.json:3: unknown key 'colour'"},
+        Broken{"a reference to nothing",
+               "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n\n      \"target\": "
+               "\"#ghost\" } ] }\n] }\n",
+               nullptr, "data/scenes/1.json:4: target: no object with id 'ghost'"},
+        Broken{"a child that is not there",
+               "{ \"objects\": [\n  { \"name\": \"A\", \"id\": \"a\", \"components\": [ { \"type\": \"Probe\",\n      "
+               "\"target\": \"#a/Nope\" } ] }\n] }\n",
+               nullptr, "data/scenes/1.json:3: target: 'A' has no child 'Nope'"},
+        Broken{"a value of the wrong type",
+               "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n      \"count\": "
+               "\"ten\" } ] }\n] }\n",
+               nullptr, "data/scenes/1.json:3: count: expected a whole number, found a text"},
+        Broken{"a fraction for a whole number",
+               "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\", \"count\": 1.5 } ] "
+               "}\n] }\n",
+               nullptr, "data/scenes/1.json:2: count: expected a whole number, found a number"},
+        Broken{"a reference to a missing component",
+               "{ \"objects\": [\n  { \"name\": \"A\", \"id\": \"a\" },\n  { \"name\": \"B\", \"components\": [ { "
+               "\"type\": \"Probe\", \"text\": \"#a\" } ] }\n] }\n",
+               nullptr, "data/scenes/1.json:3: text: object 'A' has no Text component"},
+        Broken{"a bad array element",
+               "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\", \"numbers\": [1, true] "
+               "} ] }\n] }\n",
+               nullptr, "data/scenes/1.json:2: numbers: [1]: expected a whole number, found a flag"},
+        Broken{"a missing include",
+               "{ \"objects\": [\n  { \"name\": \"A\" },\n  { \"include\": \"prefabs/none.json\" }\n] }\n", nullptr,
+               "data/scenes/1.json:3: cannot open 'prefabs/none.json'"},
+        Broken{"a broken included file", "{ \"objects\": [\n  { \"include\": \"prefabs/p.json\" }\n] }\n",
+               "{ \"name\": \"P\",\n  \"components\": [ { \"type\": \"Probe\",\n    \"speed\": \"fast\" } ] }\n",
+               "data/prefabs/p.json:3: speed: expected a number, found a text"},
+        Broken{"a set of an unknown field",
+               "{ \"objects\": [\n  { \"include\": \"prefabs/p.json\",\n    \"set\": { \"Probe.sped\": 1 } }\n] }\n",
+               "{ \"name\": \"P\", \"components\": [ { \"type\": \"Probe\" } ] }\n",
+               "data/scenes/1.json:3: unknown field 'sped' of Probe"},
+        Broken{"a button bound to no operation",
+               "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [\n    { \"type\": \"Button\", \"onClick\": { "
+               "\"call\": \"Probe.Fly\" } } ] }\n] }\n",
+               nullptr, "data/scenes/1.json:3: onClick: 'Probe' has no operation 'Fly'"},
+        Broken{"a process-wide field in a scene",
+               "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\", \"shared\": 1 } ] }\n] "
+               "}\n",
+               nullptr, "data/scenes/1.json:2: Probe.shared is process-wide, not set by scenes"},
+        Broken{"an include cycle", "{ \"objects\": [\n  { \"include\": \"prefabs/p.json\" }\n] }\n",
+               "{ \"name\": \"P\", \"children\": [\n  { \"include\": \"prefabs/p.json\" } ] }\n",
+               "data/prefabs/p.json:2: includes nest too deep (a cycle?)"}),
+    [](const testing::TestParamInfo<Broken>& i) {
+      std::string n;
+      for (const char* c = i.param.what; *c; ++c) n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return n;
+    });
 
 // ---- limits on what a data file may ask for ------------------------------------
 
@@ -353,7 +360,7 @@ std::string Nested(const std::string& open, const std::string& close, int n, con
 TEST(Scene, DataLimitsAreRefusedWithFileAndLine) {
   struct Case {
     const char* what;
-    std::string scene;                                  // scenes/1.json
+    std::string scene;                                       // scenes/1.json
     std::vector<std::pair<std::string, std::string>> files;  // more files under data/
     std::string expected;
   };
@@ -361,7 +368,8 @@ TEST(Scene, DataLimitsAreRefusedWithFileAndLine) {
   std::vector<std::pair<std::string, std::string>> fan;
   for (int i = 0; i < 8; ++i) {
     std::string kids;
-    for (int k = 0; k < 8; ++k) kids += std::string(k ? ", " : "") + "{ \"include\": \"prefabs/f" + std::to_string(i + 1) + ".json\" }";
+    for (int k = 0; k < 8; ++k)
+      kids += std::string(k ? ", " : "") + "{ \"include\": \"prefabs/f" + std::to_string(i + 1) + ".json\" }";
     fan.push_back({"prefabs/f" + std::to_string(i) + ".json",
                    i == 7 ? "{ \"name\": \"Leaf\" }" : "{ \"name\": \"F\",\n  \"children\": [ " + kids + " ] }"});
   }
@@ -374,28 +382,43 @@ TEST(Scene, DataLimitsAreRefusedWithFileAndLine) {
   const std::vector<Case> cases = {
 
       {"30,000 nested children",
-       "{ \"objects\": [\n" + Nested("{ \"name\": \"N\", \"children\": [", "] }", 30000, "") + "\n] }", {},
+       "{ \"objects\": [\n" + Nested("{ \"name\": \"N\", \"children\": [", "] }", 30000, "") + "\n] }",
+       {},
        "data/scenes/1.json:2: nested deeper than 256 arrays and objects"},
       {"objects nested deeper than the tree allows",
-       "{ \"objects\": [\n" + Nested("{ \"name\": \"N\", \"children\": [\n", "] }", 101, "{ \"name\": \"Leaf\" }") + "\n] }",
-       {}, "data/scenes/1.json:102: objects nest more than 100 deep"},
+       "{ \"objects\": [\n" + Nested("{ \"name\": \"N\", \"children\": [\n", "] }", 101, "{ \"name\": \"Leaf\" }") +
+           "\n] }",
+       {},
+       "data/scenes/1.json:102: objects nest more than 100 deep"},
       {"includes that fan out", "{ \"objects\": [\n  { \"include\": \"prefabs/f0.json\" }\n] }", fan,
        "data/prefabs/f7.json:1: more than 100000 objects in one scene (includes that fan out?)"},
-      {"a position too large to hold", "{ \"objects\": [\n  { \"name\": \"A\",\n    \"position\": [0, 1e999, 0] }\n] }", {},
+      {"a position too large to hold",
+       "{ \"objects\": [\n  { \"name\": \"A\",\n    \"position\": [0, 1e999, 0] }\n] }",
+       {},
        "data/scenes/1.json:3: number overflow parsing '1e999'"},
-      {"a position out of range", "{ \"objects\": [\n  { \"name\": \"A\",\n    \"position\": [0, 0, -2e5] }\n] }", {},
+      {"a position out of range",
+       "{ \"objects\": [\n  { \"name\": \"A\",\n    \"position\": [0, 0, -2e5] }\n] }",
+       {},
        "data/scenes/1.json:3: a value out of range (-2e+05; at most 100000 either way)"},
-      {"a rotation out of range", "{ \"objects\": [\n  { \"name\": \"A\", \"rotation\": [5e5, 0, 0] }\n] }", {},
+      {"a rotation out of range",
+       "{ \"objects\": [\n  { \"name\": \"A\", \"rotation\": [5e5, 0, 0] }\n] }",
+       {},
        "data/scenes/1.json:2: a value out of range (5e+05; at most 100000 either way)"},
       {"a size past a float's range",
-       "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n    \"offset\": [1, 1e300, 1] } ] }\n] }",
-       {}, "data/scenes/1.json:3: offset: a number out of range (1e+300; at most 1000000 either way)"},
+       "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n    \"offset\": [1, 1e300, 1] "
+       "} ] }\n] }",
+       {},
+       "data/scenes/1.json:3: offset: a number out of range (1e+300; at most 1000000 either way)"},
       {"a whole number past 32 bits",
-       "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n    \"count\": 4294967296 } ] }\n] }",
-       {}, "data/scenes/1.json:3: count: a whole number past 32 bits"},
+       "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n    \"count\": 4294967296 } ] "
+       "}\n] }",
+       {},
+       "data/scenes/1.json:3: count: a whole number past 32 bits"},
       {"a number past a float's range",
-       "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n    \"speed\": -1e39 } ] }\n] }",
-       {}, "data/scenes/1.json:3: speed: a number too large for a float"},
+       "{ \"objects\": [\n  { \"name\": \"A\", \"components\": [ { \"type\": \"Probe\",\n    \"speed\": -1e39 } ] }\n] "
+       "}",
+       {},
+       "data/scenes/1.json:3: speed: a number too large for a float"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 // a second copy, a full disk) lose nothing the next start should read.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 
 #include <algorithm>
@@ -16,8 +17,6 @@
 #include <map>
 #include <random>
 #include <thread>
-
-#include <sqlite3.h>
 
 #include "platform/engine/notices.h"
 #include "platform/store/save_folder.h"
@@ -176,7 +175,8 @@ TEST(Store, WrongShapedDatabasesAreNotStores) {
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(dir.File("prefs.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('Cash', 'lots')",
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE prefs (key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('Cash', 'lots')",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
@@ -322,12 +322,10 @@ struct Mount {
 void FillDisk(const std::string& dir) {
   std::ofstream f(dir + "/filler", std::ios::binary | std::ios::app);
   std::string block(4096, 'x');
-  for (int i = 0; i < (1 << 20) && f.write(block.data(), static_cast<std::streamsize>(block.size())); ++i) {
-  }
+  for (int i = 0; i < (1 << 20) && f.write(block.data(), static_cast<std::streamsize>(block.size())); ++i) {}
   f.close();
   std::ofstream bytes(dir + "/filler-bytes", std::ios::binary);  // the last part of a block
-  for (int i = 0; i < 4096 && bytes.put('x'); ++i) {
-  }
+  for (int i = 0; i < 4096 && bytes.put('x'); ++i) {}
 }
 
 std::string Slurp(const std::string& path) {
@@ -341,14 +339,15 @@ std::string JunkKey(int i) { return "junk" + std::to_string(i) + "_" + std::stri
 TEST(Store, FaultsLoseNothingAndAreToldOnce) {
   struct Fault {
     const char* what;
-    bool smallDisk;                                      // the save folder on a 1 MB tmpfs (needs root)
-    std::function<void(const std::string&)> damage;      // done to the saved files before the store opens
+    bool smallDisk;                                  // the save folder on a 1 MB tmpfs (needs root)
+    std::function<void(const std::string&)> damage;  // done to the saved files before the store opens
     std::function<void(eng::SqlitePrefs&, const std::string&)> play;
-    std::vector<std::vector<std::string>> said;          // each line the run reports: texts it holds
-    std::map<std::string, int32_t> after;                // what the next start reads
+    std::vector<std::vector<std::string>> said;  // each line the run reports: texts it holds
+    std::map<std::string, int32_t> after;        // what the next start reads
   };
   const std::vector<Fault> faults = {
-      {"a damaged header byte: the store reads but never writes", false,
+      {"a damaged header byte: the store reads but never writes",
+       false,
        [](const std::string& d) {
          std::fstream f(d + "/prefs.db", std::ios::in | std::ios::out | std::ios::binary);
          f.seekp(18);
@@ -361,7 +360,8 @@ TEST(Store, FaultsLoseNothingAndAreToldOnce) {
        {{"prefs.db: the preference store reads but cannot be written", "moved aside to", "prefs.db.broken-1",
          "with the 2 values it held"}},
        {{"Cash", 900}, {"Car2", 1}}},
-      {"damage the rows do not show (a wrong free-page count)", false,
+      {"damage the rows do not show (a wrong free-page count)",
+       false,
        [](const std::string& d) {
          sqlite3* db = nullptr;
          ASSERT_EQ(sqlite3_open((d + "/prefs.db").c_str(), &db), SQLITE_OK);
@@ -382,7 +382,8 @@ TEST(Store, FaultsLoseNothingAndAreToldOnce) {
        },
        {{"prefs.db: the preference store is damaged (", "freelist", "moved aside to", "with the 2 values it held"}},
        {{"Cash", 900}, {"Car2", 1}}},
-      {"an empty file", false,
+      {"an empty file",
+       false,
        [](const std::string& d) {
          for (auto* f : {"/prefs.db", "/prefs.db-wal", "/prefs.db-shm"}) fs::remove(d + f);
          std::ofstream(d + "/prefs.db");
@@ -390,7 +391,8 @@ TEST(Store, FaultsLoseNothingAndAreToldOnce) {
        [](eng::SqlitePrefs& s, const std::string&) { s.SetInt("Cash", 900); },
        {{"not a valid preference store (a file of 0 bytes)", "prefs.db.broken-1", "fresh store"}},
        {{"Cash", 900}, {"Car2", 0}}},
-      {"a one-byte file", false,
+      {"a one-byte file",
+       false,
        [](const std::string& d) {
          for (auto* f : {"/prefs.db", "/prefs.db-wal", "/prefs.db-shm"}) fs::remove(d + f);
          std::ofstream(d + "/prefs.db") << 'x';
@@ -398,7 +400,8 @@ TEST(Store, FaultsLoseNothingAndAreToldOnce) {
        [](eng::SqlitePrefs& s, const std::string&) { s.SetInt("Cash", 900); },
        {{"not a valid preference store (a file of 1 byte)", "prefs.db.broken-1"}},
        {{"Cash", 900}, {"Car2", 0}}},
-      {"a folder where the store belongs", false,
+      {"a folder where the store belongs",
+       false,
        [](const std::string& d) {
          for (auto* f : {"/prefs.db", "/prefs.db-wal", "/prefs.db-shm"}) fs::remove(d + f);
          fs::create_directories(d + "/prefs.db/inside");
@@ -406,20 +409,26 @@ TEST(Store, FaultsLoseNothingAndAreToldOnce) {
        [](eng::SqlitePrefs& s, const std::string&) { s.SetInt("Cash", 900); },
        {{"not a valid preference store (a folder)", "prefs.db.broken-1"}},
        {{"Cash", 900}, {"Car2", 0}}},
-      {"two copies on one save folder", false, nullptr,
+      {"two copies on one save folder",
+       false,
+       nullptr,
        [](eng::SqlitePrefs& s, const std::string& d) {
          Reports second;
          {
            eng::SqlitePrefs other(d, second.fn(), true);
-           EXPECT_EQ(other.heldElsewhere(), "the game is already running with the save folder " + d + "; close it first");
+           EXPECT_EQ(other.heldElsewhere(),
+                     "the game is already running with the save folder " + d + "; close it first");
            EXPECT_FALSE(other.persistent());
            other.SetInt("Cash", 5);
          }
          EXPECT_TRUE(second.lines.empty()) << second.lines.front();
          s.SetInt("Cash", 900);
        },
-       {}, {{"Cash", 900}, {"Car2", 1}}},
-      {"a disk full from the start, then freed", true, [](const std::string& d) { FillDisk(d + "/.."); },
+       {},
+       {{"Cash", 900}, {"Car2", 1}}},
+      {"a disk full from the start, then freed",
+       true,
+       [](const std::string& d) { FillDisk(d + "/.."); },
        [](eng::SqlitePrefs& s, const std::string& d) {
          EXPECT_EQ(s.GetInt("Cash"), 700) << "what was saved is read";
          s.SetInt("Cash", 900);
@@ -431,7 +440,9 @@ TEST(Store, FaultsLoseNothingAndAreToldOnce) {
        },
        {{"saved progress is read, new progress is kept and saved once there is room"}, {"saving works again"}},
        {{"Cash", 900}, {"Car2", 1}, {"Car3", 1}}},
-      {"a disk that fills, then frees", true, nullptr,
+      {"a disk that fills, then frees",
+       true,
+       nullptr,
        [](eng::SqlitePrefs& s, const std::string& d) {
          FillDisk(d + "/..");
          for (int i = 0; i < 300; ++i) s.SetInt(JunkKey(i), i);
@@ -445,7 +456,8 @@ TEST(Store, FaultsLoseNothingAndAreToldOnce) {
          s.SetInt("Car3", 1);
          EXPECT_EQ(s.waiting(), 0u);
        },
-       {{"cannot save progress", "new progress is saved once there is room"}, {"saving works again; the ", "values played while it failed are saved"}},
+       {{"cannot save progress", "new progress is saved once there is room"},
+        {"saving works again; the ", "values played while it failed are saved"}},
        [] {
          std::map<std::string, int32_t> m{{"Cash", 900}, {"Car2", 1}, {"Car3", 1}};
          for (int i = 0; i < 300; ++i) m[JunkKey(i)] = i;
@@ -484,7 +496,8 @@ TEST(Store, FaultsLoseNothingAndAreToldOnce) {
     ASSERT_EQ(r.lines.size(), f.said.size()) << (r.lines.empty() ? "" : r.lines.front());
     for (size_t i = 0; i < f.said.size(); ++i) {
       EXPECT_EQ(r.lines[i].find('\n'), std::string::npos);
-      for (auto& part : f.said[i]) EXPECT_NE(r.lines[i].find(part), std::string::npos) << r.lines[i] << "\nlacks: " << part;
+      for (auto& part : f.said[i])
+        EXPECT_NE(r.lines[i].find(part), std::string::npos) << r.lines[i] << "\nlacks: " << part;
     }
     EXPECT_EQ(eng::Notices::Get().posted() - notices, f.said.size()) << "each line is a notice for the player too";
     if (!r.lines.empty()) {

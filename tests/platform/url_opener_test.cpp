@@ -50,9 +50,7 @@ TEST(UrlOpenerCheck, AcceptsStoreAddressesOnly) {
   for (const Case& c : cases) {
     std::string why;
     EXPECT_EQ(eng::IsOpenableUrl(c.url, why), c.ok) << c.url << " (" << why << ")";
-    if (!c.ok) {
-      EXPECT_FALSE(why.empty()) << c.url;
-    }
+    if (!c.ok) { EXPECT_FALSE(why.empty()) << c.url; }
   }
   std::string why;
   EXPECT_FALSE(eng::IsOpenableUrl("https://a.com/" + std::string(3000, 'a'), why));
@@ -63,8 +61,9 @@ TEST(UrlOpenerCheck, AcceptsStoreAddressesOnly) {
 class UrlOpenerSpawn : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_.Write("opener", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$(dirname \"$0\")/args.tmp\"\n"
-                         "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args\"\n");
+    dir_.Write("opener",
+               "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$(dirname \"$0\")/args.tmp\"\n"
+               "mv \"$(dirname \"$0\")/args.tmp\" \"$(dirname \"$0\")/args\"\n");
     chmod(dir_.File("opener").c_str(), 0700);
   }
   // What the stand-in was given, once it has run (empty if it never ran).
@@ -96,8 +95,9 @@ TEST_F(UrlOpenerSpawn, RefusedAddressesStartNothing) {
   eng::LogCapture lines(log_);
   auto opener = eng::MakeDesktopUrlOpener(log_, dir_.File("opener"));
   const std::string marker = dir_.File("pwned");
-  for (const std::string& bad : std::vector<std::string>{"market://details?id=x", "https://a.com/`touch " + marker + "`",
-                          "https://a.com/;touch " + marker, "file://" + marker, "-x https://a.com/"})
+  for (const std::string& bad :
+       std::vector<std::string>{"market://details?id=x", "https://a.com/`touch " + marker + "`",
+                                "https://a.com/;touch " + marker, "file://" + marker, "-x https://a.com/"})
     opener->Open(bad);
   EXPECT_EQ(Args(300), "");
   EXPECT_FALSE(std::filesystem::exists(marker));

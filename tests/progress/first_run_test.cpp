@@ -12,9 +12,11 @@ namespace {
 
 std::vector<std::string> AllFixedKeys() {
   using namespace progress;
-  std::vector<std::string> k = {kCash, kCarSelect, kMode, kModesel, kRivalSelection, kSound, kAdsCount, kFirstTime,
-                                kEasyComplete, kFunComplete, kCrismisComplete, kArcadeComplete, kMultiComplete,
-                                kMultiModeLock, kDriftModeLock};
+  std::vector<std::string> k = {kCash,          kCarSelect,       kMode,
+                                kModesel,       kRivalSelection,  kSound,
+                                kAdsCount,      kFirstTime,       kEasyComplete,
+                                kFunComplete,   kCrismisComplete, kArcadeComplete,
+                                kMultiComplete, kMultiModeLock,   kDriftModeLock};
   for (int c = 2; c <= 7; ++c) k.push_back(CarOwnedKey(c));
   return k;
 }
@@ -54,9 +56,7 @@ TEST(FirstRun, LocksEverythingButColourAndRimZeroOfEachCar) {
     }
   // No cash, no cars, no progress.
   for (auto& k : AllFixedKeys())
-    if (k != "FirstTime") {
-      EXPECT_EQ(p.GetInt(k), 0) << k;
-    }
+    if (k != "FirstTime") { EXPECT_EQ(p.GetInt(k), 0) << k; }
   EXPECT_EQ(p.size(), 1u + 98u);
 }
 

@@ -1,10 +1,11 @@
+#include "race/rival_race.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "extras/prefab_scene.h"
 #include "platform/vehicle/vehicle.h"
-#include "race/rival_race.h"
 
 namespace {
 
@@ -79,8 +80,10 @@ TEST_F(RivalRaceTest, ChecksActOnTheCounterAtTheEndOfTheirWait) {
     const char* point;  // destroyed when passed
     const char* next;   // shown when passed; none for the last
     double wait;
-  } stages[] = {{"parkingCounter4", "fifthPoint", "Forthpoint", 2}, {"parkingCounter3", "Forthpoint", "thirdpoint", 2},
-                {"parkingCounter2", "thirdpoint", "seclastpoint", 2}, {"parkingCounter1", "seclastpoint", "Lastpoint", 2},
+  } stages[] = {{"parkingCounter4", "fifthPoint", "Forthpoint", 2},
+                {"parkingCounter3", "Forthpoint", "thirdpoint", 2},
+                {"parkingCounter2", "thirdpoint", "seclastpoint", 2},
+                {"parkingCounter1", "seclastpoint", "Lastpoint", 2},
                 {"Parkingcounter", "Lastpoint", nullptr, 3}};
   enum Path { kStays, kLeavesAndReturns, kGoesTo5 };
   for (const Stage& s : stages)
@@ -155,9 +158,7 @@ TEST_F(RivalRaceTest, ParkingInEveryBayWinsAndTheWinButtonFinishes) {
     Run("step");
     EXPECT_EQ(Run("get CheckpointWheels.wheelsInside"), "4\n");
     Run(i < 4 ? "wait 2.1" : "wait 3.1");
-    if (i < 4) {
-      EXPECT_FALSE(bay) << "passed bays go";
-    }
+    if (i < 4) { EXPECT_FALSE(bay) << "passed bays go"; }
   }
   EXPECT_NE(Run("log").find("WINNER"), std::string::npos);
   EXPECT_EQ(Run("active WinButton"), "1\n");

@@ -69,11 +69,10 @@ TEST(RivalScene, DrivingIntoEachBayWinsTheRace) {
       h.Run(cc->speedKmh < 7 ? "drive 0.35 0 0\nstep" : "drive 0 0 0\nstep");
     for (int frame = 0; frame < 300 && cc->speedKmh > 0.3f; ++frame) h.Run("drive 0 1 0\nstep");
     h.Run("drive 0 0 0\nstep 10");
-    EXPECT_EQ(h.Run("get CheckpointWheels.wheelsInside"), "4\n") << "car at " << car.position().z << ", bay at " << target;
+    EXPECT_EQ(h.Run("get CheckpointWheels.wheelsInside"), "4\n")
+        << "car at " << car.position().z << ", bay at " << target;
     h.Run(bay < 5 ? "wait 2.1" : "wait 3.1");
-    if (bay < 5) {
-      EXPECT_FALSE(b) << "a passed bay goes";
-    }
+    if (bay < 5) { EXPECT_FALSE(b) << "a passed bay goes"; }
   }
   EXPECT_NEAR(car.position().z, 22.0f, 2.2f);  // driven there, 22 m up the lane
   EXPECT_NE(h.Run("log").find("WINNER"), std::string::npos);

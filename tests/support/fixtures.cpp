@@ -72,10 +72,8 @@ std::string HarnessBase::RunLines(const std::string& lines, bool numbered) {
     ++n;
     std::string out, err;
     if (!console().Run(line, out, err)) {
-      if (numbered)
-        ADD_FAILURE() << "line " << n << ": " << line << ": " << err;
-      else
-        ADD_FAILURE() << line << ": " << err;
+      if (numbered) ADD_FAILURE() << "line " << n << ": " << line << ": " << err;
+      else ADD_FAILURE() << line << ": " << err;
       return all;
     }
     if (!out.empty()) all += out + "\n";
@@ -92,7 +90,8 @@ WorldHarness::WorldHarness() : HarnessBase({.registry = app::GameRegistry(), .da
 SceneData::SceneData(const std::vector<std::string>& names) {
   std::string list = "{ \"scenes\": [\n";
   for (size_t i = 0; i < names.size(); ++i) {
-    list += std::string(i ? ",\n" : "") + "  { \"name\": \"" + names[i] + "\", \"file\": \"" + std::to_string(i) + ".json\" }";
+    list += std::string(i ? ",\n" : "") + "  { \"name\": \"" + names[i] + "\", \"file\": \"" + std::to_string(i) +
+            ".json\" }";
     Scene(static_cast<int>(i), "{ \"objects\": [] }\n");
   }
   Write("scenes/build.json", list + "\n] }\n");

@@ -44,8 +44,8 @@ class HarnessBase {
  public:
   struct Setup {
     const eng::Registry& registry;
-    std::string dataDir;  // holds scenes/build.json; empty: no scenes
-    bool parts = true;    // install the engine parts (physics, ads, ...)
+    std::string dataDir;   // holds scenes/build.json; empty: no scenes
+    bool parts = true;     // install the engine parts (physics, ads, ...)
     bool headless = true;  // the options the parts see
   };
 
@@ -104,8 +104,8 @@ class Child {
   int pid() const { return pid_; }
   // Reads what is there (waiting up to `timeoutMs` for something); false at end of output.
   bool ReadSome(std::string& into, int timeoutMs);
-  void Kill();      // SIGKILL, then waits for it
-  int Wait();       // exit status, or 128 + signal
+  void Kill();  // SIGKILL, then waits for it
+  int Wait();   // exit status, or 128 + signal
   std::string ReadRest();
 
  private:

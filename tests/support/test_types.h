@@ -50,7 +50,9 @@ class Probe : public eng::Behaviour {
   void Add(int32_t n) { count += n; }
   void Say(std::string s) { log().Write(s); }
   void Hide() { object().SetActive(false); }
-  void Later() { Invoke([this] { log().Write("later"); }, 2.0, "Later"); }
+  void Later() {
+    Invoke([this] { log().Write("later"); }, 2.0, "Later");
+  }
   // Sequences: "<name>:step1", a wait, "step2", a wait, "step3".
   eng::Task Steps();      // two waits of 1 s of game time
   eng::Task RealSteps();  // two waits of 1 s of real time

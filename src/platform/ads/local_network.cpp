@@ -13,18 +13,18 @@ namespace {
 
 // What the network does with each kind of ad.
 struct Kind {
-  const char* article;       // for "an interstitial ad is on screen"
-  const char* pictureKey;    // the house ad's picture
+  const char* article;     // for "an interstitial ad is on screen"
+  const char* pictureKey;  // the house ad's picture
   const char* picture;
   const char* closeAfterKey;  // seconds before the close button shows
   double closeAfter;
-  const char* rewardKey;      // seconds a rewarded ad plays before it grants the reward
+  const char* rewardKey;  // seconds a rewarded ad plays before it grants the reward
   double rewardAfter;
 };
 const Kind kKinds[kFormatCount] = {
     /* banner */ {"a", "ads.house.banner", "house_banner", nullptr, 0, nullptr, 0},
-    /* interstitial */ {"an", "ads.house.interstitial", "house_interstitial", "ads.network.interstitialCloseAfter", 5,
-                        nullptr, 0},
+    /* interstitial */
+    {"an", "ads.house.interstitial", "house_interstitial", "ads.network.interstitialCloseAfter", 5, nullptr, 0},
     /* rewarded */ {"a", "ads.house.rewarded", "house_rewarded", nullptr, 0, "ads.network.rewardedLength", 15},
     /* app-open */ {"an", "ads.house.appOpen", "house_appopen", nullptr, 0, nullptr, 0},
 };
@@ -140,7 +140,8 @@ double LocalAdNetwork::Seconds(const char* key, double fallback) const {
   if (v.empty()) return fallback;
   float f;
   if (!ParseFloat(v, f) || f < 0) {
-    if (log_) log_->Write(std::string(key) + ": '" + v + "' is not a number of seconds; using " + FormatFloat(fallback));
+    if (log_)
+      log_->Write(std::string(key) + ": '" + v + "' is not a number of seconds; using " + FormatFloat(fallback));
     return fallback;
   }
   return f;
@@ -149,7 +150,8 @@ double LocalAdNetwork::Seconds(const char* key, double fallback) const {
 std::string LocalAdNetwork::Picture(Format f, AdSize size) const {
   const char* key = KindOf(f).pictureKey;
   const char* fallback = KindOf(f).picture;
-  if (f == Format::Banner && size == AdSize::MediumRectangle) key = "ads.house.mediumRectangle", fallback = "house_rectangle";
+  if (f == Format::Banner && size == AdSize::MediumRectangle)
+    key = "ads.house.mediumRectangle", fallback = "house_rectangle";
   std::string v = settings_.Get(key);
   return v.empty() ? fallback : v;
 }
@@ -284,7 +286,8 @@ Screen LocalAdNetwork::Snapshot() const {
   std::lock_guard lock(m_);
   Screen s;
   for (auto& b : banners_)
-    if (b->status_ == AdStatus::Loaded) s.banners.push_back({b->unit_, b->size_, b->position_, Picture(Format::Banner, b->size_)});
+    if (b->status_ == AdStatus::Loaded)
+      s.banners.push_back({b->unit_, b->size_, b->position_, Picture(Format::Banner, b->size_)});
   if (onScreen_) {
     ScreenAd a;
     a.format = onScreen_->format();

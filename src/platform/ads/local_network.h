@@ -113,7 +113,7 @@ class LocalAdNetwork : public std::enable_shared_from_this<LocalAdNetwork> {
   uint64_t asked_ = 0, done_ = 0;  // Advance rounds asked for and finished
   bool stop_ = false;
 
-  std::vector<BannerView::Ptr> banners_;            // created, not destroyed
+  std::vector<BannerView::Ptr> banners_;              // created, not destroyed
   std::weak_ptr<FullScreenAd> latest_[kFormatCount];  // the newest object of each kind
   FullScreenAd::Ptr onScreen_;
   double shownAt_ = 0, closeAfter_ = 0, rewardAt_ = 0;

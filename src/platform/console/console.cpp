@@ -75,76 +75,157 @@ Console::~Console() = default;
 void Console::AddBuiltins() {
   using S = std::string;
   table_ = {
-      {.name = "scene", .usage = "scene [index|name]",
+      {.name = "scene",
+       .usage = "scene [index|name]",
        .what = "print the active scene's build index, or load a scene and run frames until it has started",
-       .maxArgs = 1, .run = [this](const Line& l, S& out, S& err) { return CmdScene(l, out, err); }},
-      {.name = "step", .usage = "step [N]", .what = "run N frames (default 1)", .maxArgs = 1,
+       .maxArgs = 1,
+       .run = [this](const Line& l, S& out, S& err) { return CmdScene(l, out, err); }},
+      {.name = "step",
+       .usage = "step [N]",
+       .what = "run N frames (default 1)",
+       .maxArgs = 1,
        .run = [this](const Line& l, S&, S& err) { return CmdStep(l, err); }},
-      {.name = "wait", .usage = "wait <seconds>", .what = "run frames until that much game time has passed",
-       .minArgs = 1, .maxArgs = 1, .run = [this](const Line& l, S&, S& err) { return CmdWait(l, false, err); }},
-      {.name = "wait-real", .usage = "wait-real <seconds>", .what = "the same in real (unscaled) time",
-       .minArgs = 1, .maxArgs = 1, .run = [this](const Line& l, S&, S& err) { return CmdWait(l, true, err); }},
-      {.name = "dt", .usage = "dt <seconds>", .what = "frame time of the console's frames (default 1/60)",
-       .minArgs = 1, .maxArgs = 1, .run = [this](const Line& l, S&, S& err) { return CmdDt(l, err); }},
-      {.name = "call", .usage = "call <Type>.<op> [arg]", .what = "call a public operation on the live instance",
-       .minArgs = 1, .maxArgs = kAnyCount, .run = [this](const Line& l, S&, S& err) { return CmdCall(l, false, err); }},
-      {.name = "start", .usage = "start <Type>.<sequence>", .what = "start a named sequence on the live instance",
-       .minArgs = 1, .maxArgs = kAnyCount, .run = [this](const Line& l, S&, S& err) { return CmdCall(l, true, err); }},
-      {.name = "get", .usage = "get <Type>.<field>[.<part>]",
-       .what = "print a field, or a part of the object it refers to", .minArgs = 1, .maxArgs = 1,
+      {.name = "wait",
+       .usage = "wait <seconds>",
+       .what = "run frames until that much game time has passed",
+       .minArgs = 1,
+       .maxArgs = 1,
+       .run = [this](const Line& l, S&, S& err) { return CmdWait(l, false, err); }},
+      {.name = "wait-real",
+       .usage = "wait-real <seconds>",
+       .what = "the same in real (unscaled) time",
+       .minArgs = 1,
+       .maxArgs = 1,
+       .run = [this](const Line& l, S&, S& err) { return CmdWait(l, true, err); }},
+      {.name = "dt",
+       .usage = "dt <seconds>",
+       .what = "frame time of the console's frames (default 1/60)",
+       .minArgs = 1,
+       .maxArgs = 1,
+       .run = [this](const Line& l, S&, S& err) { return CmdDt(l, err); }},
+      {.name = "call",
+       .usage = "call <Type>.<op> [arg]",
+       .what = "call a public operation on the live instance",
+       .minArgs = 1,
+       .maxArgs = kAnyCount,
+       .run = [this](const Line& l, S&, S& err) { return CmdCall(l, false, err); }},
+      {.name = "start",
+       .usage = "start <Type>.<sequence>",
+       .what = "start a named sequence on the live instance",
+       .minArgs = 1,
+       .maxArgs = kAnyCount,
+       .run = [this](const Line& l, S&, S& err) { return CmdCall(l, true, err); }},
+      {.name = "get",
+       .usage = "get <Type>.<field>[.<part>]",
+       .what = "print a field, or a part of the object it refers to",
+       .minArgs = 1,
+       .maxArgs = 1,
        .run = [this](const Line& l, S& out, S& err) { return CmdGet(l.args[0], out, err); }},
-      {.name = "set", .usage = "set <Type>.<field> <value>", .what = "write a field", .minArgs = 2,
-       .maxArgs = kAnyCount, .run = [this](const Line& l, S&, S& err) { return CmdSet(l.args[0], l.After(1), err); }},
-      {.name = "pref", .usage = "pref <key> [value]", .what = "print, or write, one preference-store value",
-       .minArgs = 1, .maxArgs = 2, .run = [this](const Line& l, S& out, S& err) { return CmdPref(l, out, err); }},
-      {.name = "press", .usage = "press <object name> | press <Type>.<op> [arg]",
-       .what = "tap that button, or the visible button bound to that operation", .minArgs = 1,
-       .maxArgs = kAnyCount, .run = [this](const Line& l, S&, S& err) { return CmdPress(l, err); }},
-      {.name = "active", .usage = "active <object name|Type.field>",
-       .what = "print 1 when the object is active in the hierarchy, else 0", .minArgs = 1, .maxArgs = kAnyCount,
+      {.name = "set",
+       .usage = "set <Type>.<field> <value>",
+       .what = "write a field",
+       .minArgs = 2,
+       .maxArgs = kAnyCount,
+       .run = [this](const Line& l, S&, S& err) { return CmdSet(l.args[0], l.After(1), err); }},
+      {.name = "pref",
+       .usage = "pref <key> [value]",
+       .what = "print, or write, one preference-store value",
+       .minArgs = 1,
+       .maxArgs = 2,
+       .run = [this](const Line& l, S& out, S& err) { return CmdPref(l, out, err); }},
+      {.name = "press",
+       .usage = "press <object name> | press <Type>.<op> [arg]",
+       .what = "tap that button, or the visible button bound to that operation",
+       .minArgs = 1,
+       .maxArgs = kAnyCount,
+       .run = [this](const Line& l, S&, S& err) { return CmdPress(l, err); }},
+      {.name = "active",
+       .usage = "active <object name|Type.field>",
+       .what = "print 1 when the object is active in the hierarchy, else 0",
+       .minArgs = 1,
+       .maxArgs = kAnyCount,
        .run = [this](const Line& l, S& out, S& err) { return CmdActive(l.text, out, err); }},
-      {.name = "contact", .usage = "contact <enter|begin|stay|end> <tag> [on <object name>]",
-       .what = "deliver a physics event with an object of that tag", .minArgs = 2, .maxArgs = kAnyCount,
+      {.name = "contact",
+       .usage = "contact <enter|begin|stay|end> <tag> [on <object name>]",
+       .what = "deliver a physics event with an object of that tag",
+       .minArgs = 2,
+       .maxArgs = kAnyCount,
        .run = [this](const Line& l, S&, S& err) { return CmdContact(l, err); }},
-      {.name = "drive", .usage = "drive <throttle> <brake> <steer>",
-       .what = "hold these inputs on the active car's controls (0..1, 0..1, -1..1)", .minArgs = 3, .maxArgs = 3},
-      {.name = "bot", .usage = "bot [seconds]", .what = "drive the active car to its parking spot with the autopilot",
+      {.name = "drive",
+       .usage = "drive <throttle> <brake> <steer>",
+       .what = "hold these inputs on the active car's controls (0..1, 0..1, -1..1)",
+       .minArgs = 3,
+       .maxArgs = 3},
+      {.name = "bot",
+       .usage = "bot [seconds]",
+       .what = "drive the active car to its parking spot with the autopilot",
        .maxArgs = 1},
-      {.name = "timescale", .usage = "timescale [value]", .what = "print, or set, the global time scale",
-       .maxArgs = 1, .run = [this](const Line& l, S& out, S& err) { return CmdTimeScale(l, out, err); }},
-      {.name = "help", .usage = "help [command]", .what = "list every command with its usage, or one command's",
-       .maxArgs = 1, .run = [this](const Line& l, S& out, S& err) { return CmdHelp(l, out, err); }},
-      {.name = "log", .usage = "log", .what = "print the debug-log lines written since the last log",
-       .run = [this](const Line&, S& out, S&) {
-         auto lines = capture_->Take();
-         for (size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
-         return true;
-       }},
-      {.name = "expect", .usage = "expect <command ...> <==|!=|<|<=|>|>=> <value> | expect <command ...> contains <text>",
-       .what = "run the command and compare what it printed", .minArgs = 2, .maxArgs = kAnyCount,
+      {.name = "timescale",
+       .usage = "timescale [value]",
+       .what = "print, or set, the global time scale",
+       .maxArgs = 1,
+       .run = [this](const Line& l, S& out, S& err) { return CmdTimeScale(l, out, err); }},
+      {.name = "help",
+       .usage = "help [command]",
+       .what = "list every command with its usage, or one command's",
+       .maxArgs = 1,
+       .run = [this](const Line& l, S& out, S& err) { return CmdHelp(l, out, err); }},
+      {.name = "log",
+       .usage = "log",
+       .what = "print the debug-log lines written since the last log",
+       .run =
+           [this](const Line&, S& out, S&) {
+             auto lines = capture_->Take();
+             for (size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
+             return true;
+           }},
+      {.name = "expect",
+       .usage = "expect <command ...> <==|!=|<|<=|>|>=> <value> | expect <command ...> contains <text>",
+       .what = "run the command and compare what it printed",
+       .minArgs = 2,
+       .maxArgs = kAnyCount,
        .run = [this](const Line& l, S&, S& err) { return CmdExpect(l, err); }},
-      {.name = "screenshot", .usage = "screenshot <file.png>", .what = "save what the window shows", .minArgs = 1,
-       .maxArgs = 1, .missing = "needs the game window (not --headless)"},
-      {.name = "ads", .usage = "ads | ads close | ads fail <kind> <load|show>",
-       .what = "the ads layer's state; close the ad on screen; fail the next load or show", .maxArgs = 3},
-      {.name = "mem", .usage = "mem", .what = "print resident memory in kB",
-       .run = [](const Line&, S& out, S& err) {
-         long pages = 0, resident = 0;
-         std::ifstream statm("/proc/self/statm");
-         if (!(statm >> pages >> resident)) { err = "cannot read /proc/self/statm"; return false; }
-         out = std::to_string(resident * (sysconf(_SC_PAGESIZE) / 1024));
-         return true;
-       }},
-      {.name = "echo", .usage = "echo <text>", .what = "print the text", .maxArgs = kAnyCount,
-       .run = [](const Line& l, S& out, S&) {
-         out = std::string(l.text);
-         return true;
-       }},
-      {.name = "quit", .usage = "quit", .what = "end the script and the game",
-       .run = [this](const Line&, S&, S&) {
-         quit_ = true;
-         return true;
-       }},
+      {.name = "screenshot",
+       .usage = "screenshot <file.png>",
+       .what = "save what the window shows",
+       .minArgs = 1,
+       .maxArgs = 1,
+       .missing = "needs the game window (not --headless)"},
+      {.name = "ads",
+       .usage = "ads | ads close | ads fail <kind> <load|show>",
+       .what = "the ads layer's state; close the ad on screen; fail the next load or show",
+       .maxArgs = 3},
+      {.name = "mem",
+       .usage = "mem",
+       .what = "print resident memory in kB",
+       .run =
+           [](const Line&, S& out, S& err) {
+             long pages = 0, resident = 0;
+             std::ifstream statm("/proc/self/statm");
+             if (!(statm >> pages >> resident)) {
+               err = "cannot read /proc/self/statm";
+               return false;
+             }
+             out = std::to_string(resident * (sysconf(_SC_PAGESIZE) / 1024));
+             return true;
+           }},
+      {.name = "echo",
+       .usage = "echo <text>",
+       .what = "print the text",
+       .maxArgs = kAnyCount,
+       .run =
+           [](const Line& l, S& out, S&) {
+             out = std::string(l.text);
+             return true;
+           }},
+      {.name = "quit",
+       .usage = "quit",
+       .what = "end the script and the game",
+       .run =
+           [this](const Line&, S&, S&) {
+             quit_ = true;
+             return true;
+           }},
   };
 }
 
@@ -178,7 +259,10 @@ void Console::Step(int frames) {
 }
 
 bool Console::RunFor(double seconds, bool real, std::string& err) {
-  if (!(seconds >= 0)) { err = "a wait cannot be negative"; return false; }
+  if (!(seconds >= 0)) {
+    err = "a wait cannot be negative";
+    return false;
+  }
   Time& t = w_.time();
   if (!real && t.timeScale <= 0 && seconds > 0) {
     err = "the time scale is " + FormatFloat(t.timeScale) + ": game time does not pass";
@@ -217,14 +301,20 @@ bool Console::Run(std::string_view rawLine, std::string& out, std::string& err) 
   if (line.empty()) return true;
   auto words = SplitWords(line);
   const Command* c = Find(words[0]);
-  if (!c) { err = "unknown command '" + words[0] + "'"; return false; }
+  if (!c) {
+    err = "unknown command '" + words[0] + "'";
+    return false;
+  }
   Line l{{words.begin() + 1, words.end()}, SkipWords(line, 1)};
   int n = static_cast<int>(l.args.size());
   if (n < c->minArgs || (c->maxArgs != kAnyCount && n > c->maxArgs)) {
     err = "usage: " + c->usage;
     return false;
   }
-  if (!c->run) { err = c->name + ": " + c->missing; return false; }
+  if (!c->run) {
+    err = c->name + ": " + c->missing;
+    return false;
+  }
   // A handler may replace rows of the table (a part adding its commands), so it runs from a copy.
   auto run = c->run;
   return run(l, out, err);
@@ -237,13 +327,22 @@ bool Console::CmdScene(const Line& l, std::string& out, std::string& err) {
   }
   const std::string& which = l.args[0];
   SceneSource* src = w_.sceneSource();
-  if (!src) { err = "no scenes"; return false; }
+  if (!src) {
+    err = "no scenes";
+    return false;
+  }
   int32_t idx;
   if (!ParseInt(which, idx)) {
     idx = src->IndexOf(which);
-    if (idx < 0) { err = "no scene named '" + which + "'"; return false; }
+    if (idx < 0) {
+      err = "no scene named '" + which + "'";
+      return false;
+    }
   }
-  if (idx < 0 || idx >= src->Count()) { err = "no scene with build index " + which; return false; }
+  if (idx < 0 || idx >= src->Count()) {
+    err = "no scene with build index " + which;
+    return false;
+  }
   // As the game does: asked for during a frame, loaded at its end, started in the next.
   w_.LoadScene(idx);
   uint64_t loads = w_.loadsAttempted();
@@ -253,7 +352,10 @@ bool Console::CmdScene(const Line& l, std::string& out, std::string& err) {
     err = "scene " + which + (why.empty() ? " did not load" : " cannot load while " + why);
     return false;
   }
-  if (!w_.lastLoadError().empty()) { err = w_.lastLoadError(); return false; }
+  if (!w_.lastLoadError().empty()) {
+    err = w_.lastLoadError();
+    return false;
+  }
   if (w_.activeScene() != idx) {
     err = "scene " + which + " was replaced by scene " + std::to_string(w_.activeScene()) + " as it loaded";
     return false;
@@ -275,7 +377,10 @@ bool Console::CmdStep(const Line& l, std::string& err) {
 bool Console::CmdWait(const Line& l, bool real, std::string& err) {
   float s;
   const char* cmd = real ? "wait-real" : "wait";
-  if (!ParseFloat(l.args[0], s)) { err = std::string(cmd) + " takes seconds, not '" + l.args[0] + "'"; return false; }
+  if (!ParseFloat(l.args[0], s)) {
+    err = std::string(cmd) + " takes seconds, not '" + l.args[0] + "'";
+    return false;
+  }
   if (s > L::kMaxWait) {
     err = std::string(cmd) + " takes at most " + FormatFloat(static_cast<float>(L::kMaxWait)) + " seconds, not '" +
           l.args[0] + "'";
@@ -312,13 +417,19 @@ bool Console::CmdTimeScale(const Line& l, std::string& out, std::string& err) {
 
 bool Console::CmdPref(const Line& l, std::string& out, std::string& err) {
   PrefStore* p = w_.services().prefs;
-  if (!p) { err = "no preference store"; return false; }
+  if (!p) {
+    err = "no preference store";
+    return false;
+  }
   if (l.args.size() == 1) {
     out = std::to_string(p->GetInt(l.args[0]));
     return true;
   }
   int32_t v;
-  if (!ParseInt(l.args[1], v)) { err = "a preference is a 32-bit integer, not '" + l.args[1] + "'"; return false; }
+  if (!ParseInt(l.args[1], v)) {
+    err = "a preference is a 32-bit integer, not '" + l.args[1] + "'";
+    return false;
+  }
   p->SetInt(l.args[0], v);
   return true;
 }
@@ -331,7 +442,10 @@ bool Console::CmdHelp(const Line& l, std::string& out, std::string& err) {
   };
   if (!l.args.empty()) {
     const Command* c = Find(l.args[0]);
-    if (!c) { err = "unknown command '" + l.args[0] + "'"; return false; }
+    if (!c) {
+      err = "unknown command '" + l.args[0] + "'";
+      return false;
+    }
     out = row(*c, 0);
     return true;
   }
@@ -349,7 +463,10 @@ bool Console::CmdExpect(const Line& l, std::string& err) {
   size_t opAt = 0;
   for (size_t i = w.size(); i-- > 2;) {
     for (const char* op : kOps)
-      if (w[i] == op) { opAt = i; break; }
+      if (w[i] == op) {
+        opAt = i;
+        break;
+      }
     if (opAt) break;
   }
   if (!opAt || (w[opAt] != "contains" && opAt + 1 >= w.size())) {
@@ -367,7 +484,10 @@ bool Console::CmdExpect(const Line& l, std::string& err) {
   ++expectDepth_;
   bool ran = Run(sub, got, e);
   --expectDepth_;
-  if (!ran) { err = e; return false; }
+  if (!ran) {
+    err = e;
+    return false;
+  }
   const std::string& op = w[opAt];
   bool held;
   if (op == "contains") {
@@ -377,9 +497,16 @@ bool Console::CmdExpect(const Line& l, std::string& err) {
     bool numeric = IsNumber(TrimSpace(got), a) && IsNumber(want, b);
     int cmp;
     if (numeric) cmp = a < b ? -1 : (a > b ? 1 : 0);
-    else { std::string g = TrimSpace(got); cmp = g < want ? -1 : (g > want ? 1 : 0); }
-    held = op == "==" ? cmp == 0 : op == "!=" ? cmp != 0 : op == "<" ? cmp < 0 : op == "<=" ? cmp <= 0
-         : op == ">" ? cmp > 0 : cmp >= 0;
+    else {
+      std::string g = TrimSpace(got);
+      cmp = g < want ? -1 : (g > want ? 1 : 0);
+    }
+    held = op == "=="   ? cmp == 0
+           : op == "!=" ? cmp != 0
+           : op == "<"  ? cmp < 0
+           : op == "<=" ? cmp <= 0
+           : op == ">"  ? cmp > 0
+                        : cmp >= 0;
   }
   if (!held) {
     err = "expected " + sub + " " + op + " " + want + ", got '" + got + "'";

@@ -20,7 +20,7 @@ struct ConsoleLimits {
   static constexpr double kMaxWait = 3600;        // seconds of one wait or wait-real
   static constexpr int kMaxFrames = 1000000;      // frames one step or wait may run
   static constexpr float kMaxTimeScale = 100;
-  static constexpr int kMaxExpectDepth = 8;       // expect inside expect
+  static constexpr int kMaxExpectDepth = 8;  // expect inside expect
 };
 
 class Console {
@@ -42,9 +42,9 @@ class Console {
     std::string usage;  // "wait <seconds>": for help, and the reason for a wrong argument count
     std::string what;   // one line for help
     int minArgs = 0;
-    int maxArgs = 0;    // kAnyCount: no limit
+    int maxArgs = 0;                                                           // kAnyCount: no limit
     std::function<bool(const Line&, std::string& out, std::string& err)> run;  // none: not in this build
-    std::string missing = "not available yet";  // why, when `run` is none
+    std::string missing = "not available yet";                                 // why, when `run` is none
   };
 
   Console(World& w, DebugLog& log);

@@ -32,14 +32,23 @@ struct Path {
 
 bool ParsePath(const Registry& reg, std::string_view p, Path& out, std::string& err) {
   auto dot = p.find('.');
-  if (dot == std::string_view::npos) { err = "expected Type.field, got '" + std::string(p) + "'"; return false; }
+  if (dot == std::string_view::npos) {
+    err = "expected Type.field, got '" + std::string(p) + "'";
+    return false;
+  }
   out.type = reg.Find(p.substr(0, dot));
-  if (!out.type) { err = "unknown type '" + std::string(p.substr(0, dot)) + "'"; return false; }
+  if (!out.type) {
+    err = "unknown type '" + std::string(p.substr(0, dot)) + "'";
+    return false;
+  }
   std::string_view rest = p.substr(dot + 1);
   size_t end = rest.find_first_of(".[");
   std::string_view fname = rest.substr(0, end);
   out.field = out.type->FindField(fname);
-  if (!out.field) { err = "unknown field '" + std::string(fname) + "' of " + out.type->name; return false; }
+  if (!out.field) {
+    err = "unknown field '" + std::string(fname) + "' of " + out.type->name;
+    return false;
+  }
   rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
   if (!rest.empty() && rest[0] == '[') {
     auto close = rest.find(']');
@@ -52,7 +61,10 @@ bool ParsePath(const Registry& reg, std::string_view p, Path& out, std::string& 
     rest = rest.substr(close + 1);
   }
   if (!rest.empty()) {
-    if (rest[0] != '.' || rest.size() < 2) { err = "bad path '" + std::string(p) + "'"; return false; }
+    if (rest[0] != '.' || rest.size() < 2) {
+      err = "bad path '" + std::string(p) + "'";
+      return false;
+    }
     out.part = rest.substr(1);
   }
   return true;
@@ -74,14 +86,32 @@ Component* SwitchableComponent(Object& o) {
 }
 
 bool ObjectPart(Object& o, const std::string& part, std::string& out, std::string& err) {
-  if (part == "active") { out = o.activeInHierarchy() ? "true" : "false"; return true; }
-  if (part == "name") { out = o.name(); return true; }
-  if (part == "tag") { out = o.tag(); return true; }
-  if (part == "position") { out = FieldTraits<Vec3>::Print(o.position()); return true; }
-  if (part == "rotation") { out = FieldTraits<Vec3>::Print(o.rotation().EulerDegrees()); return true; }
+  if (part == "active") {
+    out = o.activeInHierarchy() ? "true" : "false";
+    return true;
+  }
+  if (part == "name") {
+    out = o.name();
+    return true;
+  }
+  if (part == "tag") {
+    out = o.tag();
+    return true;
+  }
+  if (part == "position") {
+    out = FieldTraits<Vec3>::Print(o.position());
+    return true;
+  }
+  if (part == "rotation") {
+    out = FieldTraits<Vec3>::Print(o.rotation().EulerDegrees());
+    return true;
+  }
   if (part == "enabled") {
     Component* c = SwitchableComponent(o);
-    if (!c) { err = "'" + o.name() + "' has no component to switch"; return false; }
+    if (!c) {
+      err = "'" + o.name() + "' has no component to switch";
+      return false;
+    }
     out = c->enabled() ? "true" : "false";
     return true;
   }
@@ -102,11 +132,17 @@ bool Console::CmdGet(std::string_view path, std::string& out, std::string& err) 
   Component* inst = nullptr;
   if (!p.field->isStatic) {
     inst = w_.LiveInstance(*p.type);
-    if (!inst) { err = "no " + p.type->name + " in the scene"; return false; }
+    if (!inst) {
+      err = "no " + p.type->name + " in the scene";
+      return false;
+    }
   }
   if (p.index >= 0) {
     int len = p.field->length(inst);
-    if (len < 0) { err = p.type->name + "." + p.field->name + " is not an array"; return false; }
+    if (len < 0) {
+      err = p.type->name + "." + p.field->name + " is not an array";
+      return false;
+    }
     if (p.index >= len) {
       err = p.type->name + "." + p.field->name + " has " + std::to_string(len) + " elements";
       return false;
@@ -118,9 +154,15 @@ bool Console::CmdGet(std::string_view path, std::string& out, std::string& err) 
   }
   bool isRef = false;
   Object* o = p.field->refAt(inst, p.index, isRef);
-  if (!isRef) { err = p.type->name + "." + p.field->name + " refers to no object"; return false; }
+  if (!isRef) {
+    err = p.type->name + "." + p.field->name + " refers to no object";
+    return false;
+  }
   if (!o) {
-    if (p.part == "active") { out = "false"; return true; }
+    if (p.part == "active") {
+      out = "false";
+      return true;
+    }
     err = p.type->name + "." + p.field->name + " is none";
     return false;
   }
@@ -130,17 +172,26 @@ bool Console::CmdGet(std::string_view path, std::string& out, std::string& err) 
 bool Console::CmdSet(std::string_view path, std::string_view value, std::string& err) {
   Path p;
   if (!ParsePath(w_.registry(), path, p, err)) return false;
-  if (!p.part.empty()) { err = "set writes a field or an element of one: Type.field or Type.field[i]"; return false; }
+  if (!p.part.empty()) {
+    err = "set writes a field or an element of one: Type.field or Type.field[i]";
+    return false;
+  }
   Component* inst = nullptr;
   if (!p.field->isStatic) {
     inst = w_.LiveInstance(*p.type);
-    if (!inst) { err = "no " + p.type->name + " in the scene"; return false; }
+    if (!inst) {
+      err = "no " + p.type->name + " in the scene";
+      return false;
+    }
   }
   NameResolver res(w_);
   std::string e;
   if (p.index >= 0) {
     int len = p.field->length(inst);
-    if (len < 0 || !p.field->parseAt) { err = p.type->name + "." + p.field->name + " is not an array"; return false; }
+    if (len < 0 || !p.field->parseAt) {
+      err = p.type->name + "." + p.field->name + " is not an array";
+      return false;
+    }
     if (p.index >= len) {
       err = p.type->name + "." + p.field->name + " has " + std::to_string(len) + " elements";
       return false;
@@ -162,30 +213,57 @@ bool Console::CmdCall(const Line& l, bool sequence, std::string& err) {
   const std::string& target = l.args[0];
   std::string_view rest = l.After(1);
   auto dot = target.find('.');
-  if (dot == std::string::npos) { err = "expected Type." + std::string(sequence ? "sequence" : "op"); return false; }
+  if (dot == std::string::npos) {
+    err = "expected Type." + std::string(sequence ? "sequence" : "op");
+    return false;
+  }
   const TypeInfo* t = w_.registry().Find(target.substr(0, dot));
-  if (!t) { err = "unknown type '" + target.substr(0, dot) + "'"; return false; }
+  if (!t) {
+    err = "unknown type '" + target.substr(0, dot) + "'";
+    return false;
+  }
   std::string name = target.substr(dot + 1);
   Component* inst = w_.LiveInstance(*t);
   if (sequence) {
-    if (!t->FindSequence(name)) { err = t->name + " has no sequence '" + name + "'"; return false; }
-    if (!inst) { err = "no " + t->name + " in the scene"; return false; }
-    if (!inst->object().activeInHierarchy()) { err = t->name + " is on an inactive object"; return false; }
+    if (!t->FindSequence(name)) {
+      err = t->name + " has no sequence '" + name + "'";
+      return false;
+    }
+    if (!inst) {
+      err = "no " + t->name + " in the scene";
+      return false;
+    }
+    if (!inst->object().activeInHierarchy()) {
+      err = t->name + " is on an inactive object";
+      return false;
+    }
     w_.StartSequence(*inst, name);
     return true;
   }
   const OpInfo* op = t->FindOp(name);
-  if (!op) { err = t->name + " has no operation '" + name + "'"; return false; }
-  if (!inst) { err = "no " + t->name + " in the scene"; return false; }
+  if (!op) {
+    err = t->name + " has no operation '" + name + "'";
+    return false;
+  }
+  if (!inst) {
+    err = "no " + t->name + " in the scene";
+    return false;
+  }
   OpArg arg;
   std::string a = TrimSpace(rest);
   switch (op->arg) {
     case OpInfo::Arg::None:
-      if (!a.empty()) { err = t->name + "." + name + " takes no argument"; return false; }
+      if (!a.empty()) {
+        err = t->name + "." + name + " takes no argument";
+        return false;
+      }
       break;
     case OpInfo::Arg::Int: {
       int32_t v;
-      if (!ParseInt(a, v)) { err = t->name + "." + name + " takes a whole number, not '" + a + "'"; return false; }
+      if (!ParseInt(a, v)) {
+        err = t->name + "." + name + " takes a whole number, not '" + a + "'";
+        return false;
+      }
       arg = v;
       break;
     }
@@ -207,7 +285,10 @@ bool Console::CmdPress(const Line& l, std::string& err) {
     if (!a.empty()) {
       int32_t v;
       if (op->arg == OpInfo::Arg::Int) {
-        if (!ParseInt(a, v)) { err = "'" + a + "' is not a whole number"; return false; }
+        if (!ParseInt(a, v)) {
+          err = "'" + a + "' is not a whole number";
+          return false;
+        }
         arg = v;
       } else {
         arg = a;
@@ -218,8 +299,14 @@ bool Console::CmdPress(const Line& l, std::string& err) {
     for (Component* c : w_.InstancesOf(*bt)) {
       auto* b = static_cast<Button*>(c);
       if (!b->onClick.Matches(t->name, op->name, arg)) continue;
-      if (!b->object().activeInHierarchy() || !b->enabled()) { hidden = true; continue; }
-      if (!b->pressable) { unpressable = true; continue; }
+      if (!b->object().activeInHierarchy() || !b->enabled()) {
+        hidden = true;
+        continue;
+      }
+      if (!b->pressable) {
+        unpressable = true;
+        continue;
+      }
       b->Press();
       return true;
     }
@@ -230,11 +317,23 @@ bool Console::CmdPress(const Line& l, std::string& err) {
   }
   std::string name = TrimSpace(rest);
   Object* o = w_.FindAny(name);
-  if (!o) { err = "no object named '" + name + "'"; return false; }
+  if (!o) {
+    err = "no object named '" + name + "'";
+    return false;
+  }
   auto* b = o->Get<Button>();
-  if (!b) { err = "'" + name + "' is not a button"; return false; }
-  if (!o->activeInHierarchy() || !b->enabled()) { err = "the button '" + name + "' is hidden"; return false; }
-  if (!b->pressable) { err = "the button '" + name + "' is not pressable"; return false; }
+  if (!b) {
+    err = "'" + name + "' is not a button";
+    return false;
+  }
+  if (!o->activeInHierarchy() || !b->enabled()) {
+    err = "the button '" + name + "' is hidden";
+    return false;
+  }
+  if (!b->pressable) {
+    err = "the button '" + name + "' is not pressable";
+    return false;
+  }
   b->Press();
   return true;
 }
@@ -249,10 +348,16 @@ bool Console::CmdActive(std::string_view what, std::string& out, std::string& er
   std::string perr;
   if (name.find('.') != std::string::npos && ParsePath(w_.registry(), name, p, perr)) {
     Component* inst = p.field->isStatic ? nullptr : w_.LiveInstance(*p.type);
-    if (!p.field->isStatic && !inst) { err = "no " + p.type->name + " in the scene"; return false; }
+    if (!p.field->isStatic && !inst) {
+      err = "no " + p.type->name + " in the scene";
+      return false;
+    }
     bool isRef = false;
     Object* o = p.field->refAt(inst, p.index, isRef);
-    if (!isRef) { err = name + " refers to no object"; return false; }
+    if (!isRef) {
+      err = name + " refers to no object";
+      return false;
+    }
     out = o && o->activeInHierarchy() ? "1" : "0";
     return true;
   }
@@ -278,10 +383,16 @@ bool Console::CmdContact(const Line& l, std::string& err) {
     std::string name;
     for (size_t i = 4; i < w.size(); ++i) name += (i > 4 ? " " : "") + w[i];
     self = w_.FindAny(name);
-    if (!self) { err = "no object named '" + name + "'"; return false; }
+    if (!self) {
+      err = "no object named '" + name + "'";
+      return false;
+    }
   } else {
     self = w_.FindWithTag("Player");
-    if (!self) { err = "no active object tagged \"Player\""; return false; }
+    if (!self) {
+      err = "no active object tagged \"Player\"";
+      return false;
+    }
   }
   // The other side: an active object of the scene with that tag, so that a
   // callback reading its position or components sees the real one; else a bare

@@ -1,13 +1,18 @@
 #include "platform/engine/components.h"
-#include "platform/engine/touch.h"
 
 #include <algorithm>
+
+#include "platform/engine/touch.h"
 
 namespace eng {
 
 void Rect::Describe(TypeBuilder<Rect>& t) {
-  t.Field("anchorX", &Rect::anchorX).Field("anchorY", &Rect::anchorY).Field("x", &Rect::x)
-      .Field("y", &Rect::y).Field("w", &Rect::w).Field("h", &Rect::h);
+  t.Field("anchorX", &Rect::anchorX)
+      .Field("anchorY", &Rect::anchorY)
+      .Field("x", &Rect::x)
+      .Field("y", &Rect::y)
+      .Field("w", &Rect::w)
+      .Field("h", &Rect::h);
 }
 
 void Canvas::Describe(TypeBuilder<Canvas>& t) { t.Field("order", &Canvas::order); }
@@ -28,8 +33,11 @@ bool Button::Press() {
 }
 
 void Button::Describe(TypeBuilder<Button>& t) {
-  t.Field("pressable", &Button::pressable).Field("back", &Button::back).Field("onClick", &Button::onClick)
-      .Field("hotkey", &Button::hotkey).Field("padButton", &Button::padButton);
+  t.Field("pressable", &Button::pressable)
+      .Field("back", &Button::back)
+      .Field("onClick", &Button::onClick)
+      .Field("hotkey", &Button::hotkey)
+      .Field("padButton", &Button::padButton);
 }
 
 void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {
@@ -43,8 +51,12 @@ void Material::Describe(TypeBuilder<Material>& t) {
 }
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
-  t.Field("mesh", &MeshRenderer::mesh).Field("size", &MeshRenderer::size).Field("color", &MeshRenderer::color)
-      .Field("material", &MeshRenderer::material).Field("model", &MeshRenderer::model).Field("rim", &MeshRenderer::rim);
+  t.Field("mesh", &MeshRenderer::mesh)
+      .Field("size", &MeshRenderer::size)
+      .Field("color", &MeshRenderer::color)
+      .Field("material", &MeshRenderer::material)
+      .Field("model", &MeshRenderer::model)
+      .Field("rim", &MeshRenderer::rim);
 }
 
 int32_t RenderSettings::quality = -1;
@@ -52,9 +64,13 @@ int32_t RenderSettings::quality = -1;
 void RenderSettings::Describe(TypeBuilder<RenderSettings>& t) { t.Static("quality", &RenderSettings::quality); }
 
 void Sky::Describe(TypeBuilder<Sky>& t) {
-  t.Field("zenith", &Sky::zenith).Field("horizon", &Sky::horizon).Field("sun", &Sky::sun)
-      .Field("ambient", &Sky::ambient).Field("sunDirection", &Sky::sunDirection)
-      .Field("fogStart", &Sky::fogStart).Field("fogEnd", &Sky::fogEnd);
+  t.Field("zenith", &Sky::zenith)
+      .Field("horizon", &Sky::horizon)
+      .Field("sun", &Sky::sun)
+      .Field("ambient", &Sky::ambient)
+      .Field("sunDirection", &Sky::sunDirection)
+      .Field("fogStart", &Sky::fogStart)
+      .Field("fogEnd", &Sky::fogEnd);
 }
 
 void GroundMarking::Describe(TypeBuilder<GroundMarking>& t) {
@@ -81,9 +97,15 @@ void AudioSource::Update() {
 }
 
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
-  t.Field("clip", &AudioSource::clip).Field("loop", &AudioSource::loop).Field("playOnEnable", &AudioSource::playOnEnable)
-      .Field("volume", &AudioSource::volume).Field("pitch", &AudioSource::pitch).Field("playing", &AudioSource::playing).Field("plays", &AudioSource::plays)
-      .Op("Play", &AudioSource::Play).Op("Stop", &AudioSource::Stop);
+  t.Field("clip", &AudioSource::clip)
+      .Field("loop", &AudioSource::loop)
+      .Field("playOnEnable", &AudioSource::playOnEnable)
+      .Field("volume", &AudioSource::volume)
+      .Field("pitch", &AudioSource::pitch)
+      .Field("playing", &AudioSource::playing)
+      .Field("plays", &AudioSource::plays)
+      .Op("Play", &AudioSource::Play)
+      .Op("Stop", &AudioSource::Stop);
 }
 
 void Animation::Play() {
@@ -104,7 +126,10 @@ void Animation::Update() {
   float end = times.empty() ? 0 : times.back();
   if (elapsed >= end) {
     if (loop && end > 0) elapsed = std::fmod(elapsed, end);
-    else { elapsed = end; isPlaying = false; }
+    else {
+      elapsed = end;
+      isPlaying = false;
+    }
   }
   Apply();
 }
@@ -115,7 +140,8 @@ void Animation::Apply() {
   size_t k = 0;
   while (k + 1 < n && times[k + 1] <= elapsed) ++k;
   float f = 0;
-  if (k + 1 < n && times[k + 1] > times[k]) f = std::clamp((elapsed - times[k]) / (times[k + 1] - times[k]), 0.0f, 1.0f);
+  if (k + 1 < n && times[k + 1] > times[k])
+    f = std::clamp((elapsed - times[k]) / (times[k + 1] - times[k]), 0.0f, 1.0f);
   size_t k1 = std::min(k + 1, n - 1);
   auto at = [&](const std::vector<Vec3>& v, size_t i) { return i < v.size() ? v[i] : Vec3{}; };
   Vec3 p = at(positions, k) + (at(positions, k1) - at(positions, k)) * f;
@@ -125,9 +151,13 @@ void Animation::Apply() {
 }
 
 void Animation::Describe(TypeBuilder<Animation>& t) {
-  t.Field("times", &Animation::times).Field("positions", &Animation::positions).Field("rotations", &Animation::rotations)
-      .Field("loop", &Animation::loop).Field("playOnEnable", &Animation::playOnEnable)
-      .Field("isPlaying", &Animation::isPlaying).Op("Play", &Animation::Play);
+  t.Field("times", &Animation::times)
+      .Field("positions", &Animation::positions)
+      .Field("rotations", &Animation::rotations)
+      .Field("loop", &Animation::loop)
+      .Field("playOnEnable", &Animation::playOnEnable)
+      .Field("isPlaying", &Animation::isPlaying)
+      .Op("Play", &Animation::Play);
 }
 
 void RegisterEngineComponents(Registry& r) {

@@ -80,11 +80,11 @@ class MeshRenderer final : public Component {
   std::string mesh = "box";  // box, cylinder, sphere, plane, car, cone, arrow
   Vec3 size{1, 1, 1};
   Color color{1, 1, 1, 1};
-  Ref<Material> material;    // overrides color when set
+  Ref<Material> material;  // overrides color when set
   // A glTF binary under data/models ("props/cone.glb"), drawn at its own size
   // instead of the shape; color tints it (a car model: its "Paint" only).
   std::string model;
-  std::string rim;           // mesh "car" with a model: "wheels/rim_3.glb"
+  std::string rim;  // mesh "car" with a model: "wheels/rim_3.glb"
   static void Describe(TypeBuilder<MeshRenderer>& t);
 };
 
@@ -102,7 +102,7 @@ class Sky final : public Component {
  public:
   Color zenith{0.26f, 0.5f, 0.86f, 1}, horizon{0.78f, 0.86f, 0.95f, 1};
   Color sun{1, 0.96f, 0.88f, 1};
-  Color ambient{0.42f, 0.45f, 0.5f, 1};  // sky light on what the sun does not reach
+  Color ambient{0.42f, 0.45f, 0.5f, 1};     // sky light on what the sun does not reach
   Vec3 sunDirection{-0.45f, -1.0f, 0.35f};  // the way the light travels
   float fogStart = 120, fogEnd = 420;       // metres; fog takes the horizon colour
   static void Describe(TypeBuilder<Sky>& t);
@@ -119,8 +119,8 @@ class GroundMarking final : public Component {
 class Camera final : public Component {
  public:
   float fov = 60;
-  int32_t depth = 0;           // higher draws later (on top)
-  std::string target;          // empty: the screen; else a picture name drawn by an Image
+  int32_t depth = 0;   // higher draws later (on top)
+  std::string target;  // empty: the screen; else a picture name drawn by an Image
   static void Describe(TypeBuilder<Camera>& t);
 };
 
@@ -131,7 +131,7 @@ class AudioSource final : public Component {
   bool loop = false;
   bool playOnEnable = true;
   float volume = 1;
-  float pitch = 1;       // playback rate; the mixer follows changes while it plays
+  float pitch = 1;  // playback rate; the mixer follows changes while it plays
   bool playing = false;
   int32_t plays = 0;     // how many times it started, for tests and the mixer
   double startedAt = 0;  // real time
@@ -147,9 +147,9 @@ class AudioSource final : public Component {
 // Switching it on plays it from the start, once or looping.
 class Animation final : public Component {
  public:
-  std::vector<float> times;      // seconds of game time, ascending
-  std::vector<Vec3> positions;   // local offsets at each time
-  std::vector<Vec3> rotations;   // local Euler degrees added at each time
+  std::vector<float> times;     // seconds of game time, ascending
+  std::vector<Vec3> positions;  // local offsets at each time
+  std::vector<Vec3> rotations;  // local Euler degrees added at each time
   bool loop = false;
   bool playOnEnable = true;
   bool isPlaying = false;

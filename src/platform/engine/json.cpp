@@ -64,7 +64,11 @@ class CountingIt {
     if (c_ && p_ > c_->pos) c_->pos = p_;
     return *this;
   }
-  CountingIt operator++(int) { auto t = *this; ++*this; return t; }
+  CountingIt operator++(int) {
+    auto t = *this;
+    ++*this;
+    return t;
+  }
   bool operator==(const CountingIt& o) const { return p_ == o.p_; }
 
  private:
@@ -80,11 +84,21 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
   int errorLine = 0;
 
   bool null() override { return Put(Node{}); }
-  bool boolean(bool v) override { Node n; n.kind = Node::Kind::Bool; n.boolean = v; return Put(std::move(n)); }
+  bool boolean(bool v) override {
+    Node n;
+    n.kind = Node::Kind::Bool;
+    n.boolean = v;
+    return Put(std::move(n));
+  }
   bool number_integer(number_integer_t v) override { return Num(static_cast<double>(v), true); }
   bool number_unsigned(number_unsigned_t v) override { return Num(static_cast<double>(v), true); }
   bool number_float(number_float_t v, const string_t&) override { return Num(v, false); }
-  bool string(string_t& v) override { Node n; n.kind = Node::Kind::String; n.text = std::move(v); return Put(std::move(n)); }
+  bool string(string_t& v) override {
+    Node n;
+    n.kind = Node::Kind::String;
+    n.text = std::move(v);
+    return Put(std::move(n));
+  }
   bool binary(binary_t&) override { return false; }
   bool start_object(std::size_t) override { return Open(Node::Kind::Object); }
   bool key(string_t& k) override {
@@ -109,7 +123,10 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
   bool Num(double v, bool integral) {
     // 1e999 reads as infinity, and nothing in a data file means that.
     if (!std::isfinite(v)) return Stop("a number too large to hold");
-    Node n; n.kind = Node::Kind::Number; n.number = v; n.integral = integral;
+    Node n;
+    n.kind = Node::Kind::Number;
+    n.number = v;
+    n.integral = integral;
     return Put(std::move(n));
   }
   bool Stop(std::string what) {
@@ -121,7 +138,9 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
     // Deeper trees are never meant, and every walk over them would recurse.
     if (stack_.size() >= kMaxDepth)
       return Stop("nested deeper than " + std::to_string(kMaxDepth) + " arrays and objects");
-    Node n; n.kind = k; n.line = c_.Line();
+    Node n;
+    n.kind = k;
+    n.line = c_.Line();
     stack_.push_back(std::move(n));
     keys_.emplace_back();
     keyLines_.push_back(0);

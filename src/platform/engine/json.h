@@ -21,7 +21,7 @@ struct Node {
   double number = 0;
   bool integral = false;  // written without a fraction or exponent
   std::string text;
-  std::vector<Node> items;                           // Array
+  std::vector<Node> items;                            // Array
   std::vector<std::pair<std::string, Node>> members;  // Object, in file order
 
   // Defined out of line: inside the class, clang with libstdc++ cannot finish

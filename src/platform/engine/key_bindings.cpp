@@ -28,10 +28,11 @@ std::vector<std::string_view> MakeNames() {
   static std::vector<std::string> singles;
   for (char c : kLetters) singles.emplace_back(1, c);
   std::vector<std::string_view> n(singles.begin(), singles.end());
-  for (const char* k : {"Up", "Down", "Left", "Right", "Space", "Left Shift", "Right Shift", "Left Ctrl", "Right Ctrl",
-                        "Left Alt", "Right Alt", "Tab", "Backspace", "Return", "Keypad 0", "Keypad 1", "Keypad 2",
-                        "Keypad 3", "Keypad 4", "Keypad 5", "Keypad 6", "Keypad 7", "Keypad 8", "Keypad 9", ",", ".",
-                        "/", ";", "'", "[", "]", "-", "="})
+  for (const char* k : {"Up",        "Down",       "Left",     "Right",     "Space",    "Left Shift", "Right Shift",
+                        "Left Ctrl", "Right Ctrl", "Left Alt", "Right Alt", "Tab",      "Backspace",  "Return",
+                        "Keypad 0",  "Keypad 1",   "Keypad 2", "Keypad 3",  "Keypad 4", "Keypad 5",   "Keypad 6",
+                        "Keypad 7",  "Keypad 8",   "Keypad 9", ",",         ".",        "/",          ";",
+                        "'",         "[",          "]",        "-",         "="})
     n.emplace_back(k);
   return n;
 }
@@ -90,7 +91,8 @@ bool KeyBindings::Bind(DriveAction a, int slot, std::string_view keyName) {
 void KeyBindings::ResetToDefaults() {
   std::lock_guard l(m_);
   for (int i = 0; i < kDriveActions; ++i)
-    for (int s = 0; s < kKeysPerAction; ++s) keys_[static_cast<size_t>(i)][static_cast<size_t>(s)] = kDefaults[i].keys[s];
+    for (int s = 0; s < kKeysPerAction; ++s)
+      keys_[static_cast<size_t>(i)][static_cast<size_t>(s)] = kDefaults[i].keys[s];
   captureAction_ = -1;
 }
 
@@ -130,7 +132,7 @@ bool KeyBindings::OfferCaptured(std::string_view keyName) {
     s = captureSlot_;
     captureAction_ = -1;
   }
-  if (keyName == "Escape") return true;  // cancelled; the key is used up
+  if (keyName == "Escape") return true;           // cancelled; the key is used up
   Bind(static_cast<DriveAction>(a), s, keyName);  // a key that cannot be bound leaves the slot as it was
   return true;
 }

@@ -12,7 +12,17 @@
 
 namespace eng {
 
-enum class DriveAction { Throttle, Brake, SteerLeft, SteerRight, Handbrake, GearDrive, GearNeutral, GearReverse, kCount };
+enum class DriveAction {
+  Throttle,
+  Brake,
+  SteerLeft,
+  SteerRight,
+  Handbrake,
+  GearDrive,
+  GearNeutral,
+  GearReverse,
+  kCount
+};
 constexpr int kDriveActions = static_cast<int>(DriveAction::kCount);
 constexpr int kKeysPerAction = 2;
 
@@ -26,7 +36,7 @@ class KeyBindings {
   // Every key name that can be bound, in code order (code = index + 1; 0 is none).
   static const std::vector<std::string_view>& KeyNames();
   static int CodeOf(std::string_view keyName);  // 0 for a name not in the list
-  static std::string_view NameOf(int code);      // empty for 0 or an unknown code
+  static std::string_view NameOf(int code);     // empty for 0 or an unknown code
 
   std::string Key(DriveAction a, int slot) const;  // empty when unbound
   // False (nothing changes) for an unknown key name or slot; an empty name

@@ -35,8 +35,11 @@ bool CheckGlbFile(const std::string& dataDir, const std::string& rel, std::strin
   if (ec || !in.read(reinterpret_cast<char*>(h), sizeof h)) return Fail(rel, "too short for a glTF binary", err);
   if (std::memcmp(h, "glTF", 4) != 0) return Fail(rel, "not a glTF binary (no glTF header)", err);
   if (U32(h + 4) != 2) return Fail(rel, "glTF version " + std::to_string(U32(h + 4)) + ", not 2", err);
-  if (U32(h + 8) != size) return Fail(rel, "cut short or padded: the header says " + std::to_string(U32(h + 8)) +
-                                               " bytes, the file has " + std::to_string(size), err);
+  if (U32(h + 8) != size)
+    return Fail(rel,
+                "cut short or padded: the header says " + std::to_string(U32(h + 8)) + " bytes, the file has " +
+                    std::to_string(size),
+                err);
   if (std::memcmp(h + 16, "JSON", 4) != 0 || U32(h + 12) + 20 > size) return Fail(rel, "no JSON chunk", err);
   // The model loader's own JSON parser recurses: the engine's, with its
   // nesting limit, reads the chunk first.

@@ -25,9 +25,7 @@ void Component::SetEnabled(bool on) {
   else object_->world().ComponentStoppedLive(*this);
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && object_ && object_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
 
 Object::Object(World& w, std::string name) : world_(&w), name_(std::move(name)) {}
 Object::~Object() = default;

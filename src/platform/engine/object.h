@@ -130,8 +130,14 @@ class Object : public std::enable_shared_from_this<Object> {
   // Transform. Local is relative to the parent; world is absolute.
   Vec3 localPosition() const { return localPos_; }
   Quat localRotation() const { return localRot_; }
-  void SetLocalPosition(Vec3 p) { localPos_ = p; Moved(); }
-  void SetLocalRotation(Quat q) { localRot_ = q; Moved(); }
+  void SetLocalPosition(Vec3 p) {
+    localPos_ = p;
+    Moved();
+  }
+  void SetLocalRotation(Quat q) {
+    localRot_ = q;
+    Moved();
+  }
   Vec3 position() const;
   Quat rotation() const;
   void SetPosition(Vec3 p);
@@ -144,13 +150,15 @@ class Object : public std::enable_shared_from_this<Object> {
 
   // Components, in the order they were added.
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-  template <class T> T* Get() const {
+  template <class T>
+  T* Get() const {
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
   // On this object or, failing that, its nearest parent that has one.
-  template <class T> T* GetInParent() const {
+  template <class T>
+  T* GetInParent() const {
     for (const Object* o = this; o; o = o->parent_)
       if (auto* t = o->Get<T>()) return t;
     return nullptr;

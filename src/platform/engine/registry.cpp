@@ -86,7 +86,10 @@ bool ParseFloats(std::string_view s, float* out, int minCount, int maxCount, std
 }
 
 bool FieldTraits<ObjRef>::Load(ObjRef& r, const json::Node& n, RefResolver& res, std::string& e) {
-  if (n.isNull()) { r = ObjRef(); return true; }
+  if (n.isNull()) {
+    r = ObjRef();
+    return true;
+  }
   if (!n.isString() || n.text.empty() || n.text[0] != '#') {
     e = "expected a reference \"#id\" or null, found " + std::string(n.kindName());
     return false;
@@ -98,7 +101,10 @@ bool FieldTraits<ObjRef>::Load(ObjRef& r, const json::Node& n, RefResolver& res,
 }
 
 bool FieldTraits<ObjRef>::Parse(ObjRef& r, std::string_view s, RefResolver& res, std::string& e) {
-  if (s == "none") { r = ObjRef(); return true; }
+  if (s == "none") {
+    r = ObjRef();
+    return true;
+  }
   Object* o = res.Resolve(s, e);
   if (!o) return false;
   r = ObjRef(o);
@@ -106,27 +112,51 @@ bool FieldTraits<ObjRef>::Parse(ObjRef& r, std::string_view s, RefResolver& res,
 }
 
 bool LoadCall(Call& c, const json::Node& n, RefResolver& res, std::string& e) {
-  if (!n.isObject()) { e = LoadErr(n, "an object {\"call\": \"Type.op\", ...}"); return false; }
+  if (!n.isObject()) {
+    e = LoadErr(n, "an object {\"call\": \"Type.op\", ...}");
+    return false;
+  }
   const json::Node* call = n.find("call");
-  if (!call || !call->isString()) { e = "a call needs \"call\": \"Type.op\""; return false; }
+  if (!call || !call->isString()) {
+    e = "a call needs \"call\": \"Type.op\"";
+    return false;
+  }
   for (auto& [k, v] : n.members)
-    if (k != "call" && k != "target" && k != "arg") { e = "unknown key '" + k + "' in a call"; return false; }
+    if (k != "call" && k != "target" && k != "arg") {
+      e = "unknown key '" + k + "' in a call";
+      return false;
+    }
   auto dot = call->text.find('.');
-  if (dot == std::string::npos) { e = "a call names Type.op, not '" + call->text + "'"; return false; }
+  if (dot == std::string::npos) {
+    e = "a call names Type.op, not '" + call->text + "'";
+    return false;
+  }
   std::string typeName = call->text.substr(0, dot), opName = call->text.substr(dot + 1);
   c.target = ObjRef();
   c.bindToken.reset();
   c.type = res.registry().Find(typeName);
-  if (!c.type) { e = "unknown type '" + typeName + "'"; return false; }
+  if (!c.type) {
+    e = "unknown type '" + typeName + "'";
+    return false;
+  }
   c.op = c.type->FindOp(opName);
-  if (!c.op) { e = "'" + typeName + "' has no operation '" + opName + "'"; return false; }
+  if (!c.op) {
+    e = "'" + typeName + "' has no operation '" + opName + "'";
+    return false;
+  }
   const json::Node* arg = n.find("arg");
   c.arg = std::monostate{};
   if (c.op->arg == OpInfo::Arg::Int) {
-    if (!arg || !arg->isNumber() || !arg->integral) { e = call->text + " takes a whole-number \"arg\""; return false; }
+    if (!arg || !arg->isNumber() || !arg->integral) {
+      e = call->text + " takes a whole-number \"arg\"";
+      return false;
+    }
     c.arg = static_cast<int32_t>(arg->number);
   } else if (c.op->arg == OpInfo::Arg::Text) {
-    if (!arg || !arg->isString()) { e = call->text + " takes a text \"arg\""; return false; }
+    if (!arg || !arg->isString()) {
+      e = call->text + " takes a text \"arg\"";
+      return false;
+    }
     c.arg = arg->text;
   } else if (arg) {
     e = call->text + " takes no argument";
@@ -141,7 +171,10 @@ bool LoadCall(Call& c, const json::Node& n, RefResolver& res, std::string& e) {
   } else {
     // Bound once the scene is in place: the live instance of the type.
     World* w = res.world();
-    if (!w) { e = call->text + " needs a \"target\" here"; return false; }
+    if (!w) {
+      e = call->text + " needs a \"target\" here";
+      return false;
+    }
     Call* self = &c;
     const TypeInfo* type = c.type;
     c.bindToken = std::make_shared<int>(0);
@@ -186,7 +219,10 @@ bool Call::Matches(std::string_view typeName, std::string_view opName, const OpA
 }
 
 bool FieldTraits<Hook>::Load(Hook& h, const json::Node& n, RefResolver& res, std::string& e) {
-  if (!n.isArray()) { e = LoadErr(n, "an array of calls"); return false; }
+  if (!n.isArray()) {
+    e = LoadErr(n, "an array of calls");
+    return false;
+  }
   Hook out;
   out.listeners.resize(n.items.size());
   for (size_t i = 0; i < n.items.size(); ++i)

@@ -64,13 +64,16 @@ struct Call {
 // A scene-configured list of listeners, raised in order.
 struct Hook {
   std::vector<Call> listeners;
-  void Raise() const { for (auto& l : listeners) l.Invoke(); }
+  void Raise() const {
+    for (auto& l : listeners) l.Invoke();
+  }
 };
 
 std::string FormatFloat(double v);
 std::string FormatRef(const Object* o, bool everSet);
 
-template <class T, class = void> struct FieldTraits;  // specialised below
+template <class T, class = void>
+struct FieldTraits;  // specialised below
 
 struct FieldInfo {
   std::string name;
@@ -120,18 +123,15 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& t, Registry& r) : t_(t), r_(r) {}
 
-  template <class F> TypeBuilder& Field(std::string name, F T::*member);
+  template <class F>
+  TypeBuilder& Field(std::string name, F T::*member);
   // Members declared in a base class of T.
   template <class F, class B>
     requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
-  TypeBuilder& Field(std::string name, F B::*member) {
-    return Field<F>(std::move(name), static_cast<F T::*>(member));
-  }
+  TypeBuilder& Field(std::string name, F B::*member) { return Field<F>(std::move(name), static_cast<F T::*>(member)); }
   template <class B>
     requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
-  TypeBuilder& Op(std::string name, void (B::*fn)()) {
-    return Op(std::move(name), static_cast<void (T::*)()>(fn));
-  }
+  TypeBuilder& Op(std::string name, void (B::*fn)()) { return Op(std::move(name), static_cast<void (T::*)()>(fn)); }
   template <class B>
     requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
   TypeBuilder& Op(std::string name, void (B::*fn)(int32_t)) {
@@ -147,13 +147,15 @@ class TypeBuilder {
   TypeBuilder& Sequence(std::string name, Task (B::*fn)()) {
     return Sequence(std::move(name), static_cast<Task (T::*)()>(fn));
   }
-  template <class F> TypeBuilder& Static(std::string name, F* var);
+  template <class F>
+  TypeBuilder& Static(std::string name, F* var);
   TypeBuilder& Op(std::string name, void (T::*fn)());
   TypeBuilder& Op(std::string name, void (T::*fn)(int32_t));
   TypeBuilder& Op(std::string name, void (T::*fn)(std::string));
   TypeBuilder& Sequence(std::string name, Task (T::*fn)());
   // Takes over every field, operation and sequence of a registered base type.
-  template <class B> TypeBuilder& Inherit();
+  template <class B>
+  TypeBuilder& Inherit();
 
  private:
   TypeInfo& t_;
@@ -162,15 +164,20 @@ class TypeBuilder {
 
 class Registry {
  public:
-  template <class T> TypeBuilder<T> Add(std::string name);
+  template <class T>
+  TypeBuilder<T> Add(std::string name);
   // Registers T, letting it describe itself through `static void Describe(TypeBuilder<T>&)`.
-  template <class T> void Register(std::string name) {
+  template <class T>
+  void Register(std::string name) {
     auto b = Add<T>(std::move(name));
     T::Describe(b);
   }
   const TypeInfo* Find(std::string_view name) const;
   const TypeInfo* Find(std::type_index t) const;
-  template <class T> const TypeInfo* Find() const { return Find(std::type_index(typeid(T))); }
+  template <class T>
+  const TypeInfo* Find() const {
+    return Find(std::type_index(typeid(T)));
+  }
   const std::vector<std::unique_ptr<TypeInfo>>& types() const { return types_; }
   // Puts every process-wide field back to its value at registration, so build
   // the registry before anything writes one (the game builds it first thing).
@@ -188,64 +195,99 @@ bool ParseInt(std::string_view s, int32_t& out);
 bool ParseFloat(std::string_view s, float& out);
 std::string LoadErr(const json::Node& n, const char* want);
 
-template <> struct FieldTraits<int32_t> {
+template <>
+struct FieldTraits<int32_t> {
   static std::string Print(const int32_t& v) { return std::to_string(v); }
   static bool Load(int32_t& v, const json::Node& n, RefResolver&, std::string& e) {
-    if (!n.isNumber() || !n.integral) { e = LoadErr(n, "a whole number"); return false; }
+    if (!n.isNumber() || !n.integral) {
+      e = LoadErr(n, "a whole number");
+      return false;
+    }
     // Past 32 bits the conversion is undefined.
-    if (n.number < -2147483648.0 || n.number > 2147483647.0) { e = "a whole number past 32 bits"; return false; }
+    if (n.number < -2147483648.0 || n.number > 2147483647.0) {
+      e = "a whole number past 32 bits";
+      return false;
+    }
     v = static_cast<int32_t>(n.number);
     return true;
   }
   static bool Parse(int32_t& v, std::string_view s, RefResolver&, std::string& e) {
-    if (!ParseInt(s, v)) { e = "not a whole number: " + std::string(s); return false; }
+    if (!ParseInt(s, v)) {
+      e = "not a whole number: " + std::string(s);
+      return false;
+    }
     return true;
   }
 };
 
-template <> struct FieldTraits<float> {
+template <>
+struct FieldTraits<float> {
   static std::string Print(const float& v) { return FormatFloat(v); }
   static bool Load(float& v, const json::Node& n, RefResolver&, std::string& e) {
-    if (!n.isNumber()) { e = LoadErr(n, "a number"); return false; }
-    if (n.number < -3.4e38 || n.number > 3.4e38) { e = "a number too large for a float"; return false; }
+    if (!n.isNumber()) {
+      e = LoadErr(n, "a number");
+      return false;
+    }
+    if (n.number < -3.4e38 || n.number > 3.4e38) {
+      e = "a number too large for a float";
+      return false;
+    }
     v = static_cast<float>(n.number);
     return true;
   }
   static bool Parse(float& v, std::string_view s, RefResolver&, std::string& e) {
-    if (!ParseFloat(s, v)) { e = "not a number: " + std::string(s); return false; }
+    if (!ParseFloat(s, v)) {
+      e = "not a number: " + std::string(s);
+      return false;
+    }
     return true;
   }
 };
 
-template <> struct FieldTraits<bool> {
+template <>
+struct FieldTraits<bool> {
   static std::string Print(const bool& v) { return v ? "true" : "false"; }
   static bool Load(bool& v, const json::Node& n, RefResolver&, std::string& e) {
-    if (!n.isBool()) { e = LoadErr(n, "true or false"); return false; }
+    if (!n.isBool()) {
+      e = LoadErr(n, "true or false");
+      return false;
+    }
     v = n.boolean;
     return true;
   }
   static bool Parse(bool& v, std::string_view s, RefResolver&, std::string& e) {
     if (s == "true" || s == "1") v = true;
     else if (s == "false" || s == "0") v = false;
-    else { e = "not true or false: " + std::string(s); return false; }
+    else {
+      e = "not true or false: " + std::string(s);
+      return false;
+    }
     return true;
   }
 };
 
-template <> struct FieldTraits<std::string> {
+template <>
+struct FieldTraits<std::string> {
   static std::string Print(const std::string& v) { return v; }
   static bool Load(std::string& v, const json::Node& n, RefResolver&, std::string& e) {
-    if (!n.isString()) { e = LoadErr(n, "a text"); return false; }
+    if (!n.isString()) {
+      e = LoadErr(n, "a text");
+      return false;
+    }
     v = n.text;
     return true;
   }
-  static bool Parse(std::string& v, std::string_view s, RefResolver&, std::string&) { v = s; return true; }
+  static bool Parse(std::string& v, std::string_view s, RefResolver&, std::string&) {
+    v = s;
+    return true;
+  }
 };
 
 bool LoadFloats(const json::Node& n, float* out, int minCount, int maxCount, std::string& e);
 bool ParseFloats(std::string_view s, float* out, int minCount, int maxCount, std::string& e);
 
-template <> struct FieldTraits<Color> {
+template <>
+struct FieldTraits<Color> {
   static std::string Print(const Color& c) {
     return FormatFloat(c.r) + " " + FormatFloat(c.g) + " " + FormatFloat(c.b) + " " + FormatFloat(c.a);
   }
@@ -263,7 +305,8 @@ template <> struct FieldTraits<Color> {
   }
 };
 
-template <> struct FieldTraits<Vec3> {
+template <>
+struct FieldTraits<Vec3> {
   static std::string Print(const Vec3& v) { return FormatFloat(v.x) + " " + FormatFloat(v.y) + " " + FormatFloat(v.z); }
   static bool Load(Vec3& v, const json::Node& n, RefResolver&, std::string& e) {
     float f[3] = {0, 0, 0};
@@ -279,7 +322,8 @@ template <> struct FieldTraits<Vec3> {
   }
 };
 
-template <> struct FieldTraits<ObjRef> {
+template <>
+struct FieldTraits<ObjRef> {
   static constexpr bool kIsRef = true;
   static std::string Print(const ObjRef& r) { return FormatRef(r.get(), r.everSet()); }
   static bool Load(ObjRef& r, const json::Node& n, RefResolver& res, std::string& e);
@@ -290,7 +334,8 @@ template <> struct FieldTraits<ObjRef> {
   }
 };
 
-template <class T> struct FieldTraits<Ref<T>> {
+template <class T>
+struct FieldTraits<Ref<T>> {
   static constexpr bool kIsRef = true;
   static std::string Print(const Ref<T>& r) { return FormatRef(r.object(), r.get() != nullptr); }
   static bool Load(Ref<T>& r, const json::Node& n, RefResolver& res, std::string& e) {
@@ -313,7 +358,10 @@ template <class T> struct FieldTraits<Ref<T>> {
 
  private:
   static bool Bind(Ref<T>& r, Object* o, RefResolver& res, std::string& e, int) {
-    if (!o) { r = Ref<T>(); return true; }
+    if (!o) {
+      r = Ref<T>();
+      return true;
+    }
     T* c = o->template Get<T>();
     if (!c) {
       const TypeInfo* ti = res.registry().template Find<T>();
@@ -325,7 +373,8 @@ template <class T> struct FieldTraits<Ref<T>> {
   }
 };
 
-template <> struct FieldTraits<Hook> {
+template <>
+struct FieldTraits<Hook> {
   static std::string Print(const Hook& h) { return std::to_string(h.listeners.size()); }
   static bool Load(Hook& h, const json::Node& n, RefResolver& res, std::string& e);
   static bool Parse(Hook&, std::string_view, RefResolver&, std::string& e) {
@@ -341,10 +390,14 @@ template <> struct FieldTraits<Hook> {
 bool LoadCall(Call& c, const json::Node& n, RefResolver& res, std::string& e);
 std::string PrintCall(const Call& c);
 
-template <> struct FieldTraits<Call> {
+template <>
+struct FieldTraits<Call> {
   static std::string Print(const Call& c) { return PrintCall(c); }
   static bool Load(Call& c, const json::Node& n, RefResolver& res, std::string& e) {
-    if (n.isNull()) { c = Call(); return true; }
+    if (n.isNull()) {
+      c = Call();
+      return true;
+    }
     return LoadCall(c, n, res, e);
   }
   static bool Parse(Call&, std::string_view, RefResolver&, std::string& e) {
@@ -356,7 +409,8 @@ template <> struct FieldTraits<Call> {
   }
 };
 
-template <class E> struct FieldTraits<std::vector<E>> {
+template <class E>
+struct FieldTraits<std::vector<E>> {
   static constexpr bool kIsArray = true;
   static std::string Print(const std::vector<E>& v) {
     std::string s;
@@ -364,7 +418,10 @@ template <class E> struct FieldTraits<std::vector<E>> {
     return s;
   }
   static bool Load(std::vector<E>& v, const json::Node& n, RefResolver& res, std::string& e) {
-    if (!n.isArray()) { e = LoadErr(n, "an array"); return false; }
+    if (!n.isArray()) {
+      e = LoadErr(n, "an array");
+      return false;
+    }
     std::vector<E> out(n.items.size());
     for (size_t i = 0; i < n.items.size(); ++i)
       if (!FieldTraits<E>::Load(out[i], n.items[i], res, e)) {
@@ -383,15 +440,22 @@ template <class E> struct FieldTraits<std::vector<E>> {
 // ---- builder implementation ---------------------------------------------------
 
 namespace detail {
-template <class F, class = void> struct IsRefField : std::false_type {};
-template <class F> struct IsRefField<F, std::void_t<decltype(FieldTraits<F>::kIsRef)>> : std::true_type {};
-template <class F, class = void> struct HasRemap : std::false_type {};
+template <class F, class = void>
+struct IsRefField : std::false_type {};
+template <class F>
+struct IsRefField<F, std::void_t<decltype(FieldTraits<F>::kIsRef)>> : std::true_type {};
+template <class F, class = void>
+struct HasRemap : std::false_type {};
 template <class F>
 struct HasRemap<F, std::void_t<decltype(FieldTraits<F>::Remap(std::declval<F&>(),
-                                                               std::declval<const std::function<Object*(Object*)>&>()))>>
+                                                              std::declval<const std::function<Object*(Object*)>&>()))>>
     : std::true_type {};
-template <class F> struct IsVector : std::false_type {};
-template <class E> struct IsVector<std::vector<E>> : std::true_type { using Elem = E; };
+template <class F>
+struct IsVector : std::false_type {};
+template <class E>
+struct IsVector<std::vector<E>> : std::true_type {
+  using Elem = E;
+};
 
 template <class F>
 void FillValueOps(FieldInfo& fi, std::function<F*(Component*)> at) {
@@ -473,8 +537,8 @@ TypeBuilder<T>& TypeBuilder<T>::Static(std::string name, F* var) {
 
 template <class T>
 TypeBuilder<T>& TypeBuilder<T>::Op(std::string name, void (T::*fn)()) {
-  t_.ops.push_back({std::move(name), OpInfo::Arg::None,
-                    [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
+  t_.ops.push_back(
+      {std::move(name), OpInfo::Arg::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
   return *this;
 }
 template <class T>

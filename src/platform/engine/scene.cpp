@@ -17,7 +17,7 @@ constexpr int kMaxTreeDepth = 100;
 constexpr size_t kMaxObjects = 100000;
 // Positions in metres, rotations in degrees: anything past this is a typo.
 constexpr float kMaxCoordinate = 100000;
-}
+}  // namespace
 
 // Builds objects from parsed files in two passes: every object first (so that
 // references may point forwards), then every component's fields.
@@ -62,7 +62,10 @@ class SceneBuilder : public RefResolver {
       auto it = s->ids.find(std::string(head));
       if (it != s->ids.end()) o = it->second;
     }
-    if (!o) { e = "no object with id '" + std::string(head) + "'"; return nullptr; }
+    if (!o) {
+      e = "no object with id '" + std::string(head) + "'";
+      return nullptr;
+    }
     while (!rest.empty()) {
       std::string_view part = rest;
       if (auto slash = rest.find('/'); slash != std::string_view::npos) {
@@ -72,7 +75,10 @@ class SceneBuilder : public RefResolver {
         rest = {};
       }
       Object* c = o->FindChild(part);
-      if (!c) { e = "'" + o->name() + "' has no child '" + std::string(part) + "'"; return nullptr; }
+      if (!c) {
+        e = "'" + o->name() + "' has no child '" + std::string(part) + "'";
+        return nullptr;
+      }
       o = c;
     }
     return o;
@@ -163,7 +169,8 @@ class SceneBuilder : public RefResolver {
       o = lastBuilt_;
     } else {
       if (out_.size() >= kMaxObjects)
-        return Fail(file, n.line, "more than " + std::to_string(kMaxObjects) + " objects in one scene (includes that fan out?)", err);
+        return Fail(file, n.line,
+                    "more than " + std::to_string(kMaxObjects) + " objects in one scene (includes that fan out?)", err);
       o = NewObject(parent);
     }
     lastBuilt_ = o;
@@ -297,7 +304,10 @@ bool SceneFiles::Open(const std::string& dataDir, std::string& err) {
   dataDir_ = dataDir;
   entries_.clear();
   auto r = json::ParseFile(dataDir + "/scenes/build.json", "data/scenes/build.json");
-  if (!r.root) { err = r.error; return false; }
+  if (!r.root) {
+    err = r.error;
+    return false;
+  }
   const json::Node* list = r.root->find("scenes");
   if (!list || !list->isArray()) {
     err = "data/scenes/build.json:" + std::to_string(r.root->line) + ": needs a \"scenes\" array";

@@ -26,7 +26,7 @@ class Component;
 struct Wake {
   enum class Kind { Now, GameTime, RealTime, Frame };
   Kind kind = Kind::Now;
-  double at = 0;          // game or real time, or frame number
+  double at = 0;  // game or real time, or frame number
 };
 
 class Task {
@@ -47,7 +47,10 @@ class Task {
   explicit Task(Handle h) : h_(h) {}
   Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
   Task& operator=(Task&& o) noexcept {
-    if (this != &o) { Reset(); h_ = std::exchange(o.h_, {}); }
+    if (this != &o) {
+      Reset();
+      h_ = std::exchange(o.h_, {});
+    }
     return *this;
   }
   ~Task() { Reset(); }
@@ -55,7 +58,10 @@ class Task {
   explicit operator bool() const { return bool(h_); }
 
  private:
-  void Reset() { if (h_) h_.destroy(); h_ = {}; }
+  void Reset() {
+    if (h_) h_.destroy();
+    h_ = {};
+  }
   Handle h_;
 };
 

@@ -13,7 +13,10 @@ int32_t MemoryPrefs::GetInt(std::string_view key) {
 void MemoryPrefs::SetInt(std::string_view key, int32_t value) {
   writes.emplace_back(key);
   for (auto& [k, v] : values_)
-    if (k == key) { v = value; return; }
+    if (k == key) {
+      v = value;
+      return;
+    }
   values_.emplace_back(std::string(key), value);
 }
 
@@ -63,7 +66,10 @@ std::string MapSettings::Get(std::string_view key) const {
 
 void MapSettings::Set(std::string key, std::string value) {
   for (auto& [k, v] : values_)
-    if (k == key) { v = std::move(value); return; }
+    if (k == key) {
+      v = std::move(value);
+      return;
+    }
   values_.emplace_back(std::move(key), std::move(value));
 }
 

@@ -151,7 +151,7 @@ struct Services {
   Reachability* reachability = nullptr;
   Quitter* quit = nullptr;
   const Settings* settings = nullptr;
-  ads::Sdk* ads = nullptr;  // the advertising SDK layer (platform/ads)
+  ads::Sdk* ads = nullptr;       // the advertising SDK layer (platform/ads)
   ModelFiles* models = nullptr;  // reads the models scenes name (models.h); none: the file check
 };
 

@@ -38,8 +38,11 @@ void TouchArea::DragBy(std::string dxdy) {
 void TouchArea::OnDisable() { EndDrag(); }
 
 void TouchArea::Describe(TypeBuilder<TouchArea>& t) {
-  t.Field("receiver", &TouchArea::receiver).Field("dragging", &TouchArea::dragging)
-      .Op("BeginDrag", &TouchArea::BeginDrag).Op("DragBy", &TouchArea::DragBy).Op("EndDrag", &TouchArea::EndDrag);
+  t.Field("receiver", &TouchArea::receiver)
+      .Field("dragging", &TouchArea::dragging)
+      .Op("BeginDrag", &TouchArea::BeginDrag)
+      .Op("DragBy", &TouchArea::DragBy)
+      .Op("EndDrag", &TouchArea::EndDrag);
 }
 
 }  // namespace eng

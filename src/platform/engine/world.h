@@ -81,7 +81,8 @@ class World {
   // ---- objects
   // A new root object, active, placed in the world now (lifecycle runs).
   Object& CreateObject(std::string name, Object* parent = nullptr);
-  template <class T> T& AddComponent(Object& o) {
+  template <class T>
+  T& AddComponent(Object& o) {
     return static_cast<T&>(AddComponent(o, *reg_.template Find<T>()));
   }
   Component& AddComponent(Object& o, const TypeInfo& t);
@@ -124,7 +125,8 @@ class World {
   std::string pausedBecause() const;
   void AddSystem(System* s) { systems_.push_back(s); }
   void RemoveSystem(System* s);
-  template <class S> S* FindSystem() const {
+  template <class S>
+  S* FindSystem() const {
     for (auto* s : systems_)
       if (auto* t = dynamic_cast<S*>(s)) return t;
     return nullptr;
@@ -171,7 +173,7 @@ class World {
   std::vector<System*> systems_;
 
   std::vector<std::shared_ptr<Object>> objects_;  // creation order
-  std::vector<Component*> updatables_;             // with Update, creation order
+  std::vector<Component*> updatables_;            // with Update, creation order
   std::vector<Component*> pendingStart_;
   std::vector<Object*> toDestroy_;
   size_t nextOrder_ = 0;

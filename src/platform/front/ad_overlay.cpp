@@ -46,8 +46,8 @@ void HouseAd(ImDrawList* dl, ImFont* font, Renderer& r, const std::string& pictu
   Words(dl, font, copy->tagline, Part(at, copy->taglineAt), IM_COL32(225, 230, 245, 255), !strip);
   if (!*copy->button) return;
   PixelRect b = Part(at, copy->buttonAt);
-  Words(dl, font, copy->button, {b.x + b.w * 0.1f, b.y + b.h * 0.22f, b.w * 0.8f, b.h * 0.56f}, IM_COL32(255, 255, 255, 255),
-        true, true);
+  Words(dl, font, copy->button, {b.x + b.w * 0.1f, b.y + b.h * 0.22f, b.w * 0.8f, b.h * 0.56f},
+        IM_COL32(255, 255, 255, 255), true, true);
 }
 
 // The small "Ad" mark real ads carry in a corner.
@@ -77,7 +77,8 @@ AdLayout LayOutAds(const eng::ads::Screen& s, int w, int h) {
   float c = 64 * scale, m = 18 * scale;
   l.close = {W - m - c, m, c, c};
   if (s.fullScreen->format == eng::ads::Format::Rewarded)
-    l.progress = {l.picture.x + l.picture.w * 0.06f, l.picture.y + l.picture.h - 34 * scale, l.picture.w * 0.88f, 10 * scale};
+    l.progress = {l.picture.x + l.picture.w * 0.06f, l.picture.y + l.picture.h - 34 * scale, l.picture.w * 0.88f,
+                  10 * scale};
   return l;
 }
 
@@ -161,8 +162,9 @@ void AdOverlay::Draw(ImDrawList* dl, ImFont* font, Renderer& r, float scale) {
     dl->AddRectFilled({p.x, p.y}, {p.x + p.w * std::clamp(done, 0.0f, 1.0f), p.y + p.h},
                       ad.rewardEarned ? IM_COL32(102, 187, 106, 255) : IM_COL32(253, 216, 53, 255), p.h / 2);
     // The game grants nothing for watching: the bar says how long the ad runs, not what it pays.
-    std::string label = ad.rewardEarned ? "Thanks for watching"
-                                        : "Ad ends in " + std::to_string(static_cast<int>(std::ceil(ad.rewardIn - 1e-6))) + " s";
+    std::string label = ad.rewardEarned
+                            ? "Thanks for watching"
+                            : "Ad ends in " + std::to_string(static_cast<int>(std::ceil(ad.rewardIn - 1e-6))) + " s";
     Words(dl, font, label.c_str(), {p.x, p.y - 30 * scale, p.w, 24 * scale}, IM_COL32(255, 255, 255, 255), false, true);
   }
 }

@@ -158,19 +158,14 @@ void Devices::PadButton(int button, bool down) {
 void Devices::Event(const SDL_Event& e, int w, int h, const std::function<void(float&, float&)>& toDrawable) {
   switch (e.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      KeyEvent(e.key.keysym.scancode, e.type == SDL_KEYDOWN, e.key.repeat != 0);
-      break;
+    case SDL_KEYUP: KeyEvent(e.key.keysym.scancode, e.type == SDL_KEYDOWN, e.key.repeat != 0); break;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-      PadButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
-      break;
+    case SDL_CONTROLLERBUTTONUP: PadButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN); break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       int64_t id = e.tfinger.fingerId + (e.tfinger.touchId << 8);
-      Pointer(id, e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 2, e.tfinger.x * w,
-              e.tfinger.y * h);
+      Pointer(id, e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 2, e.tfinger.x * w, e.tfinger.y * h);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -201,8 +196,7 @@ void Devices::Event(const SDL_Event& e, int w, int h, const std::function<void(f
         return true;
       });
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

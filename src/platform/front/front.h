@@ -58,7 +58,7 @@ class Window {
   // "Return", "Escape", "W") as the device would send it.
   virtual void PushPadButton(PadButton b, bool down) = 0;
   virtual void PushKey(const std::string& name, bool down) = 0;
-  virtual int width() const = 0;   // drawable pixels
+  virtual int width() const = 0;  // drawable pixels
   virtual int height() const = 0;
   virtual uint64_t framesDrawn() const = 0;
 };

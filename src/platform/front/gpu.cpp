@@ -37,10 +37,12 @@ GpuMesh UploadMesh(const MeshData& m) {
   glBindVertexArray(g.vao);
   glGenBuffers(1, &g.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)), m.vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)), m.vertices.data(),
+               GL_STATIC_DRAW);
   glGenBuffers(1, &g.ibo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(unsigned)), m.indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(unsigned)), m.indices.data(),
+               GL_STATIC_DRAW);
   auto attr = [](GLuint i, GLint n, size_t offset) {
     glEnableVertexAttribArray(i);
     glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offset));
@@ -94,7 +96,10 @@ bool DecodeImage(const unsigned char* bytes, size_t size, Picture& out, std::str
 
 bool ReadImageFile(const std::string& path, Picture& out, std::string& err) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) { err = "no such image file"; return false; }
+  if (!in) {
+    err = "no such image file";
+    return false;
+  }
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return DecodeImage(bytes.data(), bytes.size(), out, err);
 }

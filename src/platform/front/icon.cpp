@@ -49,7 +49,8 @@ std::vector<uint8_t> DrawIcon(int size) {
       Over(c, white, RoundBox(x, y, 0.36f, 0.47f, 0.065f, 0.27f, 0.02f, p));
       float bowl = Ring(x, y, 0.5f, 0.36f, 0.07f, 0.17f, p) * std::clamp((x - 0.36f) / p + 0.5f, 0.0f, 1.0f);
       Over(c, white, bowl);
-      Over(c, white, RoundBox(x, y, 0.43f, 0.24f, 0.07f, 0.05f, 0.0f, p) + RoundBox(x, y, 0.43f, 0.48f, 0.07f, 0.05f, 0.0f, p));
+      Over(c, white,
+           RoundBox(x, y, 0.43f, 0.24f, 0.07f, 0.05f, 0.0f, p) + RoundBox(x, y, 0.43f, 0.48f, 0.07f, 0.05f, 0.0f, p));
       // A small red car parked under the sign's bowl.
       Over(c, red, RoundBox(x, y, 0.64f, 0.72f, 0.15f, 0.045f, 0.03f, p));
       Over(c, red, RoundBox(x, y, 0.62f, 0.66f, 0.08f, 0.04f, 0.03f, p));

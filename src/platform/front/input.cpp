@@ -145,8 +145,7 @@ void Input::FingerMove(eng::World& w, const std::vector<Widget>&, int64_t id, fl
       if (c && c->isActiveAndEnabled() && (dx != 0 || dy != 0)) c->Orbit(dx, dy);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -167,8 +166,7 @@ void Input::Release(Finger& f) {
     case Grab::Button:
       if (auto* b = f.button.get()) b->pressedUntil = 0;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -41,7 +41,10 @@ class Input {
   // Game pad: stick -1..1, triggers 0..1.
   void SetPad(float steer, float throttle, float brake, bool handbrake);
   // Tilt from the accelerometer, -1..1, for the tilt scheme.
-  void SetTilt(float t) { tilt_ = t; hasTilt_ = true; }
+  void SetTilt(float t) {
+    tilt_ = t;
+    hasTilt_ = true;
+  }
 
   // Before the world's frame: the keyboard's and pad's slots, the tilt.
   void Apply(eng::World& w);

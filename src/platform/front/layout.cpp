@@ -48,8 +48,7 @@ std::vector<Widget> CollectWidgets(eng::World& w, int screenW, int screenH) {
     for (eng::Object* p = o->parent(); p && !nested; p = p->parent()) nested = p->Get<eng::Canvas>() != nullptr;
     if (!nested) canvases.emplace_back(c, canvases.size());
   }
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](auto& a, auto& b) { return a.first->order < b.first->order; });
+  std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first->order < b.first->order; });
   std::vector<Widget> out;
   float s = CanvasScale(screenW, screenH);
   PixelRect screen{0, 0, static_cast<float>(screenW), static_cast<float>(screenH)};

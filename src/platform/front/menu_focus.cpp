@@ -65,7 +65,10 @@ void MenuFocus::Move(const std::vector<Widget>& ws, Nav d) {
     float bestKey = std::numeric_limits<float>::max();
     for (const Widget* wd : from ? std::vector<const Widget*>{from} : buttons) {
       float key = std::round(wd->rect.y / 40) * 100000 + wd->rect.x;
-      if (key < bestKey) { bestKey = key; best = wd; }
+      if (key < bestKey) {
+        bestKey = key;
+        best = wd;
+      }
     }
   } else {
     // The nearest one that way; straying sideways costs twice as much as distance along.
@@ -77,7 +80,10 @@ void MenuFocus::Move(const std::vector<Widget>& ws, Nav d) {
       float across = d == Nav::Right || d == Nav::Left ? std::fabs(dy) : std::fabs(dx);
       if (along <= 1) continue;
       float cost = along + 2 * across;
-      if (cost < bestCost) { bestCost = cost; best = wd; }
+      if (cost < bestCost) {
+        bestCost = cost;
+        best = wd;
+      }
     }
     if (!best) best = from;  // nothing further that way: stay
   }

@@ -22,15 +22,15 @@ struct DrawItem {
   const GpuMesh* mesh = nullptr;
   glm::mat4 model{1};
   glm::vec4 color{1, 1, 1, 1};  // linear
-  glm::vec3 emissive{0};  // light of its own (lamps), linear
+  glm::vec3 emissive{0};        // light of its own (lamps), linear
   GLuint tex = 0;
   glm::vec2 uvScale{1, 1};
   bool worldUv = false;  // the texture tiles in metres over the ground, whatever the object's size
   float specular = 0.12f, shininess = 16;
-  bool shadow = true;  // casts one
-  bool seen = true;    // drawn in the view (false: a stand-in that only casts the shadow)
-  bool closed = true;  // a solid seen from outside: its back faces are skipped
-  int decal = 0;  // drawn pulled towards the eye: 1 flat floors, 2 paint on them
+  bool shadow = true;   // casts one
+  bool seen = true;     // drawn in the view (false: a stand-in that only casts the shadow)
+  bool closed = true;   // a solid seen from outside: its back faces are skipped
+  int decal = 0;        // drawn pulled towards the eye: 1 flat floors, 2 paint on them
   bool still = false;   // of an object with no body nor behaviour of its own: may be merged
   bool merged = false;  // a whole batch of still scenery, every item of it as it was
   bool seeThrough() const { return color.a < 0.999f; }
@@ -79,7 +79,9 @@ class ItemGatherer {
   void ReadCarSizes(const std::string& dataDir);
 
  private:
-  struct WheelSize { float radius = 0.34f, width = 0.24f; };
+  struct WheelSize {
+    float radius = 0.34f, width = 0.24f;
+  };
   void AddShape(const eng::Object& o, const eng::MeshRenderer& mr, const glm::mat4& pose, glm::vec4 color, GLuint tex);
   void AddModel(const Model& m, const glm::mat4& pose, glm::vec4 tint, bool paintOnly);
   void AddCar(const eng::Object& o, const eng::MeshRenderer& mr, const glm::mat4& pose, glm::vec4 color, GLuint tex,

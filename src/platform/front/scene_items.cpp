@@ -6,8 +6,8 @@
 #include "platform/engine/components.h"
 #include "platform/engine/json.h"
 #include "platform/engine/models.h"
-#include "platform/physics/physics.h"
 #include "platform/front/render_items.h"
+#include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
 
 namespace front {
@@ -42,7 +42,8 @@ glm::vec4 Linear(float r, float g, float b, float a) { return {r * r, g * g, b *
 
 glm::vec4 DrawItem::Sphere() const {
   glm::vec3 c(model * glm::vec4(mesh->center[0], mesh->center[1], mesh->center[2], 1));
-  float s = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+  float s = std::max(
+      {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
   return {c, mesh->radius * s};
 }
 
@@ -68,8 +69,13 @@ void ItemGatherer::AddModel(const Model& m, const glm::mat4& pose, glm::vec4 tin
     glm::vec4 c = mat.color;
     if (!paintOnly) c *= tint;
     else if (mat.name == "Paint") c = glm::vec4(glm::vec3(tint), mat.color.a);
-    DrawItem it{.mesh = p.mesh, .model = pose * p.local, .color = c, .emissive = mat.emissive, .tex = mat.base,
-                .specular = mat.specular, .shininess = mat.shininess};
+    DrawItem it{.mesh = p.mesh,
+                .model = pose * p.local,
+                .color = c,
+                .emissive = mat.emissive,
+                .tex = mat.base,
+                .specular = mat.specular,
+                .shininess = mat.shininess};
     out_->push_back(it);
   }
 }
@@ -80,7 +86,9 @@ void ItemGatherer::AddShape(const eng::Object& o, const eng::MeshRenderer& mr, c
   Shape s;
   if (!ShapeByName(mr.mesh, s)) s = Shape::Box;
   bool floor = s == Shape::Box && mr.size.y < 0.3f && mr.size.x * mr.size.z > 100;
-  DrawItem it{.mesh = &h_.shape(s), .model = glm::scale(pose, {mr.size.x, mr.size.y, mr.size.z}), .color = color,
+  DrawItem it{.mesh = &h_.shape(s),
+              .model = glm::scale(pose, {mr.size.x, mr.size.y, mr.size.z}),
+              .color = color,
               .tex = tex};
   if (tex && (s == Shape::Plane || floor)) {
     // Ground textures tile in metres, the same on every floor whatever its size.
@@ -125,19 +133,23 @@ void ItemGatherer::AddWheels(const eng::Object& o, const eng::MeshRenderer& mr, 
         (*out_)[i].shadow = false;
         (*out_)[i].closed = false;
       }
-      out_->push_back({.mesh = &h_.shape(Shape::Wheel), .model = glm::scale(m, {ws.width, ws.radius, ws.radius}),
-                       .seen = false});
+      out_->push_back(
+          {.mesh = &h_.shape(Shape::Wheel), .model = glm::scale(m, {ws.width, ws.radius, ws.radius}), .seen = false});
       return;
     }
     float width = tyre ? ws.width : kWheelWidth;
-    out_->push_back({.mesh = &h_.shape(Shape::Wheel), .model = glm::scale(m, {width, ws.radius, ws.radius}),
+    out_->push_back({.mesh = &h_.shape(Shape::Wheel),
+                     .model = glm::scale(m, {width, ws.radius, ws.radius}),
                      .color = Linear(0.08f, 0.08f, 0.08f, 1)});
     // The rim design on the outer face.
     glm::mat4 hub = glm::translate(m, {side * (width * 0.5f + 0.006f), 0, 0});
     hub = glm::rotate(hub, glm::radians(90.0f), {0, 0, 1});
     out_->push_back({.mesh = &h_.shape(Shape::Cylinder),
                      .model = glm::scale(hub, {ws.radius * 1.6f, 0.01f, ws.radius * 1.6f}),
-                     .tex = rimPicture, .specular = 0.5f, .shininess = 48, .shadow = false});
+                     .tex = rimPicture,
+                     .specular = 0.5f,
+                     .shininess = 48,
+                     .shadow = false});
   };
   std::function<bool(const eng::Object&)> drawsItself = [&](const eng::Object& x) {
     if (x.Get<eng::MeshRenderer>()) return true;
@@ -190,12 +202,18 @@ void ItemGatherer::AddCar(const eng::Object& o, const eng::MeshRenderer& mr, con
   } else {
     glm::vec3 size(mr.size.x, mr.size.y, mr.size.z);
     glm::mat4 b = glm::scale(pose, size);
-    out_->push_back({.mesh = &h_.shape(Shape::CarBody), .model = b, .color = color, .tex = tex, .specular = 0.35f,
+    out_->push_back({.mesh = &h_.shape(Shape::CarBody),
+                     .model = b,
+                     .color = color,
+                     .tex = tex,
+                     .specular = 0.35f,
                      .shininess = 40});
     // Windows: a dark band around the cabin.
     out_->push_back({.mesh = &h_.shape(Shape::Box),
                      .model = glm::scale(glm::translate(b, {0, 0.31f, -0.05f}), {0.76f, 0.3f, 0.52f}),
-                     .color = Linear(0.12f, 0.15f, 0.2f, 1), .specular = 0.6f, .shininess = 64});
+                     .color = Linear(0.12f, 0.15f, 0.2f, 1),
+                     .specular = 0.6f,
+                     .shininess = 64});
   }
   wheelsFrom_ = out_->size();  // wheels swap models with the eye's distance: never merged
   AddWheels(o, mr, pose, body, dt);
@@ -234,8 +252,12 @@ void ItemGatherer::Gather(eng::World& w, float dt, const glm::vec3& eye, std::ve
         glm::vec4 col = Linear(gm->color.r, gm->color.g, gm->color.b, gm->color.a);
         const float t = 0.15f;
         auto line = [&](float x, float z, float sx, float sz) {
-          out.push_back({.mesh = &h_.shape(Shape::Plane), .model = glm::scale(glm::translate(pose, {x, 0, z}), {sx, 1, sz}),
-                         .color = col, .specular = 0.05f, .shadow = false, .decal = 2});
+          out.push_back({.mesh = &h_.shape(Shape::Plane),
+                         .model = glm::scale(glm::translate(pose, {x, 0, z}), {sx, 1, sz}),
+                         .color = col,
+                         .specular = 0.05f,
+                         .shadow = false,
+                         .decal = 2});
         };
         line(-gm->width / 2, 0, t, gm->depth);
         line(gm->width / 2, 0, t, gm->depth);
@@ -243,9 +265,13 @@ void ItemGatherer::Gather(eng::World& w, float dt, const glm::vec3& eye, std::ve
       } else if (auto* sp = dynamic_cast<const eng::SpriteRenderer*>(c.get())) {
         if (o.GetInParent<eng::Canvas>()) continue;  // widgets draw those
         glm::mat4 m = glm::rotate(Pose(o), glm::radians(-90.0f), {1, 0, 0});
-        out.push_back({.mesh = &h_.shape(Shape::Plane), .model = m,
+        out.push_back({.mesh = &h_.shape(Shape::Plane),
+                       .model = m,
                        .color = Linear(sp->color.r, sp->color.g, sp->color.b, sp->color.a),
-                       .tex = h_.texture(sp->picture), .shadow = false, .closed = false, .decal = 1});
+                       .tex = h_.texture(sp->picture),
+                       .shadow = false,
+                       .closed = false,
+                       .decal = 1});
       }
     }
     // No body and no behaviour of its own: nothing moves it but a parent's
@@ -254,7 +280,8 @@ void ItemGatherer::Gather(eng::World& w, float dt, const glm::vec3& eye, std::ve
       for (size_t i = first; i < std::min(out.size(), wheelsFrom_); ++i) out[i].still = true;
   }
   // Opaque first, then see-through ones.
-  std::stable_sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) { return a.seeThrough() < b.seeThrough(); });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.seeThrough() < b.seeThrough(); });
   out_ = nullptr;
 }
 

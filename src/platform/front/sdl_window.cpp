@@ -6,10 +6,10 @@
 // world's systems and draws, then reads the next frame's events, after the
 // frame's updates.
 #include <SDL.h>
-#include <epoxy/gl.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
 #include <stb/stb_image_write.h>
 
 #include <chrono>
@@ -44,7 +44,11 @@ class FrameHook final : public eng::System {
 class SdlWindow final : public Window {
  public:
   SdlWindow(eng::World& w, eng::Console& c, const WindowOptions& o)
-      : world_(w), console_(c), opts_(o), devices_(w, input_, ads_, focus_, [this] { return Widgets(); }), hook_(*this) {}
+      : world_(w),
+        console_(c),
+        opts_(o),
+        devices_(w, input_, ads_, focus_, [this] { return Widgets(); }),
+        hook_(*this) {}
   ~SdlWindow() override;
   bool Init(std::string& err);
 
@@ -60,7 +64,9 @@ class SdlWindow final : public Window {
     PushFinger(1, 0, x, y);
     PushFinger(1, 2, x, y);
   }
-  void PushFinger(int64_t finger, int kind, float x, float y) override { PushSyntheticFinger(finger, kind, x, y, w_, h_); }
+  void PushFinger(int64_t finger, int kind, float x, float y) override {
+    PushSyntheticFinger(finger, kind, x, y, w_, h_);
+  }
   void PushAppState(bool foreground) override;
   void PushPadButton(PadButton b, bool down) override;
   void PushKey(const std::string& name, bool down) override;
@@ -146,7 +152,10 @@ bool SdlWindow::Init(std::string& err) {
   mixer_.SetMuted(opts_.mute);
 
   console_.AddCommand("screenshot", [this](const std::vector<std::string>& a, std::string&, std::string& e) {
-    if (a.size() != 1) { e = "screenshot: give one file name ending in .png"; return false; }
+    if (a.size() != 1) {
+      e = "screenshot: give one file name ending in .png";
+      return false;
+    }
     return Screenshot(a[0], e);
   });
   world_.AddSystem(&hook_);
@@ -267,14 +276,14 @@ void SdlWindow::PollEvents() {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) platform_.DrawableSize(w_, h_);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_.FingersCancelled();
         // The ads SDK hears when the game leaves and comes back (app-open ads).
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) SetAppState(false);
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) SetAppState(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          SetAppState(false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+          SetAppState(true);
         break;
       case SDL_APP_WILLENTERBACKGROUND: SetAppState(false); break;
       case SDL_APP_DIDENTERFOREGROUND: SetAppState(true); break;
-      default:
-        devices_.Event(e, w_, h_, toDrawable);
-        break;
+      default: devices_.Event(e, w_, h_, toDrawable); break;
     }
   }
   devices_.Poll();
@@ -295,8 +304,7 @@ bool SdlWindow::Frame() {
 }
 
 int SdlWindow::Run() {
-  while (Frame()) {
-  }
+  while (Frame()) {}
   return 0;
 }
 

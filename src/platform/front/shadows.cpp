@@ -72,8 +72,8 @@ glm::mat4 ShadowMap::Draw(const std::vector<DrawItem>& items, const glm::vec3& s
   const int half = size_ / 2;
   const float texel = extent / static_cast<float>(half);
   int ix = static_cast<int>(std::floor(f.x / texel)), iy = static_cast<int>(std::floor(f.y / texel));
-  bool keep = valid_ && version_ == stillVersion && extent_ == extent && sun_ == sunDir && std::abs(ix - cx_) <= kMargin &&
-              std::abs(iy - cy_) <= kMargin && std::abs(f.z - cz_) < 20;
+  bool keep = valid_ && version_ == stillVersion && extent_ == extent && sun_ == sunDir &&
+              std::abs(ix - cx_) <= kMargin && std::abs(iy - cy_) <= kMargin && std::abs(f.z - cz_) < 20;
   auto ortho = [&](int x, int y, int h) {
     return glm::ortho(static_cast<float>(x - h) * texel, static_cast<float>(x + h) * texel,
                       static_cast<float>(y - h) * texel, static_cast<float>(y + h) * texel, -cz_ - 80.0f, -cz_ + 80.0f);

@@ -27,10 +27,18 @@ struct Look {
 Look LookOf(const eng::Object& o, double now) {
   Look l;
   if (auto* b = o.GetInParent<eng::Button>()) {
-    if (!b->pressable) { l.dim = 0.7f; l.alpha = 0.55f; }
-    else if (b->pressedUntil > now) { l.dim = 0.72f; l.shrink = 0.04f; }
+    if (!b->pressable) {
+      l.dim = 0.7f;
+      l.alpha = 0.55f;
+    } else if (b->pressedUntil > now) {
+      l.dim = 0.72f;
+      l.shrink = 0.04f;
+    }
   }
-  if (auto* c = o.Get<eng::ControlButton>(); c && c->pressed) { l.dim = 0.7f; l.shrink = 0.05f; }
+  if (auto* c = o.Get<eng::ControlButton>(); c && c->pressed) {
+    l.dim = 0.7f;
+    l.shrink = 0.05f;
+  }
   return l;
 }
 
@@ -70,7 +78,8 @@ std::set<std::string> VisiblePictures(const std::vector<Widget>& ws) {
   std::set<std::string> out;
   for (const Widget& w : ws) {
     if (auto* i = w.object->Get<eng::Image>(); i && i->enabled() && !i->picture.empty()) out.insert(i->picture);
-    if (auto* s = w.object->Get<eng::SpriteRenderer>(); s && s->enabled() && !s->picture.empty()) out.insert(s->picture);
+    if (auto* s = w.object->Get<eng::SpriteRenderer>(); s && s->enabled() && !s->picture.empty())
+      out.insert(s->picture);
   }
   return out;
 }
@@ -98,7 +107,8 @@ void DrawWidgets(ImDrawList* dl, ImFont* font, const std::vector<Widget>& ws, en
       if (fill > 0) {
         if (t) dl->AddImage(TexId(t), a, b, {0, 0}, {fill, 1}, Col(c, look.dim, look.alpha));
         // Corners of a phone's panels: round, but not a screen-sized panel's worth.
-        else dl->AddRectFilled(a, b, Col(c, look.dim, look.alpha), std::min(std::min(rect.w, rect.h) * 0.12f, 18 * scale));
+        else
+          dl->AddRectFilled(a, b, Col(c, look.dim, look.alpha), std::min(std::min(rect.w, rect.h) * 0.12f, 18 * scale));
       }
       drewPicture = true;
     }
@@ -112,7 +122,7 @@ void DrawWidgets(ImDrawList* dl, ImFont* font, const std::vector<Widget>& ws, en
     }
     if (auto* cb = o.Get<eng::ControlButton>(); cb && cb->enabled() && !(img && !img->picture.empty())) {
       static const std::pair<const char*, const char*> kPictures[] = {
-          {"throttle", "pedal"}, {"brake", "brake"}, {"handbrake", "handbrake"},
+          {"throttle", "pedal"},  {"brake", "brake"},       {"handbrake", "handbrake"},
           {"left", "arrow_left"}, {"right", "arrow_right"}, {"race", "play"}};
       const char* pic = "circle";
       for (auto& [role, p] : kPictures)
@@ -122,7 +132,8 @@ void DrawWidgets(ImDrawList* dl, ImFont* font, const std::vector<Widget>& ws, en
     }
     if (auto* g = o.Get<eng::GearSelector>(); g && g->enabled()) {
       // Track with D, N and R stops; the knob sits at the value.
-      dl->AddRectFilled({rect.x, rect.y}, {rect.x + rect.w, rect.y + rect.h}, Col({0.1f, 0.12f, 0.14f, 0.8f}), rect.w * 0.3f);
+      dl->AddRectFilled({rect.x, rect.y}, {rect.x + rect.w, rect.y + rect.h}, Col({0.1f, 0.12f, 0.14f, 0.8f}),
+                        rect.w * 0.3f);
       const char* labels[] = {"D", "N", "R"};
       float px = std::max(kMinTextPixels, rect.w * 0.32f);
       for (int k = 0; k < 3; ++k) {
@@ -136,7 +147,8 @@ void DrawWidgets(ImDrawList* dl, ImFont* font, const std::vector<Widget>& ws, en
     // The thumb stick: its ring and the knob where the finger holds it.
     if (auto* j = o.Get<eng::Joystick>(); j && j->enabled()) {
       float rad = std::min(rect.w, rect.h) * 0.5f;
-      dl->AddImage(TexId(r.Texture("joystick")), {rect.cx() - rad, rect.cy() - rad}, {rect.cx() + rad, rect.cy() + rad});
+      dl->AddImage(TexId(r.Texture("joystick")), {rect.cx() - rad, rect.cy() - rad},
+                   {rect.cx() + rad, rect.cy() + rad});
       ImVec2 k(rect.cx() + j->x * rad * 0.6f, rect.cy() - j->y * rad * 0.6f);
       dl->AddCircleFilled(k, rad * 0.35f, Col({1, 1, 1, 0.8f}), 32);
     }

@@ -21,7 +21,6 @@ constexpr float kMinTextPixels = 15;
 // The picture names the widgets show (camera targets draw only when seen).
 std::set<std::string> VisiblePictures(const std::vector<Widget>& ws);
 
-void DrawWidgets(ImDrawList* dl, ImFont* font, const std::vector<Widget>& ws, eng::World& w, Renderer& r,
-                 float scale);
+void DrawWidgets(ImDrawList* dl, ImFont* font, const std::vector<Widget>& ws, eng::World& w, Renderer& r, float scale);
 
 }  // namespace front

@@ -33,16 +33,31 @@ bool IsUrlChar(char c) {
 }
 
 bool CheckHost(std::string_view host, std::string& why) {
-  if (host.empty()) { why = "no host"; return false; }
-  if (host.size() > 253) { why = "host too long"; return false; }
+  if (host.empty()) {
+    why = "no host";
+    return false;
+  }
+  if (host.size() > 253) {
+    why = "host too long";
+    return false;
+  }
   size_t start = 0;
   while (start <= host.size()) {
     size_t dot = host.find('.', start);
     std::string_view label = host.substr(start, dot == std::string_view::npos ? host.npos : dot - start);
-    if (label.empty() || label.size() > 63) { why = "bad host name"; return false; }
-    if (label.front() == '-' || label.back() == '-') { why = "bad host name"; return false; }
+    if (label.empty() || label.size() > 63) {
+      why = "bad host name";
+      return false;
+    }
+    if (label.front() == '-' || label.back() == '-') {
+      why = "bad host name";
+      return false;
+    }
     for (char c : label)
-      if (!IsAlnum(c) && c != '-') { why = "bad host name"; return false; }
+      if (!IsAlnum(c) && c != '-') {
+        why = "bad host name";
+        return false;
+      }
     if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
@@ -76,8 +91,7 @@ class DesktopOpener final : public UrlOpener {
     // The game keeps running; a helper thread reaps the opener when it exits.
     std::thread([pid] {
       int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
   }
 
@@ -101,32 +115,53 @@ class InterfaceReachability final : public Reachability {
 
 bool IsOpenableUrl(std::string_view url, std::string& why) {
   constexpr std::string_view kScheme = "https://";
-  if (url.size() > kMaxUrl) { why = "too long"; return false; }
-  if (url.substr(0, kScheme.size()) != kScheme) { why = "not an https address"; return false; }
+  if (url.size() > kMaxUrl) {
+    why = "too long";
+    return false;
+  }
+  if (url.substr(0, kScheme.size()) != kScheme) {
+    why = "not an https address";
+    return false;
+  }
   std::string_view rest = url.substr(kScheme.size());
   size_t end = rest.find_first_of("/?#");
   std::string_view authority = rest.substr(0, end);
   std::string_view tail = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
-  if (authority.find('@') != std::string_view::npos) { why = "user name in address"; return false; }
+  if (authority.find('@') != std::string_view::npos) {
+    why = "user name in address";
+    return false;
+  }
   std::string_view host = authority;
   if (size_t colon = authority.find(':'); colon != std::string_view::npos) {
     host = authority.substr(0, colon);
     std::string_view port = authority.substr(colon + 1);
-    if (port.empty() || port.size() > 5) { why = "bad port"; return false; }
+    if (port.empty() || port.size() > 5) {
+      why = "bad port";
+      return false;
+    }
     for (char c : port)
-      if (c < '0' || c > '9') { why = "bad port"; return false; }
+      if (c < '0' || c > '9') {
+        why = "bad port";
+        return false;
+      }
   }
   if (!CheckHost(host, why)) return false;
   for (size_t i = 0; i < tail.size(); ++i) {
     char c = tail[i];
-    if (!IsUrlChar(c)) { why = "character not allowed in an address"; return false; }
+    if (!IsUrlChar(c)) {
+      why = "character not allowed in an address";
+      return false;
+    }
     if (c != '%') continue;
     if (i + 2 >= tail.size() || !IsHex(tail[i + 1]) || !IsHex(tail[i + 2])) {
       why = "bad percent escape";
       return false;
     }
     int byte = std::stoi(std::string(tail.substr(i + 1, 2)), nullptr, 16);
-    if (byte < 0x20 || byte == 0x7f) { why = "escaped control character"; return false; }
+    if (byte < 0x20 || byte == 0x7f) {
+      why = "escaped control character";
+      return false;
+    }
   }
   return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Bullet-side access for the vehicle package, inside src/platform only. Game
 // code never includes this file.
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <memory>
 

@@ -23,10 +23,15 @@ void RigidBody::OnDisable() {
 }
 
 void RigidBody::Describe(TypeBuilder<RigidBody>& t) {
-  t.Field("mass", &RigidBody::mass).Field("drag", &RigidBody::drag).Field("angularDrag", &RigidBody::angularDrag)
-      .Field("useGravity", &RigidBody::useGravity).Field("kinematic", &RigidBody::kinematic)
-      .Field("constraints", &RigidBody::constraints).Field("centerOfMass", &RigidBody::centerOfMass)
-      .Field("velocity", &RigidBody::velocity).Field("angularVelocity", &RigidBody::angularVelocity);
+  t.Field("mass", &RigidBody::mass)
+      .Field("drag", &RigidBody::drag)
+      .Field("angularDrag", &RigidBody::angularDrag)
+      .Field("useGravity", &RigidBody::useGravity)
+      .Field("kinematic", &RigidBody::kinematic)
+      .Field("constraints", &RigidBody::constraints)
+      .Field("centerOfMass", &RigidBody::centerOfMass)
+      .Field("velocity", &RigidBody::velocity)
+      .Field("angularVelocity", &RigidBody::angularVelocity);
 }
 
 void Collider::MarkDirty() {
@@ -42,7 +47,9 @@ void Collider::OnDisable() {
 }
 
 void Collider::Describe(TypeBuilder<Collider>& t) {
-  t.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center).Field("friction", &Collider::friction)
+  t.Field("isTrigger", &Collider::isTrigger)
+      .Field("center", &Collider::center)
+      .Field("friction", &Collider::friction)
       .Field("restitution", &Collider::restitution);
 }
 

@@ -54,11 +54,11 @@ class RigidBody : public Component {
   float drag = 0.05f;
   float angularDrag = 0.05f;
   bool useGravity = true;
-  bool kinematic = false;    // moved by its transform, carries what stands on it
-  int32_t constraints = 0;   // Constraint mask
-  Vec3 centerOfMass;         // local offset of the centre of mass
-  Vec3 velocity;             // world m/s, read back after each step
-  Vec3 angularVelocity;      // world rad/s
+  bool kinematic = false;   // moved by its transform, carries what stands on it
+  int32_t constraints = 0;  // Constraint mask
+  Vec3 centerOfMass;        // local offset of the centre of mass
+  Vec3 velocity;            // world m/s, read back after each step
+  Vec3 angularVelocity;     // world rad/s
 
   void SetKinematic(bool on) { kinematic = on; }
   void SetConstraints(int32_t mask) { constraints = mask; }
@@ -70,8 +70,8 @@ class RigidBody : public Component {
   static void Describe(TypeBuilder<RigidBody>& t);
 
   // Engine-side state; game code leaves it alone.
-  void* body = nullptr;       // the Bullet body while simulated
-  uint32_t bodyVersion = 0;   // bumped whenever that body is made anew
+  void* body = nullptr;      // the Bullet body while simulated
+  uint32_t bodyVersion = 0;  // bumped whenever that body is made anew
   Vec3 pendingForce;
   bool velocityDirty = false;
 };
@@ -143,9 +143,9 @@ void RegisterPhysicsTypes(Registry& r);
 // Queries see the world as of the last step (plus any collider switched on
 // since, which is added first). Triggers are skipped unless asked for.
 struct RayHit {
-  Object* object = nullptr;      // the collider's object
+  Object* object = nullptr;  // the collider's object
   Collider* collider = nullptr;
-  RigidBody* body = nullptr;     // the collider's body, or none for a static collider
+  RigidBody* body = nullptr;  // the collider's body, or none for a static collider
   Vec3 point, normal;
   float distance = 0;
 };
@@ -180,8 +180,7 @@ class PhysicsSystem final : public System, public PhysicsWorld {
   void OnSceneUnloaded(World& w) override;
 
   bool Raycast(Vec3 from, Vec3 dir, float maxDistance, RayHit& hit, const QueryOptions& o = {}) override;
-  std::vector<Collider*> OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,
-                                    const QueryOptions& o = {}) override;
+  std::vector<Collider*> OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, const QueryOptions& o = {}) override;
 
   // Steps run since start, and the steps of the last frame.
   uint64_t stepCount() const;

@@ -132,7 +132,8 @@ void PhysicsSystem::Impl::Contacts(World& w) {
   // Delivery may run game code that changes the world; it works on its own copy.
   using C = World::Contact;
   for (size_t j = 0; j < before.size(); ++j)
-    if (!kept[j]) w.SendContact(before[j].trigger ? C::TriggerExit : C::CollisionExit, *before[j].self, *before[j].other);
+    if (!kept[j])
+      w.SendContact(before[j].trigger ? C::TriggerExit : C::CollisionExit, *before[j].self, *before[j].other);
   std::vector<Contact>& now2 = delivering;
   now2 = contacts;
   for (size_t i = 0; i < now2.size(); ++i) {

@@ -65,11 +65,11 @@ struct PhysicsSystem::Impl {
     Kind kind = Kind::Static;
     RigidBody* rb = nullptr;
     RigidBody* owner = nullptr;  // the body a trigger rides, if any
-    Object* obj = nullptr;  // whose pose drives it
+    Object* obj = nullptr;       // whose pose drives it
     std::vector<Part> parts;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btCollisionShape> empty;
-    std::unique_ptr<btCollisionObject> co;  // a btRigidBody for bodies and static colliders
+    std::unique_ptr<btCollisionObject> co;         // a btRigidBody for bodies and static colliders
     std::unique_ptr<btDefaultMotionState> motion;  // kinematic bodies
     unsigned seen = ~0u;
     bool inWorld = false;
@@ -78,13 +78,13 @@ struct PhysicsSystem::Impl {
     int32_t constraints = 0;
     float mass = -1, drag = -1, angularDrag = -1;
     Vec3 com;
-    bool rebuild = false;     // the parts must be laid out anew
-    btTransform frozen;       // pose when the constraints were set
-    Vec3 frozenAt;            // the object's position then
-    Vec3 readVelocity;        // what the last step wrote into the component
+    bool rebuild = false;  // the parts must be laid out anew
+    btTransform frozen;    // pose when the constraints were set
+    Vec3 frozenAt;         // the object's position then
+    Vec3 readVelocity;     // what the last step wrote into the component
     btTransform kinFrom, kinTo;
     bool kinMoving = false;
-    bool wanted = false;      // reconcile bookkeeping
+    bool wanted = false;  // reconcile bookkeeping
     btRigidBody* body() const { return static_cast<btRigidBody*>(co.get()); }
   };
 
@@ -139,15 +139,14 @@ struct PhysicsSystem::Impl {
 
   std::vector<StepListener*> listeners;
   std::unordered_map<PairKey, Touch, PairHash> touching;  // after the last step
-  std::vector<Contact> contacts;                           // delivered relations, last step
-  std::vector<Rel> rels;                                   // scratch
-  std::vector<Contact> delivering;                         // scratch
+  std::vector<Contact> contacts;                          // delivered relations, last step
+  std::vector<Rel> rels;                                  // scratch
+  std::vector<Contact> delivering;                        // scratch
   double acc = 0;
   uint64_t steps = 0;
   int frameSteps = 0;
   Vec3 gravity{0, -9.81f, 0};
   int maxSteps = 8;
-
 
   Impl();
   ~Impl();

@@ -85,11 +85,10 @@ bool PhysicsSystem::Raycast(Vec3 from, Vec3 dir, float maxDistance, RayHit& hit,
   return hit.collider != nullptr;
 }
 
-std::vector<Collider*> PhysicsSystem::OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,
-                                                 const QueryOptions& o) {
+std::vector<Collider*> PhysicsSystem::OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation, const QueryOptions& o) {
   impl_->PrepareQuery();
-  btBoxShape box(btVector3(std::max(halfExtents.x, 1e-3f), std::max(halfExtents.y, 1e-3f),
-                           std::max(halfExtents.z, 1e-3f)));
+  btBoxShape box(
+      btVector3(std::max(halfExtents.x, 1e-3f), std::max(halfExtents.y, 1e-3f), std::max(halfExtents.z, 1e-3f)));
   btCollisionObject probe;
   probe.setCollisionShape(&box);
   probe.setWorldTransform(btTransform(physics_internal::ToBt(rotation), physics_internal::ToBt(center)));

@@ -95,8 +95,14 @@ void PhysicsSystem::Impl::SetGroups(Rec& r) {
   bool solid = false;
   for (auto& p : r.parts) solid |= p.c != nullptr;
   switch (r.kind) {
-    case Kind::Dynamic: r.group = kGroupDynamic; r.mask = kGroupAll; break;
-    case Kind::Static: r.group = kGroupStatic; r.mask = kGroupDynamic | kGroupTriggerMoving | kGroupQuery; break;
+    case Kind::Dynamic:
+      r.group = kGroupDynamic;
+      r.mask = kGroupAll;
+      break;
+    case Kind::Static:
+      r.group = kGroupStatic;
+      r.mask = kGroupDynamic | kGroupTriggerMoving | kGroupQuery;
+      break;
     case Kind::Kinematic:
       r.group = kGroupKinematic;
       r.mask = kGroupDynamic | kGroupTriggerStatic | kGroupTriggerMoving | kGroupQuery;

@@ -14,7 +14,8 @@ namespace physics_internal {
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeSize& k) {
   auto pos = [](float v) { return std::max(v, 1e-3f); };
   switch (k.kind) {
-    case ShapeKind::Box: return std::make_unique<btBoxShape>(btVector3(pos(k.a) * 0.5f, pos(k.b) * 0.5f, pos(k.c) * 0.5f));
+    case ShapeKind::Box:
+      return std::make_unique<btBoxShape>(btVector3(pos(k.a) * 0.5f, pos(k.b) * 0.5f, pos(k.c) * 0.5f));
     case ShapeKind::Sphere: return std::make_unique<btSphereShape>(pos(k.a));
     case ShapeKind::Capsule: return std::make_unique<btCapsuleShape>(pos(k.a), std::max(0.0f, k.b - 2 * pos(k.a)));
     case ShapeKind::Cylinder: return std::make_unique<btCylinderShape>(btVector3(pos(k.a), pos(k.b) * 0.5f, pos(k.a)));

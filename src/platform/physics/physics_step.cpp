@@ -10,7 +10,8 @@ namespace eng {
 using namespace physics_internal;
 
 btVector3 PhysicsSystem::Impl::Factor(int32_t mask, int firstBit) {
-  return btVector3((mask & (firstBit << 0)) ? 0 : 1, (mask & (firstBit << 1)) ? 0 : 1, (mask & (firstBit << 2)) ? 0 : 1);
+  return btVector3((mask & (firstBit << 0)) ? 0 : 1, (mask & (firstBit << 1)) ? 0 : 1,
+                   (mask & (firstBit << 2)) ? 0 : 1);
 }
 
 void PhysicsSystem::Impl::SwitchKind(Rec& r, bool kinematic) {
@@ -246,6 +247,5 @@ void RemoveStepListener(PhysicsSystem& s, StepListener* l) { std::erase(s.impl()
 RigidBody* BodyComponentOf(const btCollisionObject* co) { return PhysicsSystem::Impl::RecOf(co)->rb; }
 
 }  // namespace physics_internal
-
 
 }  // namespace eng

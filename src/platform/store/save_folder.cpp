@@ -25,8 +25,7 @@ bool SaveFolderLock::Acquire(const std::string& dir, std::string& err) {
   if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return true;
   int rc;
-  while ((rc = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-  }
+  while ((rc = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
   if (rc != 0) {
     bool busy = errno == EWOULDBLOCK;
     close(fd);
@@ -48,7 +47,7 @@ void AppendSaveLog(const std::string& dir, const std::string& line) {
   if (!f) return;
   char when[32] = "";
   std::time_t now = std::time(nullptr);
-  std::tm tm {};
+  std::tm tm{};
   if (gmtime_r(&now, &tm)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &tm);
   std::fprintf(f, "%s parking: %s\n", when, line.c_str());
   std::fclose(f);

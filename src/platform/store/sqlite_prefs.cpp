@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -21,10 +21,10 @@ namespace eng {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kCheckpointEvery = 1024;  // writes between checkpoints during a long burst (a 4 MB log)
+constexpr int kCheckpointEvery = 1024;                  // writes between checkpoints during a long burst (a 4 MB log)
 constexpr auto kQuiet = std::chrono::milliseconds(50);  // no write for this long ends a burst
-constexpr int kRestartAfterFrames = 64;             // log length worth restarting from its start
-constexpr int kLogSizeLimit = 1 << 20;              // bytes the log is cut back to when restarted
+constexpr int kRestartAfterFrames = 64;                 // log length worth restarting from its start
+constexpr int kLogSizeLimit = 1 << 20;                  // bytes the log is cut back to when restarted
 // A sync after this long in a burst, leaving room for the sync itself within kDurableWithin.
 constexpr auto kSyncAfter = kDurableWithin / 2;
 constexpr auto kRetryEvery = std::chrono::milliseconds(500);  // between tries of writes waiting for room
@@ -255,7 +255,8 @@ std::string SqlitePrefs::Damage() {
     out = sqlite3_errmsg(db_);
   } else if (int rc = sqlite3_step(q); rc != SQLITE_ROW) {
     out = sqlite3_errmsg(db_);
-  } else if (const char* r = reinterpret_cast<const char*>(sqlite3_column_text(q, 0)); !r || std::strcmp(r, "ok") != 0) {
+  } else if (const char* r = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+             !r || std::strcmp(r, "ok") != 0) {
     out = r ? r : "no answer from its check";
     for (char& c : out)
       if (c == '\n' || c == '\r') c = ' ';
@@ -389,10 +390,11 @@ bool SqlitePrefs::OpenDb(std::string& why, bool& invalid) {
   // Only the table this store makes: a trigger, a view or a check of someone
   // else's could refuse or undo the game's writes behind its back.
   sqlite3_stmt* q = nullptr;
-  if ((rc = sqlite3_prepare_v2(db_,
-                               "SELECT count(*) FROM sqlite_master WHERE NOT (type = 'table' AND name = 'prefs' AND sql = "
-                               "'CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID')",
-                               -1, &q, nullptr)) != SQLITE_OK)
+  if ((rc = sqlite3_prepare_v2(
+           db_,
+           "SELECT count(*) FROM sqlite_master WHERE NOT (type = 'table' AND name = 'prefs' AND sql = "
+           "'CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID')",
+           -1, &q, nullptr)) != SQLITE_OK)
     return fail(rc);
   rc = sqlite3_step(q);
   const bool foreign = rc == SQLITE_ROW && sqlite3_column_int(q, 0) != 0;
@@ -450,7 +452,8 @@ void SqlitePrefs::SetInt(std::string_view key, int32_t value) {
     waiting_[std::string(key)] = value;
     lastTry_ = std::chrono::steady_clock::now();
     failedWrite_ = true;
-    Tell(path_ + ": cannot save progress (" + what + "); earlier progress is kept, new progress is saved once there is room",
+    Tell(path_ + ": cannot save progress (" + what +
+             "); earlier progress is kept, new progress is saved once there is room",
          "Saving has stopped (is the disk full?); progress is kept and saved when there is room.");
     return;
   }

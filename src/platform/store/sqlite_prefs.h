@@ -128,7 +128,7 @@ class SqlitePrefs final : public PrefStore {
   std::condition_variable cv_;
   bool stop_ = false;
   std::atomic<int> writesSinceCheckpoint_{0};
-  std::atomic<uint64_t> writes_{0};  // all writes, so the background thread can tell a quiet spell
+  std::atomic<uint64_t> writes_{0};    // all writes, so the background thread can tell a quiet spell
   std::atomic<bool> unsynced_{false};  // a write since the log was last made durable
   std::atomic<uint64_t> durable_{0};   // writes_ as it was before the last sync that worked
   std::thread checkpointer_;

@@ -67,8 +67,8 @@ float CarController::GearRatio(int32_t g) const {
 
 float CarController::TorqueAt(float engineRpm) const {
   // A petrol engine's curve as shares of the peak, over the rev range.
-  static const float kCurve[][2] = {{0.0f, 0.55f}, {0.2f, 0.75f}, {0.45f, 0.95f}, {0.6f, 1.0f},
-                                    {0.8f, 0.92f}, {1.0f, 0.72f}};
+  static const float kCurve[][2] = {{0.0f, 0.55f}, {0.2f, 0.75f}, {0.45f, 0.95f},
+                                    {0.6f, 1.0f},  {0.8f, 0.92f}, {1.0f, 0.72f}};
   float x = std::clamp(engineRpm / std::max(maxEngineRPM, 1.0f), 0.0f, 1.0f);
   for (size_t i = 1; i < std::size(kCurve); ++i)
     if (x <= kCurve[i][0]) {
@@ -143,29 +143,50 @@ void CarController::Update() {
 }
 
 void CarController::Describe(TypeBuilder<CarController>& t) {
-  t.Field("gear", &CarController::gear).Field("neutralGear", &CarController::neutralGear)
-      .Field("semiAutomaticGear", &CarController::semiAutomaticGear).Field("changingGear", &CarController::changingGear)
-      .Field("rpm", &CarController::rpm).Field("speedKmh", &CarController::speedKmh)
-      .Field("maxEngineTorque", &CarController::maxEngineTorque).Field("maxBrakeTorque", &CarController::maxBrakeTorque)
-      .Field("handbrakeTorque", &CarController::handbrakeTorque).Field("maxSteerAngle", &CarController::maxSteerAngle)
-      .Field("highSpeedSteerAngle", &CarController::highSpeedSteerAngle).Field("highSpeedKmh", &CarController::highSpeedKmh)
-      .Field("steerSpeed", &CarController::steerSpeed).Field("minEngineRPM", &CarController::minEngineRPM)
-      .Field("maxEngineRPM", &CarController::maxEngineRPM).Field("shiftUpRPM", &CarController::shiftUpRPM)
-      .Field("shiftDownRPM", &CarController::shiftDownRPM).Field("gearShiftTime", &CarController::gearShiftTime)
-      .Field("wheelRadius", &CarController::wheelRadius).Field("wheelBase", &CarController::wheelBase)
-      .Field("track", &CarController::track).Field("suspensionRestLength", &CarController::suspensionRestLength)
+  t.Field("gear", &CarController::gear)
+      .Field("neutralGear", &CarController::neutralGear)
+      .Field("semiAutomaticGear", &CarController::semiAutomaticGear)
+      .Field("changingGear", &CarController::changingGear)
+      .Field("rpm", &CarController::rpm)
+      .Field("speedKmh", &CarController::speedKmh)
+      .Field("maxEngineTorque", &CarController::maxEngineTorque)
+      .Field("maxBrakeTorque", &CarController::maxBrakeTorque)
+      .Field("handbrakeTorque", &CarController::handbrakeTorque)
+      .Field("maxSteerAngle", &CarController::maxSteerAngle)
+      .Field("highSpeedSteerAngle", &CarController::highSpeedSteerAngle)
+      .Field("highSpeedKmh", &CarController::highSpeedKmh)
+      .Field("steerSpeed", &CarController::steerSpeed)
+      .Field("minEngineRPM", &CarController::minEngineRPM)
+      .Field("maxEngineRPM", &CarController::maxEngineRPM)
+      .Field("shiftUpRPM", &CarController::shiftUpRPM)
+      .Field("shiftDownRPM", &CarController::shiftDownRPM)
+      .Field("gearShiftTime", &CarController::gearShiftTime)
+      .Field("wheelRadius", &CarController::wheelRadius)
+      .Field("wheelBase", &CarController::wheelBase)
+      .Field("track", &CarController::track)
+      .Field("suspensionRestLength", &CarController::suspensionRestLength)
       .Field("suspensionStiffness", &CarController::suspensionStiffness)
       .Field("suspensionCompression", &CarController::suspensionCompression)
       .Field("suspensionRelaxation", &CarController::suspensionRelaxation)
-      .Field("frictionSlip", &CarController::frictionSlip).Field("rollInfluence", &CarController::rollInfluence)
-      .Field("holdSpeedKmh", &CarController::holdSpeedKmh).Field("maxReverseKmh", &CarController::maxReverseKmh).Field("rearWheelDrive", &CarController::rearWheelDrive)
-      .Field("drift", &CarController::drift).Field("driftRearGrip", &CarController::driftRearGrip)
-      .Field("gearRatios", &CarController::gearRatios).Field("reverseRatio", &CarController::reverseRatio)
-      .Field("finalDrive", &CarController::finalDrive).Field("wheels", &CarController::wheels)
-      .Field("throttleInput", &CarController::throttleInput).Field("brakeInput", &CarController::brakeInput)
-      .Field("steerInput", &CarController::steerInput).Field("handbrakeInput", &CarController::handbrakeInput)
-      .Field("steerAngle", &CarController::steerAngle).Field("wheelsOnGround", &CarController::wheelsOnGround)
-      .Op("ChangeGear", &CarController::ChangeGear).Op("ShiftUp", &CarController::ShiftUp)
+      .Field("frictionSlip", &CarController::frictionSlip)
+      .Field("rollInfluence", &CarController::rollInfluence)
+      .Field("holdSpeedKmh", &CarController::holdSpeedKmh)
+      .Field("maxReverseKmh", &CarController::maxReverseKmh)
+      .Field("rearWheelDrive", &CarController::rearWheelDrive)
+      .Field("drift", &CarController::drift)
+      .Field("driftRearGrip", &CarController::driftRearGrip)
+      .Field("gearRatios", &CarController::gearRatios)
+      .Field("reverseRatio", &CarController::reverseRatio)
+      .Field("finalDrive", &CarController::finalDrive)
+      .Field("wheels", &CarController::wheels)
+      .Field("throttleInput", &CarController::throttleInput)
+      .Field("brakeInput", &CarController::brakeInput)
+      .Field("steerInput", &CarController::steerInput)
+      .Field("handbrakeInput", &CarController::handbrakeInput)
+      .Field("steerAngle", &CarController::steerAngle)
+      .Field("wheelsOnGround", &CarController::wheelsOnGround)
+      .Op("ChangeGear", &CarController::ChangeGear)
+      .Op("ShiftUp", &CarController::ShiftUp)
       .Op("ShiftDown", &CarController::ShiftDown);
 }
 
@@ -181,8 +202,11 @@ void ControlButton::OnEnable() { ControlLive(*this, true); }
 void ControlButton::OnDisable() { ControlLive(*this, false); }
 
 void ControlButton::Describe(TypeBuilder<ControlButton>& t) {
-  t.Field("role", &ControlButton::role).Field("pressed", &ControlButton::pressed).Field("car", &ControlButton::car)
-      .Op("Press", &ControlButton::Press).Op("Release", &ControlButton::Release);
+  t.Field("role", &ControlButton::role)
+      .Field("pressed", &ControlButton::pressed)
+      .Field("car", &ControlButton::car)
+      .Op("Press", &ControlButton::Press)
+      .Op("Release", &ControlButton::Release);
 }
 
 void SteeringWheel::DragBy(float degrees) { angle = std::clamp(angle + degrees, -maxAngle, maxAngle); }
@@ -199,9 +223,12 @@ void SteeringWheel::Update() {
 }
 
 void SteeringWheel::Describe(TypeBuilder<SteeringWheel>& t) {
-  t.Field("angle", &SteeringWheel::angle).Field("maxAngle", &SteeringWheel::maxAngle)
-      .Field("returnSpeed", &SteeringWheel::returnSpeed).Field("dragging", &SteeringWheel::dragging)
-      .Op("BeginDrag", &SteeringWheel::BeginDrag).Op("EndDrag", &SteeringWheel::EndDrag);
+  t.Field("angle", &SteeringWheel::angle)
+      .Field("maxAngle", &SteeringWheel::maxAngle)
+      .Field("returnSpeed", &SteeringWheel::returnSpeed)
+      .Field("dragging", &SteeringWheel::dragging)
+      .Op("BeginDrag", &SteeringWheel::BeginDrag)
+      .Op("EndDrag", &SteeringWheel::EndDrag);
 }
 
 void Joystick::OnEnable() { ControlLive(*this, true); }
@@ -221,9 +248,12 @@ void MobileControls::OnDisable() { ControlLive(*this, false); }
 void MobileControls::Start() { SelectScheme(scheme); }
 
 void MobileControls::Describe(TypeBuilder<MobileControls>& t) {
-  t.Field("scheme", &MobileControls::scheme).Field("touchButtons", &MobileControls::touchButtons)
-      .Field("tilt", &MobileControls::tilt).Field("steeringWheel", &MobileControls::steeringWheel)
-      .Field("joystick", &MobileControls::joystick).Field("tiltSteer", &MobileControls::tiltSteer)
+  t.Field("scheme", &MobileControls::scheme)
+      .Field("touchButtons", &MobileControls::touchButtons)
+      .Field("tilt", &MobileControls::tilt)
+      .Field("steeringWheel", &MobileControls::steeringWheel)
+      .Field("joystick", &MobileControls::joystick)
+      .Field("tiltSteer", &MobileControls::tiltSteer)
       .Op("SelectScheme", &MobileControls::SelectScheme);
 }
 
@@ -253,9 +283,12 @@ void GearSelector::Update() {
 }
 
 void GearSelector::Describe(TypeBuilder<GearSelector>& t) {
-  t.Static("reverse", &GearSelector::reverse).Field("value", &GearSelector::value)
-      .Field("gearDirection", &GearSelector::gearDirection).Field("ReverseSound", &GearSelector::ReverseSound)
-      .Field("GearShifSound", &GearSelector::GearShifSound).Op("Select", &GearSelector::Select);
+  t.Static("reverse", &GearSelector::reverse)
+      .Field("value", &GearSelector::value)
+      .Field("gearDirection", &GearSelector::gearDirection)
+      .Field("ReverseSound", &GearSelector::ReverseSound)
+      .Field("GearShifSound", &GearSelector::GearShifSound)
+      .Op("Select", &GearSelector::Select);
 }
 
 // ---- chase camera -------------------------------------------------------------
@@ -308,12 +341,17 @@ void ChaseCamera::Update() {
 }
 
 void ChaseCamera::Describe(TypeBuilder<ChaseCamera>& t) {
-  t.Field("orbitX", &ChaseCamera::orbitX).Field("orbitY", &ChaseCamera::orbitY)
-      .Field("TPSRotationDamping", &ChaseCamera::TPSRotationDamping).Field("distance", &ChaseCamera::distance)
-      .Field("height", &ChaseCamera::height).Field("pitch", &ChaseCamera::pitch)
+  t.Field("orbitX", &ChaseCamera::orbitX)
+      .Field("orbitY", &ChaseCamera::orbitY)
+      .Field("TPSRotationDamping", &ChaseCamera::TPSRotationDamping)
+      .Field("distance", &ChaseCamera::distance)
+      .Field("height", &ChaseCamera::height)
+      .Field("pitch", &ChaseCamera::pitch)
       .Field("lookAhead", &ChaseCamera::lookAhead)
-      .Field("orbitSpeed", &ChaseCamera::orbitSpeed).Field("target", &ChaseCamera::target)
-      .Field("direction", &ChaseCamera::direction).Op("ResetOrbit", &ChaseCamera::ResetOrbit);
+      .Field("orbitSpeed", &ChaseCamera::orbitSpeed)
+      .Field("target", &ChaseCamera::target)
+      .Field("direction", &ChaseCamera::direction)
+      .Op("ResetOrbit", &ChaseCamera::ResetOrbit);
 }
 
 void RegisterVehicleTypes(Registry& r) {

@@ -47,7 +47,7 @@ ControlState& InputSlot(World& w, InputSource s);
 // Process-wide settings of the package.
 class VehicleSettings final : public Component {
  public:
-  static bool automaticGear;  // the package shifts by itself
+  static bool automaticGear;   // the package shifts by itself
   static float steerResponse;  // how quickly the wheels follow the steering, times each car's steerSpeed
   static void Describe(TypeBuilder<VehicleSettings>& t);
 };
@@ -75,8 +75,8 @@ class CarController : public Behaviour {
   bool neutralGear = false;
   bool semiAutomaticGear = false;  // the selector picks the direction; brake never engages reverse
   bool changingGear = false;
-  float rpm = 0;         // engine speed, from wheel speed and gear
-  float speedKmh = 0;    // signed along the car's forward axis, against the ground under it
+  float rpm = 0;       // engine speed, from wheel speed and gear
+  float speedKmh = 0;  // signed along the car's forward axis, against the ground under it
 
   // Tuning (data, not code): see the car prefabs.
   float maxEngineTorque = 260;   // newton metres at the peak of the curve
@@ -84,23 +84,23 @@ class CarController : public Behaviour {
   float handbrakeTorque = 4000;  // per rear wheel
   float maxSteerAngle = 38;      // degrees, at parking speed
   float highSpeedSteerAngle = 10;
-  float highSpeedKmh = 120;      // where the steering has narrowed to highSpeedSteerAngle
-  float steerSpeed = 160;        // degrees per second at the wheels
+  float highSpeedKmh = 120;  // where the steering has narrowed to highSpeedSteerAngle
+  float steerSpeed = 160;    // degrees per second at the wheels
   float minEngineRPM = 900, maxEngineRPM = 7200;
   float shiftUpRPM = 6300, shiftDownRPM = 2600;  // automatic gearbox
-  float gearShiftTime = 0.2f;    // seconds of game time a gear change takes
+  float gearShiftTime = 0.2f;                    // seconds of game time a gear change takes
   float wheelRadius = 0.34f;
   float wheelBase = 2.6f, track = 1.55f;  // wheel places when `wheels` is empty
   float suspensionRestLength = 0.3f;
-  float suspensionStiffness = 35;   // per unit of the car's mass
+  float suspensionStiffness = 35;  // per unit of the car's mass
   float suspensionCompression = 4.4f, suspensionRelaxation = 5.3f;
-  float frictionSlip = 2.2f;        // tyre grip
+  float frictionSlip = 2.2f;  // tyre grip
   float rollInfluence = 0.05f;
-  float holdSpeedKmh = 2.5f;        // below this, with no throttle, the brakes hold the car
-  float maxReverseKmh = 30;         // the engine stops pushing backwards beyond this
+  float holdSpeedKmh = 2.5f;  // below this, with no throttle, the brakes hold the car
+  float maxReverseKmh = 30;   // the engine stops pushing backwards beyond this
   bool rearWheelDrive = true;
-  bool drift = false;               // rear grip breaks away under handbrake and throttle
-  float driftRearGrip = 0.3f;       // the rear grip left then, as a share
+  bool drift = false;          // rear grip breaks away under handbrake and throttle
+  float driftRearGrip = 0.3f;  // the rear grip left then, as a share
   std::vector<float> gearRatios{3.2f, 2.1f, 1.5f, 1.15f, 0.92f, 0.76f};
   float reverseRatio = 3.4f, finalDrive = 3.9f;
   // The wheels' objects, front left, front right, rear left, rear right: they
@@ -157,7 +157,7 @@ class ControlButton final : public Component {
 // A wheel that turns with a drag and returns to the middle when let go.
 class SteeringWheel final : public Behaviour {
  public:
-  float angle = 0;          // degrees, -maxAngle..maxAngle, positive to the right
+  float angle = 0;  // degrees, -maxAngle..maxAngle, positive to the right
   float maxAngle = 450;
   float returnSpeed = 720;  // degrees per second back to the middle
   bool dragging = false;
@@ -183,9 +183,9 @@ class Joystick final : public Component {
 // The canvas of the on-screen controls: which scheme shows.
 class MobileControls final : public Behaviour {
  public:
-  int32_t scheme = 0;  // 0 touch buttons, 1 tilt, 2 steering wheel, 3 joystick
+  int32_t scheme = 0;                                  // 0 touch buttons, 1 tilt, 2 steering wheel, 3 joystick
   ObjRef touchButtons, tilt, steeringWheel, joystick;  // the groups of each scheme
-  float tiltSteer = 0;  // the device's tilt as steering, -1..1 (scheme 1)
+  float tiltSteer = 0;                                 // the device's tilt as steering, -1..1 (scheme 1)
   void SelectScheme(int32_t s);
   void OnEnable() override;
   void OnDisable() override;
@@ -202,7 +202,7 @@ class GearSelector final : public Behaviour {
   int32_t gearDirection = 0;  // 0 drive, 1 neutral, 2 reverse
   Ref<AudioSource> ReverseSound;
   Ref<AudioSource> GearShifSound;
-  void SetValue(float v);  // what a drag or a key does; runs the rules on a change
+  void SetValue(float v);         // what a drag or a key does; runs the rules on a change
   void Select(int32_t position);  // 0 drive, 1 neutral, 2 reverse
   void OnValueChanged();
   void Start() override;
@@ -219,11 +219,11 @@ class ChaseCamera final : public Behaviour {
   float orbitX = 0, orbitY = 0;  // degrees about vertical, degrees of tilt
   float TPSRotationDamping = 0.7f;
   float distance = 6.5f, height = 2.2f;
-  float pitch = 12;             // degrees the view looks down at orbitY 0
-  float lookAhead = 0;          // metres ahead of the car the view aims, moving the car off the screen's centre
-  float orbitSpeed = 0.25f;     // degrees per pixel of drag
-  ObjRef target;  // the car; empty follows the active "Player"
-  int32_t direction = 1;        // the car's driving direction: 1 forward, -1 backward
+  float pitch = 12;          // degrees the view looks down at orbitY 0
+  float lookAhead = 0;       // metres ahead of the car the view aims, moving the car off the screen's centre
+  float orbitSpeed = 0.25f;  // degrees per pixel of drag
+  ObjRef target;             // the car; empty follows the active "Player"
+  int32_t direction = 1;     // the car's driving direction: 1 forward, -1 backward
   void Orbit(float dxPixels, float dyPixels);  // a drag on the screen
   void ResetOrbit();
   CarController* Car() const;

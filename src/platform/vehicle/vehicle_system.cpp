@@ -33,11 +33,11 @@ constexpr float kRollingResistance = 0.015f;  // share of the load, when coastin
 constexpr float kEngineBrakeSlow = 1.5f;      // m/s² off the throttle below kEngineBrakeKmh
 constexpr float kEngineBrakeFast = 0.5f;
 constexpr float kEngineBrakeKmh = 20;
-constexpr float kLockSpeed = 0.5f;            // m/s: faster than this against the ground, a held car is not locked
-constexpr float kLockSpin = 0.5f;             // rad/s
-constexpr float kLockAfter = 0.3f;            // seconds of holding before the lock
+constexpr float kLockSpeed = 0.5f;  // m/s: faster than this against the ground, a held car is not locked
+constexpr float kLockSpin = 0.5f;   // rad/s
+constexpr float kLockAfter = 0.3f;  // seconds of holding before the lock
 constexpr float kDriveEfficiency = 0.85f;
-constexpr float kLaunchRpm = 1800;            // clutch slip above idle when pulling away
+constexpr float kLaunchRpm = 1800;  // clutch slip above idle when pulling away
 
 // Where a ray from `from` to `to` first enters a box, as a fraction of the
 // way, with the face's normal; the ray must start outside.
@@ -87,7 +87,8 @@ class WheelRaycaster final : public btVehicleRaycaster {
       }
     } best(from, to);
     struct Walk : btBroadphaseRayCallback {
-      Walk(const btVector3& a, const btVector3& b, const btCollisionObject* s, Best& r) : from(a), to(b), self(s), res(r) {
+      Walk(const btVector3& a, const btVector3& b, const btCollisionObject* s, Best& r)
+          : from(a), to(b), self(s), res(r) {
         btVector3 dir = (b - a).normalized();
         m_rayDirectionInverse[0] = dir[0] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[0];
         m_rayDirectionInverse[1] = dir[1] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[1];
@@ -176,12 +177,12 @@ struct VehicleSystem::Impl final : StepListener {
     std::unique_ptr<btVehicleRaycaster> ray;
     std::unique_ptr<btRaycastVehicle> v;
     btRaycastVehicle::btVehicleTuning tuning;
-    Vec3 wheelRest[4];  // wheel centres in the car's object frame, suspension at rest
-    float held = 0;     // seconds the brakes have held the car
-    float rpmWritten = -1;          // the engine speed the last step left
+    Vec3 wheelRest[4];                // wheel centres in the car's object frame, suspension at rest
+    float held = 0;                   // seconds the brakes have held the car
+    float rpmWritten = -1;            // the engine speed the last step left
     uint64_t rpmFromOutside = ~0ull;  // the frame in which someone else set it
-    ControlState own;        // what the controls bound to this car alone hold
-    bool ownBound = false;   // whether car->input points at `own`
+    ControlState own;                 // what the controls bound to this car alone hold
+    bool ownBound = false;            // whether car->input points at `own`
   };
 
   World& world;
@@ -286,7 +287,8 @@ struct VehicleSystem::Impl final : StepListener {
     // Steering narrows with speed and turns at a limited rate.
     float narrow = std::clamp(speed / std::max(c.highSpeedKmh, 1.0f), 0.0f, 1.0f);
     float lock = c.maxSteerAngle + (c.highSpeedSteerAngle - c.maxSteerAngle) * narrow;
-    c.steerAngle = Approach(c.steerAngle, std::clamp(u.steer, -1.0f, 1.0f) * lock, c.steerSpeed * VehicleSettings::steerResponse * h);
+    c.steerAngle = Approach(c.steerAngle, std::clamp(u.steer, -1.0f, 1.0f) * lock,
+                            c.steerSpeed * VehicleSettings::steerResponse * h);
     float steerRad = c.steerAngle * kDeg2Rad;
     v.setSteeringValue(steerRad, 0);
     v.setSteeringValue(steerRad, 1);
@@ -294,7 +296,8 @@ struct VehicleSystem::Impl final : StepListener {
     // Engine force from the torque curve, cut while shifting, in neutral and
     // at the rev limit.
     float ratio = c.GearRatio(c.gear);
-    float wheelRpm = std::fabs(c.speedKmh / 3.6f) / std::max(c.wheelRadius, 0.05f) * kRadPerSecToRpm * ratio * c.finalDrive;
+    float wheelRpm = std::fabs(c.speedKmh / 3.6f) / std::max(c.wheelRadius, 0.05f) * kRadPerSecToRpm * ratio *
+                     c.finalDrive;
     bool connected = !c.neutralGear && !c.changingGear;
     float drive = 0;
     bool limited = wheelRpm >= c.maxEngineRPM || (c.gear < 0 && -c.speedKmh >= c.maxReverseKmh);
@@ -310,7 +313,8 @@ struct VehicleSystem::Impl final : StepListener {
     float coast = accel < 0.02f ? (kRollingResistance * kGravity + engineBrake) * mass * 0.25f : 0;
     s.held = hold ? s.held + h : 0;
     if (s.held >= kLockAfter && Lock(s, mass)) {
-      c.steerAngle = Approach(c.steerAngle, std::clamp(u.steer, -1.0f, 1.0f) * lock, c.steerSpeed * VehicleSettings::steerResponse * h);
+      c.steerAngle = Approach(c.steerAngle, std::clamp(u.steer, -1.0f, 1.0f) * lock,
+                              c.steerSpeed * VehicleSettings::steerResponse * h);
       return true;
     }
 
