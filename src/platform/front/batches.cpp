@@ -96,6 +96,7 @@ void StaticBatches::Reset() {
   frame_ = 0;
   buildAt_ = 2;
   wait_ = 30;
+  built_ = 0;
 }
 
 void StaticBatches::Build(const std::vector<DrawItem>& items) {
@@ -124,6 +125,7 @@ void StaticBatches::Build(const std::vector<DrawItem>& items) {
     batches_.push_back(std::move(b));
   }
   buildAt_ = LONG_MAX;
+  built_ = frame_;
   ++version_;
 }
 
@@ -152,9 +154,11 @@ void StaticBatches::Apply(std::vector<DrawItem>& items) {
   for (auto& b : batches_) {
     if (!b->broken && b->present != b->members) {
       // Something in it moved, went or changed: its items draw on their own
-      // until the batches are made again, later each time it happens.
+      // until the batches are made again, later each time it happens soon
+      // after the last making (something that keeps moving now and then).
       b->broken = true;
       ++version_;
+      if (frame_ - built_ > 600) wait_ = 30;
       buildAt_ = std::min(buildAt_, frame_ + wait_);
       wait_ = std::min(wait_ * 2, 960L);
     }

@@ -47,7 +47,7 @@ class StaticBatches {
   std::unordered_multimap<size_t, Member> members_;  // by the item's hash
   std::vector<size_t> hashes_, covered_, lastFrame_;
   std::vector<DrawItem> kept_;
-  long frame_ = 0, buildAt_ = 2, wait_ = 30;
+  long frame_ = 0, buildAt_ = 2, wait_ = 30, built_ = 0;
   size_t whole_ = 0, merged_ = 0;
   long version_ = 0;
 };
