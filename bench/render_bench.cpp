@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <initializer_list>
 #include <iostream>
@@ -47,7 +47,10 @@ bool Open() {
   if (s.win) return true;
   if (!s.error.empty()) return false;
   s.xvfb = std::make_unique<testing_support::Xvfb>(1280, 720);
-  if (!s.xvfb->ok()) { s.error = s.xvfb->error(); return false; }
+  if (!s.xvfb->ok()) {
+    s.error = s.xvfb->error();
+    return false;
+  }
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   char tmpl[] = "/tmp/parking-render-bench-XXXXXX";
   s.save = mkdtemp(tmpl);
@@ -58,12 +61,18 @@ bool Open() {
   o.scene = "MainMenu";
   s.game = std::make_unique<app::Game>(o, s.out, s.err);
   std::string e;
-  if (!s.game->Init(e)) { s.error = e; return false; }
+  if (!s.game->Init(e)) {
+    s.error = e;
+    return false;
+  }
   front::WindowOptions wo;
   wo.vsync = false;
   wo.audio = false;
   s.win = front::Window::Open(s.game->world(), s.game->console(), wo, e);
-  if (!s.win) { s.error = e; return false; }
+  if (!s.win) {
+    s.error = e;
+    return false;
+  }
   s.win->Frame();  // the menu's first drawn frame
   s.startupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   return Enter({"set MainMenu.LevelNo 1", "pref mode 1", "scene 2"});
@@ -74,7 +83,10 @@ bool Enter(std::initializer_list<const char*> lines) {
   Session& s = S();
   std::string out, e;
   for (const char* line : lines)
-    if (!s.game->console().Run(line, out, e)) { s.error = e; return false; }
+    if (!s.game->console().Run(line, out, e)) {
+      s.error = e;
+      return false;
+    }
   s.win->SetFixedFrameTime(1.0f / 30);
   for (int i = 0; i < 30 * 7; ++i) s.win->Frame();
   s.win->SetFixedFrameTime(0);
@@ -82,21 +94,30 @@ bool Enter(std::initializer_list<const char*> lines) {
 }
 
 void BM_ClearAndSwap(benchmark::State& st) {
-  if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
+  if (!Open()) {
+    st.SkipWithError(S().error.c_str());
+    return;
+  }
   for (auto _ : st) S().win->ClearAndSwap();
   st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
   st.counters["startup_ms"] = S().startupMs;
 }
 
 void BM_GameplayFrame(benchmark::State& st) {
-  if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
+  if (!Open()) {
+    st.SkipWithError(S().error.c_str());
+    return;
+  }
   for (auto _ : st) S().win->Frame();
   st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Drawing alone, without the world's frame: where a slow frame spends its time.
 void BM_DrawOnly(benchmark::State& st) {
-  if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
+  if (!Open()) {
+    st.SkipWithError(S().error.c_str());
+    return;
+  }
   for (auto _ : st) S().win->Draw();
   st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
 }
@@ -141,27 +162,43 @@ void OverFloor(benchmark::State& st, int quality) {
 }
 
 void BM_GameplayOverFloor(benchmark::State& st) {
-  if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
+  if (!Open()) {
+    st.SkipWithError(S().error.c_str());
+    return;
+  }
   OverFloor(st, static_cast<int>(st.range(0)));
 }
 
 // The same at the default tier on a crowded level: rival 1, with the stands,
 // the rivals' cars and the town (run last: it leaves the session there).
 void BM_CrowdedOverFloor(benchmark::State& st) {
-  if (!Open() || !Enter({"set MainMenu.LevelNo 1", "scene 6"})) { st.SkipWithError(S().error.c_str()); return; }
+  if (!Open() || !Enter({"set MainMenu.LevelNo 1", "scene 6"})) {
+    st.SkipWithError(S().error.c_str());
+    return;
+  }
   OverFloor(st, -1);
 }
 
 // The world's frame alone (physics, behaviours), as the console's `step` runs it.
 void BM_WorldFrameOnly(benchmark::State& st) {
-  if (!Open()) { st.SkipWithError(S().error.c_str()); return; }
+  if (!Open()) {
+    st.SkipWithError(S().error.c_str());
+    return;
+  }
   std::string out, err;
   S().win->SetDrawing(false);  // the window draws every world frame otherwise
   for (auto _ : st) S().game->console().Run("step", out, err);
   S().win->SetDrawing(true);
 }
 
-BENCHMARK(BM_GameplayOverFloor)->Arg(-1)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_GameplayOverFloor)
+    ->Arg(-1)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_WorldFrameOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

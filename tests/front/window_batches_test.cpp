@@ -137,21 +137,8 @@ TEST_F(WindowBatches, AMirroredItemKeepsItsOutwardFaces) {
 // every caster afresh gives, wherever the camera's square stands in it.
 TEST_F(WindowBatches, TheKeptShadowMatchesOneDrawnAfresh) {
   std::string err;
-  GLuint program = 0;
-  {
-    auto compile = [&](GLenum kind, const char* body) {
-      GLuint s = glCreateShader(kind);
-      std::string src = front::WithVersion(body, front::GlslTarget::Desktop330, kind == GL_FRAGMENT_SHADER);
-      const char* p = src.c_str();
-      glShaderSource(s, 1, &p, nullptr);
-      glCompileShader(s);
-      return s;
-    };
-    program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, front::kDepthVertex));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, front::kDepthFragment));
-    glLinkProgram(program);
-  }
+  GLuint program = front::LinkProgram(front::kDepthVertex, front::kDepthFragment, err, front::GlslTarget::Desktop330);
+  ASSERT_NE(program, 0u) << err;
   front::ShadowMap kept, fresh;
   ASSERT_TRUE(kept.Resize(256, err)) << err;
   ASSERT_TRUE(fresh.Resize(256, err)) << err;

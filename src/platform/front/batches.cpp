@@ -67,8 +67,12 @@ void Append(const DrawItem& it, MeshData& out) {
     glm::vec3 n = n3 * glm::vec3(v.nx, v.ny, v.nz);
     float len = glm::length(n);
     if (len > 0) n /= len;
-    v.px = p.x; v.py = p.y; v.pz = p.z;
-    v.nx = n.x; v.ny = n.y; v.nz = n.z;
+    v.px = p.x;
+    v.py = p.y;
+    v.pz = p.z;
+    v.nx = n.x;
+    v.ny = n.y;
+    v.nz = n.z;
     out.vertices.push_back(v);
   }
   bool turned = glm::determinant(n3) < 0;

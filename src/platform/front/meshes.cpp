@@ -15,10 +15,15 @@ struct Builder {
     return static_cast<unsigned>(m.vertices.size() - 1);
   }
   void Tri(unsigned a, unsigned b, unsigned c) { m.indices.insert(m.indices.end(), {a, b, c}); }
-  void Quad(unsigned a, unsigned b, unsigned c, unsigned d) { Tri(a, b, c); Tri(a, c, d); }
+  void Quad(unsigned a, unsigned b, unsigned c, unsigned d) {
+    Tri(a, b, c);
+    Tri(a, c, d);
+  }
   // An axis-aligned box from lo to hi, faces facing out.
   void Box(eng::Vec3 lo, eng::Vec3 hi) {
-    struct Face { eng::Vec3 n, u, v; };
+    struct Face {
+      eng::Vec3 n, u, v;
+    };
     const Face faces[] = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
                           {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
                           {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}};
@@ -55,7 +60,8 @@ struct Builder {
           unsigned m0 = put(0, y, 0, 0, ny, 0.5f, 0.5f);
           unsigned p0 = put(a0, y, r, 0, ny, 0.5f + 0.5f * std::cos(a0), 0.5f + 0.5f * std::sin(a0));
           unsigned p1 = put(a1, y, r, 0, ny, 0.5f + 0.5f * std::cos(a1), 0.5f + 0.5f * std::sin(a1));
-          if (flip) Tri(m0, p0, p1); else Tri(m0, p1, p0);
+          if (flip) Tri(m0, p0, p1);
+          else Tri(m0, p1, p0);
         };
         cap(y0, r0, -1, true);
         cap(y1, r1, 1, false);
@@ -126,11 +132,17 @@ MeshData BuildShape(Shape s) {
 }
 
 bool ShapeByName(std::string_view name, Shape& out) {
-  struct Entry { std::string_view name; Shape shape; };
-  static constexpr Entry kShapes[] = {{"box", Shape::Box},   {"cylinder", Shape::Cylinder}, {"sphere", Shape::Sphere},
-                                      {"plane", Shape::Plane}, {"cone", Shape::Cone},       {"arrow", Shape::Arrow}};
+  struct Entry {
+    std::string_view name;
+    Shape shape;
+  };
+  static constexpr Entry kShapes[] = {{"box", Shape::Box},     {"cylinder", Shape::Cylinder}, {"sphere", Shape::Sphere},
+                                      {"plane", Shape::Plane}, {"cone", Shape::Cone},         {"arrow", Shape::Arrow}};
   for (const Entry& e : kShapes)
-    if (e.name == name) { out = e.shape; return true; }
+    if (e.name == name) {
+      out = e.shape;
+      return true;
+    }
   return false;
 }
 

@@ -106,10 +106,18 @@ struct Reader {
       for (unsigned v = 0; v < a.mNumVertices; ++v) {
         // x mirrored into the game's frame.
         Vertex x{-a.mVertices[v].x, a.mVertices[v].y, a.mVertices[v].z, 0, 1, 0, 0, 0};
-        if (a.mNormals) { x.nx = -a.mNormals[v].x; x.ny = a.mNormals[v].y; x.nz = a.mNormals[v].z; }
-        if (a.mTextureCoords[0]) { x.u = a.mTextureCoords[0][v].x; x.v = a.mTextureCoords[0][v].y; }
+        if (a.mNormals) {
+          x.nx = -a.mNormals[v].x;
+          x.ny = a.mNormals[v].y;
+          x.nz = a.mNormals[v].z;
+        }
+        if (a.mTextureCoords[0]) {
+          x.u = a.mTextureCoords[0][v].x;
+          x.v = a.mTextureCoords[0][v].y;
+        }
         // Baked occlusion comes as a grey vertex colour.
-        if (a.mColors[0]) x.ao = std::clamp((a.mColors[0][v].r + a.mColors[0][v].g + a.mColors[0][v].b) / 3, 0.0f, 1.0f);
+        if (a.mColors[0])
+          x.ao = std::clamp((a.mColors[0][v].r + a.mColors[0][v].g + a.mColors[0][v].b) / 3, 0.0f, 1.0f);
         m.data.vertices.push_back(x);
       }
       for (unsigned f = 0; f < a.mNumFaces; ++f) {
@@ -148,11 +156,13 @@ bool ReadModel(const std::string& path, const std::string& label, const std::str
                std::string& err) {
   out = {};
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) { err = label + ": no such model file"; return false; }
+  if (!fs::is_regular_file(path, ec)) {
+    err = label + ": no such model file";
+    return false;
+  }
   // FlipUVs keeps glTF's own texture origin (top left), as pictures are uploaded.
-  const aiScene* s = aiImportFile(path.c_str(), aiProcess_Triangulate | aiProcess_GenSmoothNormals |
-                                                    aiProcess_FlipUVs | aiProcess_ValidateDataStructure |
-                                                    aiProcess_SortByPType);
+  const aiScene* s = aiImportFile(path.c_str(), aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_FlipUVs |
+                                                    aiProcess_ValidateDataStructure | aiProcess_SortByPType);
   if (!s) {
     std::string why = aiGetErrorString();
     if (why.empty()) why = "not a model assimp can read";
@@ -165,7 +175,10 @@ bool ReadModel(const std::string& path, const std::string& label, const std::str
     r.Meshes();
     bool any = false;
     if (s->mRootNode) r.Nodes(*s->mRootNode, glm::mat4(1), any);
-    if (!any) { r.err = label + ": nothing to draw (no triangles)"; ok = false; }
+    if (!any) {
+      r.err = label + ": nothing to draw (no triangles)";
+      ok = false;
+    }
   }
   aiReleaseImport(s);
   if (!ok) err = r.err;
@@ -185,7 +198,8 @@ std::unique_ptr<Model> BuildModel(const ModelData& d, bool upload) {
   for (auto& x : d.materials)
     m->materials.push_back({x.name, x.color, x.emissive, upload ? UploadTexture(x.base) : 0, x.specular, x.shininess});
   for (auto& p : d.parts)
-    m->parts.push_back({&m->meshes[static_cast<size_t>(p.mesh)], d.meshes[static_cast<size_t>(p.mesh)].material, p.local});
+    m->parts.push_back(
+        {&m->meshes[static_cast<size_t>(p.mesh)], d.meshes[static_cast<size_t>(p.mesh)].material, p.local});
   m->nodes = d.nodes;
   m->lo = d.lo;
   m->hi = d.hi;
@@ -207,7 +221,10 @@ bool ModelCache::Check(const std::string& dataDir, const std::string& rel, std::
 
 const Model* ModelCache::Get(const std::string& dataDir, const std::string& rel, std::string& err) {
   if (auto it = models_.find(rel); it != models_.end()) return it->second.get();
-  if (auto f = failed_.find(rel); f != failed_.end()) { err = f->second; return nullptr; }
+  if (auto f = failed_.find(rel); f != failed_.end()) {
+    err = f->second;
+    return nullptr;
+  }
   // The engine's frame check first: the same words as a headless run.
   ModelData d;
   if (!eng::CheckGlbFile(dataDir, rel, err) ||

@@ -16,8 +16,8 @@
 #include "platform/engine/scene.h"
 #include "platform/front/batches.h"
 #include "platform/front/gl_platform.h"
-#include "platform/front/layout.h"
 #include "platform/front/gpu.h"
+#include "platform/front/layout.h"
 #include "platform/front/meshes.h"
 #include "platform/front/model_cache.h"
 #include "platform/front/pictures.h"
@@ -47,63 +47,51 @@ struct Tier {
 // On a software renderer multisampling and a full-size edge filter each cost
 // more than the whole scene: there the view is smaller and softened on the way up.
 constexpr Tier kTiers[] = {
-    {.name = "low", .viewScale = 0.75f, .softwareViewScale = 0.5f, .shadowSize = 1024, .softwareShadowSize = 512,
-     .shadowExtent = 30, .softwareShadowExtent = 24, .shadowTaps = 1, .perPixel = false, .msaa = 0,
-     .softwareMsaa = 0, .postAa = 0},
-    {.name = "medium", .viewScale = 1, .softwareViewScale = 0.5f, .shadowSize = 2048, .softwareShadowSize = 1024,
-     .shadowExtent = 35, .softwareShadowExtent = 26, .shadowTaps = 4, .perPixel = false, .msaa = 4,
-     .softwareMsaa = 0, .postAa = 1},
-    {.name = "high", .viewScale = 1, .softwareViewScale = 0.75f, .shadowSize = 2048, .softwareShadowSize = 2048,
-     .shadowExtent = 40, .softwareShadowExtent = 35, .shadowTaps = 9, .perPixel = true, .msaa = 4,
-     .softwareMsaa = 0, .postAa = 2},
+    {.name = "low",
+     .viewScale = 0.75f,
+     .softwareViewScale = 0.5f,
+     .shadowSize = 1024,
+     .softwareShadowSize = 512,
+     .shadowExtent = 30,
+     .softwareShadowExtent = 24,
+     .shadowTaps = 1,
+     .perPixel = false,
+     .msaa = 0,
+     .softwareMsaa = 0,
+     .postAa = 0},
+    {.name = "medium",
+     .viewScale = 1,
+     .softwareViewScale = 0.5f,
+     .shadowSize = 2048,
+     .softwareShadowSize = 1024,
+     .shadowExtent = 35,
+     .softwareShadowExtent = 26,
+     .shadowTaps = 4,
+     .perPixel = false,
+     .msaa = 4,
+     .softwareMsaa = 0,
+     .postAa = 1},
+    {.name = "high",
+     .viewScale = 1,
+     .softwareViewScale = 0.75f,
+     .shadowSize = 2048,
+     .softwareShadowSize = 2048,
+     .shadowExtent = 40,
+     .softwareShadowExtent = 35,
+     .shadowTaps = 9,
+     .perPixel = true,
+     .msaa = 4,
+     .softwareMsaa = 0,
+     .postAa = 2},
 };
 constexpr int kTierCount = static_cast<int>(std::size(kTiers));
 
 std::string LitDefines(const Tier& t) {
-  return std::string(t.perPixel ? "#define PER_PIXEL 1\n" : "") + "#define SHADOW_TAPS " + std::to_string(t.shadowTaps) + "\n";
+  return std::string(t.perPixel ? "#define PER_PIXEL 1\n" : "") + "#define SHADOW_TAPS " +
+         std::to_string(t.shadowTaps) + "\n";
 }
 
 std::string PostDefines(int filter) { return "#define POST_AA " + std::to_string(filter) + "\n"; }
-
-GLuint Compile(GLenum kind, const std::string& src, std::string& err) {
-  GLuint s = glCreateShader(kind);
-  const char* p = src.c_str();
-  glShaderSource(s, 1, &p, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    err = std::string("shader: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-GLuint Link(const char* vs, const char* fs, std::string& err, GlslTarget t, const std::string& defines = "") {
-  GLuint v = Compile(GL_VERTEX_SHADER, WithVersion(vs, t, false, defines), err);
-  if (!v) return 0;
-  GLuint f = Compile(GL_FRAGMENT_SHADER, WithVersion(fs, t, true, defines), err);
-  if (!f) { glDeleteShader(v); return 0; }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    err = std::string("shader link: ") + log;
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
 
 // A view that keeps the engine's axes: +X right, +Y up, looking along +Z.
 glm::mat4 ViewOf(const eng::Object& o) {
@@ -111,9 +99,15 @@ glm::mat4 ViewOf(const eng::Object& o) {
   eng::Quat q = o.rotation();
   eng::Vec3 r = q * eng::Vec3{1, 0, 0}, u = q * eng::Vec3{0, 1, 0}, f = q * eng::Vec3{0, 0, 1};
   glm::mat4 v(1);
-  v[0][0] = r.x; v[1][0] = r.y; v[2][0] = r.z;
-  v[0][1] = u.x; v[1][1] = u.y; v[2][1] = u.z;
-  v[0][2] = -f.x; v[1][2] = -f.y; v[2][2] = -f.z;
+  v[0][0] = r.x;
+  v[1][0] = r.y;
+  v[2][0] = r.z;
+  v[0][1] = u.x;
+  v[1][1] = u.y;
+  v[2][1] = u.z;
+  v[0][2] = -f.x;
+  v[1][2] = -f.y;
+  v[2][2] = -f.z;
   v[3][0] = -eng::Dot(r, e);
   v[3][1] = -eng::Dot(u, e);
   v[3][2] = eng::Dot(f, e);
@@ -133,11 +127,26 @@ struct LitProgram {
       color, emissive, tex, shadow, shadowTexel, hasTex, fogColor;
   void Locate() {
     auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
-    model = u("uModel"); viewProj = u("uViewProj"); light = u("uLight"); sunDir = u("uSunDir"); eye = u("uEye");
-    uvScale = u("uUvScale"); worldUv = u("uWorldUv"); fog = u("uFog"); sunColor = u("uSunColor");
-    skyAmb = u("uSkyAmb"); groundAmb = u("uGroundAmb"); specular = u("uSpecular"); shininess = u("uShininess");
-    color = u("uColor"); emissive = u("uEmissive"); tex = u("uTex"); shadow = u("uShadow");
-    shadowTexel = u("uShadowTexel"); hasTex = u("uHasTex"); fogColor = u("uFogColor");
+    model = u("uModel");
+    viewProj = u("uViewProj");
+    light = u("uLight");
+    sunDir = u("uSunDir");
+    eye = u("uEye");
+    uvScale = u("uUvScale");
+    worldUv = u("uWorldUv");
+    fog = u("uFog");
+    sunColor = u("uSunColor");
+    skyAmb = u("uSkyAmb");
+    groundAmb = u("uGroundAmb");
+    specular = u("uSpecular");
+    shininess = u("uShininess");
+    color = u("uColor");
+    emissive = u("uEmissive");
+    tex = u("uTex");
+    shadow = u("uShadow");
+    shadowTexel = u("uShadowTexel");
+    hasTex = u("uHasTex");
+    fogColor = u("uFogColor");
   }
 };
 
@@ -153,19 +162,27 @@ struct Renderer::Impl : eng::ModelFiles {
   LitProgram lit[kTierCount];
   GLuint depth = 0, sky = 0, emptyVao = 0, white = 0;
   GLuint upscale[3] = {};  // by post filter
-  int tier = -1;  // the tier the GL objects are set up for
-  int askedTier = -2;  // RenderSettings.quality when they were
+  int tier = -1;           // the tier the GL objects are set up for
+  int askedTier = -2;      // RenderSettings.quality when they were
   int maxSamples = 0;
   ShadowMap shadows;
   float shadowExtent = 30;
   float viewScale = 1;
   int samples = 0;
   int postAa = 0;
-  struct View { GLuint fbo = 0, color = 0, depth = 0; int w = 0, h = 0; } view;
-  struct Msaa { GLuint fbo = 0, color = 0, depth = 0; int w = 0, h = 0, samples = 0; } msaa;
+  struct View {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int w = 0, h = 0;
+  } view;
+  struct Msaa {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int w = 0, h = 0, samples = 0;
+  } msaa;
   std::map<Shape, GpuMesh> meshes;
   std::unordered_map<std::string, GLuint> textures;  // 0: nobody draws it
-  struct Target { GLuint fbo = 0, color = 0, depth = 0; };
+  struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+  };
   std::unordered_map<std::string, Target> targets;
   ModelCache models;
   std::string dataDir;
@@ -190,7 +207,8 @@ struct Renderer::Impl : eng::ModelFiles {
   void SceneBuilt(const std::vector<std::shared_ptr<eng::Object>>& objects) override {
     batches.Reset();
     if (dataDir.empty() && !objects.empty())
-      if (auto* files = dynamic_cast<eng::SceneFiles*>(objects.front()->world().sceneSource())) dataDir = files->dataDir();
+      if (auto* files = dynamic_cast<eng::SceneFiles*>(objects.front()->world().sceneSource()))
+        dataDir = files->dataDir();
     // Pictures made and uploaded now, while the old scene still shows, not
     // on the frame that first shows them.
     for (auto& o : objects)
@@ -360,8 +378,11 @@ void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const gl
   // The ground everything stands on, a little below the scene's own floors.
   DrawItem ground{.mesh = &meshes.at(Shape::Plane),
                   .model = glm::scale(glm::translate(glm::mat4(1), {eye.x, -0.62f, eye.z}), {1500, 1, 1500}),
-                  .color = Linear(0.36f, 0.5f, 0.32f, 1), .tex = Tex("grass"), .uvScale = {0.2f, 0.2f},
-                  .worldUv = true, .specular = 0.02f};
+                  .color = Linear(0.36f, 0.5f, 0.32f, 1),
+                  .tex = Tex("grass"),
+                  .uvScale = {0.2f, 0.2f},
+                  .worldUv = true,
+                  .specular = 0.02f};
   int decal = 0;
   // The game's view turns the world over (x right, looking along +z), so an
   // outward face winds clockwise on the screen; a mirroring pose or picture
@@ -371,7 +392,8 @@ void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const gl
   glFrontFace(front);
   auto draw = [&](const DrawItem& it) {
     if (it.closed != culling) {
-      if (it.closed) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+      if (it.closed) glEnable(GL_CULL_FACE);
+      else glDisable(GL_CULL_FACE);
       culling = it.closed;
     }
     if (culling) {
@@ -493,18 +515,19 @@ bool Renderer::Init(std::string& err) {
   GlslTarget t = LiveGl().glsl();
   // Every variant now, so that switching tiers or entering a scene never compiles.
   for (int i = 0; i < kTierCount; ++i) {
-    if (!(p.lit[i].id = Link(kLitVertex, kLitFragment, err, t, LitDefines(kTiers[i])))) return false;
+    if (!(p.lit[i].id = LinkProgram(kLitVertex, kLitFragment, err, t, LitDefines(kTiers[i])))) return false;
     p.lit[i].Locate();
   }
-  if (!(p.depth = Link(kDepthVertex, kDepthFragment, err, t))) return false;
-  if (!(p.sky = Link(kSkyVertex, kSkyFragment, err, t))) return false;
+  if (!(p.depth = LinkProgram(kDepthVertex, kDepthFragment, err, t))) return false;
+  if (!(p.sky = LinkProgram(kSkyVertex, kSkyFragment, err, t))) return false;
   for (int i = 0; i < 3; ++i)
-    if (!(p.upscale[i] = Link(kUpscaleVertex, kUpscaleFragment, err, t, PostDefines(i)))) return false;
+    if (!(p.upscale[i] = LinkProgram(kUpscaleVertex, kUpscaleFragment, err, t, PostDefines(i)))) return false;
   glGenVertexArrays(1, &p.emptyVao);
   std::string_view gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   p.software = gpu.find("llvmpipe") != gpu.npos || gpu.find("softpipe") != gpu.npos || gpu.find("swrast") != gpu.npos;
   glGetIntegerv(GL_MAX_SAMPLES, &p.maxSamples);
-  for (Shape s : {Shape::Box, Shape::Cylinder, Shape::Sphere, Shape::Plane, Shape::Cone, Shape::Arrow, Shape::CarBody, Shape::Wheel})
+  for (Shape s : {Shape::Box, Shape::Cylinder, Shape::Sphere, Shape::Plane, Shape::Cone, Shape::Arrow, Shape::CarBody,
+                  Shape::Wheel})
     p.meshes[s] = UploadMesh(BuildShape(s));
   Picture w{1, 1, {255, 255, 255, 255}};
   p.white = UploadTexture(w);
@@ -528,14 +551,17 @@ eng::Component* Renderer::ScreenCamera(eng::World& w) {
 }
 
 bool Renderer::CompileAll(GlslTarget t, bool& supported, std::string& err) {
-  supported = t == GlslTarget::Desktop330 || epoxy_has_gl_extension("GL_ARB_ES3_compatibility") || !epoxy_is_desktop_gl();
+  supported = t == GlslTarget::Desktop330 || epoxy_has_gl_extension("GL_ARB_ES3_compatibility") ||
+              !epoxy_is_desktop_gl();
   if (!supported) return false;
   std::vector<GLuint> made;
   bool ok = true;
-  for (const Tier& tier : kTiers) ok = ok && made.emplace_back(Link(kLitVertex, kLitFragment, err, t, LitDefines(tier)));
-  ok = ok && made.emplace_back(Link(kDepthVertex, kDepthFragment, err, t));
-  ok = ok && made.emplace_back(Link(kSkyVertex, kSkyFragment, err, t));
-  for (int i = 0; i < 3; ++i) ok = ok && made.emplace_back(Link(kUpscaleVertex, kUpscaleFragment, err, t, PostDefines(i)));
+  for (const Tier& tier : kTiers)
+    ok = ok && made.emplace_back(LinkProgram(kLitVertex, kLitFragment, err, t, LitDefines(tier)));
+  ok = ok && made.emplace_back(LinkProgram(kDepthVertex, kDepthFragment, err, t));
+  ok = ok && made.emplace_back(LinkProgram(kSkyVertex, kSkyFragment, err, t));
+  for (int i = 0; i < 3; ++i)
+    ok = ok && made.emplace_back(LinkProgram(kUpscaleVertex, kUpscaleFragment, err, t, PostDefines(i)));
   for (GLuint p : made)
     if (p) glDeleteProgram(p);
   return ok;
@@ -583,7 +609,8 @@ void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<st
     // Near first: what a near thing hides is then never shaded, which a
     // software renderer pays for pixel by pixel.
     glm::vec3 eye(e.x, e.y, e.z);
-    auto opaqueEnd = std::partition_point(p.items.begin(), p.items.end(), [](const DrawItem& i) { return !i.seeThrough(); });
+    auto opaqueEnd = std::partition_point(p.items.begin(), p.items.end(),
+                                          [](const DrawItem& i) { return !i.seeThrough(); });
     std::sort(p.items.begin(), opaqueEnd, [&](const DrawItem& a, const DrawItem& b) {
       glm::vec4 sa = a.Sphere(), sb = b.Sphere();
       return glm::length(glm::vec3(sa) - eye) - sa.w < glm::length(glm::vec3(sb) - eye) - sb.w;
@@ -599,8 +626,13 @@ void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<st
   glDisable(GL_BLEND);
   auto* screen = static_cast<eng::Camera*>(ScreenCamera(w));
 
-  auto proj = [](float fov, float aspect) { return glm::perspective(glm::radians(std::clamp(fov, 5.0f, 150.0f)), aspect, kNear, kFar); };
-  auto eyeOf = [](const eng::Object& o) { eng::Vec3 e = o.position(); return glm::vec3(e.x, e.y, e.z); };
+  auto proj = [](float fov, float aspect) {
+    return glm::perspective(glm::radians(std::clamp(fov, 5.0f, 150.0f)), aspect, kNear, kFar);
+  };
+  auto eyeOf = [](const eng::Object& o) {
+    eng::Vec3 e = o.position();
+    return glm::vec3(e.x, e.y, e.z);
+  };
   // The sun's square goes where the camera looks at the ground (an intro
   // camera high over a level looks at it from far off), else a little ahead.
   auto focusOf = [&](const eng::Object& o) {

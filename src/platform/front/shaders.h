@@ -9,6 +9,9 @@ namespace front {
 
 enum class GlslTarget { Desktop330, Es300 };
 std::string WithVersion(const char* body, GlslTarget t, bool fragment, const std::string& defines = "");
+// A linked program of the two bodies for `t` in the current GL context; 0
+// and `err` ("shader: ..." with the compiler's log) when it fails.
+unsigned LinkProgram(const char* vs, const char* fs, std::string& err, GlslTarget t, const std::string& defines = "");
 
 // Colours are worked in linear light and written back with a square root (a
 // gamma of 2: a square and a root are cheap where each pixel costs, as on a
