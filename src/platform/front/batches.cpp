@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -33,7 +34,9 @@ size_t Hash(const DrawItem& it) {
     const auto* b = static_cast<const unsigned char*>(p);
     for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
   };
-  mix(&it.mesh, sizeof it.mesh);
+  // The mesh by its address: the same uploaded mesh is the same look.
+  const auto meshId = reinterpret_cast<std::uintptr_t>(it.mesh);
+  mix(&meshId, sizeof meshId);
   mix(&it.model, sizeof it.model);
   EachLookField(it, mix);
   return h;
