@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/game.h"
+#include "front/window_fixture.h"
 #include "front/xvfb.h"
 #include "platform/front/batches.h"
 #include "platform/front/front.h"
@@ -19,40 +20,23 @@
 
 namespace {
 
-class WindowBatches : public ::testing::Test {
+class WindowBatches : public testing_support::GameWindowTest {
  protected:
   void SetUp() override {
     if (!xvfb_.ok()) GTEST_SKIP() << xvfb_.error();
-    app::GameRegistry().ResetStatics();
-    app::Options o;
-    o.dataDir = tmp_.path() + "/save";
-    o.mute = true;
-    game_ = std::make_unique<app::Game>(o, out_, err_);
     std::string e;
-    ASSERT_TRUE(game_->Init(e)) << e;
-    front::WindowOptions wo;
-    wo.vsync = false;
-    wo.audio = false;
-    wo.mute = true;
-    win_ = front::Window::Open(game_->world(), game_->console(), wo, e);
-    ASSERT_TRUE(win_) << e;
+    ASSERT_TRUE(OpenGame({.scene = "0", .seeded = false}, e)) << e;
     box_ = front::UploadMesh(front::BuildShape(front::Shape::Box));
   }
   void TearDown() override {
-    front::FreeMesh(box_);
-    win_.reset();
-    game_.reset();
-    app::GameRegistry().ResetStatics();
+    if (win_) front::FreeMesh(box_);
+    GameWindowTest::TearDown();
   }
   front::DrawItem Box(glm::vec3 at, glm::vec3 scale = glm::vec3(1)) {
     return {.mesh = &box_, .model = glm::scale(glm::translate(glm::mat4(1), at), scale), .still = true};
   }
 
   testing_support::Xvfb xvfb_;
-  testing_support::TempDir tmp_;
-  std::ostringstream out_, err_;
-  std::unique_ptr<app::Game> game_;
-  std::unique_ptr<front::Window> win_;
   front::GpuMesh box_;
 };
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/game.h"
+#include "front/window_fixture.h"
 #include "front/xvfb.h"
 #include "platform/engine/key_bindings.h"
 #include "platform/engine/notices.h"
@@ -23,43 +24,17 @@
 
 namespace {
 
-class WindowMenus : public ::testing::Test {
+class WindowMenus : public testing_support::GameWindowTest {
  protected:
   void Open(bool gles = false) {
     if (!x_.ok()) GTEST_SKIP() << x_.error();
-    app::GameRegistry().ResetStatics();
-    app::Options o;
-    o.dataDir = tmp_.File("save");
-    o.mute = true;
-    o.scene = "1";
-    o.seed = 3;
-    o.seedGiven = true;
-    game_ = std::make_unique<app::Game>(o, out_, err_);
     std::string e;
-    ASSERT_TRUE(game_->Init(e)) << e;
-    front::WindowOptions wo;
-    wo.vsync = false;
-    wo.audio = false;
-    wo.mute = true;
-    wo.gles = gles;
-    win_ = front::Window::Open(game_->world(), game_->console(), wo, e);
-    ASSERT_TRUE(win_) << e;
-    win_->SetFixedFrameTime(1.0f / 30);
+    ASSERT_TRUE(OpenGame({.seed = 3, .gles = gles}, e)) << e;
     Frames(5);
   }
   void TearDown() override {
-    win_.reset();
-    game_.reset();
-    app::GameRegistry().ResetStatics();
+    GameWindowTest::TearDown();
     eng::KeyBindings::Get().ResetToDefaults();  // process-wide: the next test starts from the defaults
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) win_->Frame();
-  }
-  std::string Console(const std::string& line) {
-    std::string out, err;
-    EXPECT_TRUE(game_->console().Run(line, out, err)) << line << ": " << err;
-    return out;
   }
   std::vector<front::Widget> Widgets() { return front::CollectWidgets(game_->world(), win_->width(), win_->height()); }
   // The moves from the first focus to the button bound to `op`, found on the
@@ -90,10 +65,6 @@ class WindowMenus : public ::testing::Test {
   }
 
   testing_support::Xvfb x_;
-  testing_support::TempDir tmp_{};
-  std::ostringstream out_, err_;
-  std::unique_ptr<app::Game> game_;
-  std::unique_ptr<front::Window> win_;
 };
 
 TEST_F(WindowMenus, APadWalksToTheDriveButtonPressesItAndBGoesBack) {

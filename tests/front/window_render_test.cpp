@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/game.h"
+#include "front/window_fixture.h"
 #include "front/xvfb.h"
 #include "platform/engine/components.h"
 #include "platform/front/front.h"
@@ -41,34 +42,14 @@ struct Shot {
   }
 };
 
-class WindowRender : public ::testing::Test {
+class WindowRender : public testing_support::GameWindowTest {
  protected:
   void Start(const std::string& scene, bool gles) {
     if (!xvfb_.ok()) GTEST_SKIP() << xvfb_.error();
-    app::GameRegistry().ResetStatics();
-    app::Options o;
-    o.dataDir = tmp_.path() + "/save";
-    o.mute = true;
-    o.scene = scene;
-    o.seed = 7;
-    o.seedGiven = true;
-    game_ = std::make_unique<app::Game>(o, out_, err_);
     std::string e;
-    ASSERT_TRUE(game_->Init(e)) << e;
-    front::WindowOptions wo;
-    wo.vsync = false;
-    wo.audio = false;
-    wo.mute = true;
-    wo.gles = gles;
-    win_ = front::Window::Open(game_->world(), game_->console(), wo, e);
-    if (!win_ && gles) GTEST_SKIP() << "no OpenGL ES context here: " << e;
-    ASSERT_TRUE(win_) << e;
-    win_->SetFixedFrameTime(1.0f / 30);
-  }
-  void TearDown() override {
-    win_.reset();
-    game_.reset();
-    app::GameRegistry().ResetStatics();
+    if (OpenGame({.scene = scene, .gles = gles}, e)) return;
+    if (game_ && gles) GTEST_SKIP() << "no OpenGL ES context here: " << e;
+    FAIL() << e;
   }
   void Run(const std::string& line) {
     std::string out, err;
@@ -107,10 +88,6 @@ class WindowRender : public ::testing::Test {
   }
 
   testing_support::Xvfb xvfb_;
-  testing_support::TempDir tmp_;
-  std::ostringstream out_, err_;
-  std::unique_ptr<app::Game> game_;
-  std::unique_ptr<front::Window> win_;
 };
 
 // The mirror camera looks ahead level with the road: sky above the horizon,

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/game.h"
+#include "front/window_fixture.h"
 #include "front/xvfb.h"
 #include "platform/ads/local_network.h"
 #include "platform/engine/components.h"
@@ -28,34 +29,14 @@ struct Shot {
   const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * w + x) * 3]; }
 };
 
-class WindowGame : public ::testing::Test {
+class WindowGame : public testing_support::GameWindowTest {
  protected:
   void Start(const std::string& scene) {
     if (!xvfb_.ok()) GTEST_SKIP() << xvfb_.error();
-    app::GameRegistry().ResetStatics();
-    app::Options o;
-    o.dataDir = tmp_.path() + "/save";
-    o.mute = true;
-    o.scene = scene;
-    o.seed = 7;
-    o.seedGiven = true;
-    game_ = std::make_unique<app::Game>(o, out_, err_);
     std::string e;
-    ASSERT_TRUE(game_->Init(e)) << e;
-    front::WindowOptions wo;
-    wo.vsync = false;
-    wo.audio = false;
-    wo.mute = true;
-    win_ = front::Window::Open(game_->world(), game_->console(), wo, e);
-    ASSERT_TRUE(win_) << e;
+    ASSERT_TRUE(OpenGame({.scene = scene}, e)) << e;
     ASSERT_EQ(win_->width(), 1280);
     ASSERT_EQ(win_->height(), 720);
-    win_->SetFixedFrameTime(1.0f / 30);
-  }
-  void TearDown() override {
-    win_.reset();
-    game_.reset();
-    app::GameRegistry().ResetStatics();
   }
   bool FramesUntil(const std::function<bool()>& done, int max) {
     for (int i = 0; i < max; ++i) {
@@ -63,14 +44,6 @@ class WindowGame : public ::testing::Test {
       win_->Frame();
     }
     return done();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) win_->Frame();
-  }
-  std::string Console(const std::string& line) {
-    std::string out, err;
-    EXPECT_TRUE(game_->console().Run(line, out, err)) << line << ": " << err;
-    return out;
   }
   Shot Screenshot(const std::string& name) {
     std::string file = tmp_.File(name);
@@ -126,10 +99,6 @@ class WindowGame : public ::testing::Test {
   }
 
   testing_support::Xvfb xvfb_;
-  testing_support::TempDir tmp_;
-  std::ostringstream out_, err_;
-  std::unique_ptr<app::Game> game_;
-  std::unique_ptr<front::Window> win_;
 };
 
 TEST_F(WindowGame, SplashLeadsToTheMenuWhoseButtonsAreWhereTheirWidgetsSayAndDriveOpensTheSeries) {
@@ -307,26 +276,9 @@ class WindowTour : public WindowGame, public ::testing::WithParamInterface<TourS
   void SetUp() override {
     shapeX_ = std::make_unique<testing_support::Xvfb>(kW, kH);
     if (!shapeX_->ok()) GTEST_SKIP() << shapeX_->error();
-    app::GameRegistry().ResetStatics();
-    app::Options o;
-    o.dataDir = tmp_.path() + "/save";
-    o.mute = true;
-    o.scene = "1";
-    o.seed = 7;
-    o.seedGiven = true;
-    game_ = std::make_unique<app::Game>(o, out_, err_);
     std::string e;
-    ASSERT_TRUE(game_->Init(e)) << e;
-    front::WindowOptions wo;
-    wo.width = kW;
-    wo.height = kH;
-    wo.vsync = false;
-    wo.audio = false;
-    wo.mute = true;
-    win_ = front::Window::Open(game_->world(), game_->console(), wo, e);
-    ASSERT_TRUE(win_) << e;
+    ASSERT_TRUE(OpenGame({.width = kW, .height = kH}, e)) << e;
     ASSERT_EQ(win_->width(), kW);
-    win_->SetFixedFrameTime(1.0f / 30);
   }
   void TearDown() override {
     WindowGame::TearDown();

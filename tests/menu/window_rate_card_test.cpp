@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/game.h"
+#include "front/window_fixture.h"
 #include "front/xvfb.h"
 #include "platform/engine/components.h"
 #include "platform/engine/key_bindings.h"
@@ -14,29 +15,13 @@
 
 namespace {
 
-class WindowRateCard : public ::testing::TestWithParam<std::pair<int, int>> {
+class WindowRateCard : public testing_support::GameWindowTest,
+                       public ::testing::WithParamInterface<std::pair<int, int>> {
  protected:
   void SetUp() override {
     if (!x_.ok()) GTEST_SKIP() << x_.error();
-    app::GameRegistry().ResetStatics();
-    app::Options o;
-    o.dataDir = tmp_.File("save");
-    o.mute = true;
-    o.scene = "1";
-    o.seed = 3;
-    o.seedGiven = true;
-    game_ = std::make_unique<app::Game>(o, out_, err_);
     std::string e;
-    ASSERT_TRUE(game_->Init(e)) << e;
-    front::WindowOptions wo;
-    wo.vsync = false;
-    wo.audio = false;
-    wo.mute = true;
-    wo.width = GetParam().first;
-    wo.height = GetParam().second;
-    win_ = front::Window::Open(game_->world(), game_->console(), wo, e);
-    ASSERT_TRUE(win_) << e;
-    win_->SetFixedFrameTime(1.0f / 30);
+    ASSERT_TRUE(OpenGame({.seed = 3, .width = GetParam().first, .height = GetParam().second}, e)) << e;
     Frames(5);
     card_ = game_->world().FindAny("Popup Panel");
     ASSERT_TRUE(card_);
@@ -44,18 +29,8 @@ class WindowRateCard : public ::testing::TestWithParam<std::pair<int, int>> {
     Frames(2);
   }
   void TearDown() override {
-    win_.reset();
-    game_.reset();
-    app::GameRegistry().ResetStatics();
+    GameWindowTest::TearDown();
     eng::KeyBindings::Get().ResetToDefaults();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) win_->Frame();
-  }
-  std::string Console(const std::string& line) {
-    std::string out, err;
-    EXPECT_TRUE(game_->console().Run(line, out, err)) << line << ": " << err;
-    return out;
   }
   front::PixelRect RectOf(const char* name) {
     eng::Object* o = game_->world().FindAny(name);
@@ -68,10 +43,6 @@ class WindowRateCard : public ::testing::TestWithParam<std::pair<int, int>> {
   }
 
   testing_support::Xvfb x_;
-  testing_support::TempDir tmp_{};
-  std::ostringstream out_, err_;
-  std::unique_ptr<app::Game> game_;
-  std::unique_ptr<front::Window> win_;
   eng::Object* card_ = nullptr;
 };
 
