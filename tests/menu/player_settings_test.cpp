@@ -47,7 +47,7 @@ expect get PlayerSettings.steeringText.text == 150%
 expect get PlayerSettings.qualityText.text == LOW
 expect get PlayerSettings.musicText.text == OFF
 expect pref MusicVolume == -1
-expect pref EffectsVolume == 90
+expect pref EffectsVolume == 70
 expect get RenderSettings.quality == 0
 expect pref GraphicsQuality == 2
 expect get VehicleSettings.steerResponse == 1.5
