@@ -16,8 +16,9 @@
 // collider's object: trigger enter/stay/exit and collision enter (begin),
 // stay (every step while touching) and exit (end). They reach the
 // collider's object and, when it is a different object, the object of the
-// collider's rigid body, once per other object however many colliders touch.
-// Trigger-versus-trigger events reach only the two trigger objects. A
+// solid collider's rigid body, once per other object however many colliders
+// touch. A trigger's events reach only its own object, also when it rides a
+// body (a car's sensor is not the car). A
 // collider that is switched off, deactivated or destroyed ends its contacts:
 // the other side gets the exit at the next step.
 //

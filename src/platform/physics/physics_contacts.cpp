@@ -85,17 +85,17 @@ void PhysicsSystem::Impl::AddRelation(Object* self, Object* other, bool trigger,
   if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
 }
 
-// Who hears of a touching pair: each collider's object and, for the
-// collider's body when it sits elsewhere, that body's object; trigger
-// pairs of two triggers only the triggers themselves.
+// Who hears of a touching pair: each collider's object and, for a solid
+// collider's body when it sits elsewhere, that body's object. A trigger
+// riding a body speaks only for itself: a car's sensor reaching a wall is
+// not the car touching it.
 void PhysicsSystem::Impl::Relations(const Touch& t, std::vector<Rel>& out) {
-  bool both = t.ca->isTrigger && t.cb->isTrigger;
   Object* oa = &t.ca->object();
   Object* ob = &t.cb->object();
   AddRelation(oa, ob, t.trigger, out);
-  if (!both && t.oa && &t.oa->object() != oa) AddRelation(&t.oa->object(), ob, t.trigger, out);
+  if (!t.ca->isTrigger && t.oa && &t.oa->object() != oa) AddRelation(&t.oa->object(), ob, t.trigger, out);
   AddRelation(ob, oa, t.trigger, out);
-  if (!both && t.ob && &t.ob->object() != ob) AddRelation(&t.ob->object(), oa, t.trigger, out);
+  if (!t.cb->isTrigger && t.ob && &t.ob->object() != ob) AddRelation(&t.ob->object(), oa, t.trigger, out);
 }
 
 void PhysicsSystem::Impl::Contacts(World& w) {

@@ -1,0 +1,78 @@
+// What a drive earns on the shipped levels, with the real car and physics:
+// where a solid finish leaves the car, and what is kept of a failed level.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/engine/components.h"
+#include "platform/physics/physics.h"
+#include "platform/vehicle/vehicle.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using testing_support::WorldHarness;
+
+std::string Line(WorldHarness& h, const std::string& cmd) {
+  std::string out = h.Run(cmd);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+eng::Object* ActiveCar(eng::World& w) {
+  for (eng::Object* o : w.FindAllWithTag("Player"))
+    if (auto* c = o->Get<eng::CarController>(); c && c->isActiveAndEnabled()) return o;
+  return nullptr;
+}
+
+eng::Object* ActiveSpot(eng::World& w) {
+  for (eng::Object* o : w.FindAllWithTag("Finish"))
+    if (o->Get<eng::GroundMarking>()) return o;
+  return nullptr;
+}
+
+// The car's four corners, in the bay's frame, all inside its painted lines.
+bool WithinLines(const eng::Object& car, const eng::Object& bay, std::string& why) {
+  const auto* box = car.Get<eng::BoxCollider>();
+  const auto* mark = bay.Get<eng::GroundMarking>();
+  if (!box || !mark) return false;
+  for (float sx : {-0.5f, 0.5f})
+    for (float sz : {-0.5f, 0.5f}) {
+      const eng::Vec3 corner = car.TransformPoint(box->center + eng::Vec3{sx * box->size.x, 0, sz * box->size.z});
+      const eng::Vec3 in = bay.rotation().Inverse() * (corner - bay.position());
+      if (std::fabs(in.x) > mark->width / 2 || std::fabs(in.z) > mark->depth / 2) {
+        why = "a corner at " + std::to_string(in.x) + ", " + std::to_string(in.z) + " in the bay";
+        return false;
+      }
+    }
+  return true;
+}
+
+// A solid finish parks the car by its body's touch, 0.3 or 0.5 s later: the
+// car's sensors, triggers that ride it, reach the buffer long before the car
+// is in the bay and must not count as the car.
+TEST(ParkOutcome, SolidFinishesParkTheCarInsideItsBay) {
+  const struct {
+    const char* mode;
+    int scene, level;
+    const char *controller, *handler;
+  } cases[] = {{"easy", 2, 13, "EasyParking", "ParkingE"},
+               {"crismis", 4, 8, "CrismisMode", "ParkingCrismis"},
+               {"arcade", 5, 16, "ArcadeMode", "Arcadeparking"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.level));
+    WorldHarness h;
+    h.Run("pref CarSelect 1\nset MainMenu.LevelNo " + std::to_string(c.level) + "\nscene " + std::to_string(c.scene) +
+          "\nwait 5.5\nbot 120\nwait 1");
+    EXPECT_EQ(Line(h, std::string("get ") + c.controller + ".checkcf"), "false") << "not parked";
+    EXPECT_EQ(Line(h, std::string("get ") + c.handler + ".Parked"), "false") << "parked by a trigger, not the buffer";
+    eng::Object* car = ActiveCar(h.world());
+    eng::Object* bay = ActiveSpot(h.world());
+    ASSERT_TRUE(car && bay);
+    std::string why;
+    EXPECT_TRUE(WithinLines(*car, *bay, why)) << why;
+  }
+}
+
+}  // namespace
