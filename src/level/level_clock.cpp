@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "level/level_controller.h"
+#include "platform/ads/local_network.h"
+#include "platform/ads/sdk.h"
 #include "platform/engine/registry.h"
 #include "progress/keys.h"
 
@@ -38,6 +40,15 @@ void LevelInfo::Describe(eng::TypeBuilder<LevelInfo>& t) { t.Field("parTime", &L
 
 void LevelClock::Start() {
   current_ = this;
+  // The SDK reports the app leaving and regaining the screen on its own thread.
+  if (eng::ads::Sdk* sdk = world().services().ads) {
+    eng::Ref<LevelClock> self = this;
+    sdk->AppStateChanged.Subscribe([sdk, self](eng::ads::AppState state) {
+      sdk->ExecuteInUpdate([self, state] {
+        if (LevelClock* c = self.get()) c->background_ = state == eng::ads::AppState::Background;
+      });
+    });
+  }
   if (auto* t = clock.get()) normal_ = t->color;
   if (auto* t = parText.get()) t->text = "";
   ShowClock();
@@ -59,7 +70,10 @@ void LevelClock::Update() {
   const bool inPlay = car && car->activeInHierarchy() && r && r->object().activeInHierarchy();
   if (!prepared_ && inPlay) Prepare();
   if (!started_ && inPlay && r->Driving()) started_ = true;
-  running = started_ && !finished_ && r && r->Driving();
+  // Only driving time counts: not paused, not under a full-screen ad, not while the app is away.
+  const eng::ads::Sdk* sdk = world().services().ads;
+  const bool adOnScreen = sdk && !sdk->network().PauseReason().empty();
+  running = started_ && !finished_ && r && r->Driving() && !adOnScreen && !background_;
   if (running) elapsed += time().deltaTime;
   if (started_ && !finished_ && r && !r->Driving() && r->Parked()) Finish();
   ShowClock();

@@ -1,5 +1,6 @@
 #pragma once
 // The level's running clock: it starts when the player's car comes into play,
+// counts only driving time (not paused, under an ad or in the background),
 // stops at the park, shows against the level's par time in the HUD, and keeps
 // each level's best time, shown on the complete panel.
 #include <cstdint>
@@ -34,6 +35,7 @@ class LevelClock final : public eng::Behaviour {
  private:
   static inline eng::Ref<LevelClock> current_;
   bool prepared_ = false, started_ = false, finished_ = false;
+  bool background_ = false;  // the app is off screen
   eng::Color normal_{1, 1, 1, 1};
   void Prepare();
   void Finish();

@@ -43,9 +43,9 @@ TEST(LevelClock, RunsFromTheCarsStartToThePark) {
   ASSERT_TRUE(LevelClock::Times(elapsed, par));
   EXPECT_NEAR(elapsed, ran, 1e-4);
   EXPECT_EQ(par, 12.0);
-  // Paused, the clock slows with the game.
+  // Paused, the clock stands.
   h.Run("press EasyParking.Pause\nwait-real 1\npress EasyParking.Resume");
-  EXPECT_NEAR(std::stof(Get(h, "LevelClock.elapsed")), ran, 0.1f);
+  EXPECT_NEAR(std::stof(Get(h, "LevelClock.elapsed")), ran, 0.02f);
   h.Run("contact enter Finish\nstep\nwait 1");
   const float at = std::stof(Get(h, "LevelClock.elapsed"));
   EXPECT_NEAR(at, ran, 0.1f) << "stopped at the park";
@@ -57,6 +57,26 @@ TEST(LevelClock, RunsFromTheCarsStartToThePark) {
   h.Run("press EasyParking.Replay\nstep\nwait 5.1\nwait 6\ncontact enter Finish\nstep");
   EXPECT_NEAR(h.prefs.GetInt("EasyTime3"), at * 1000, 20);
   EXPECT_EQ(Get(h, "LevelClock.bestText.text"), "BEST " + level::FormatTime(at));
+}
+
+// Only driving time counts: a full-screen ad over the level (the one the
+// loading screen opens a level with, or any other) and the app sent to the
+// background stop the clock; the car's drive after them counts again.
+TEST(LevelClock, CountsNeitherAnAdNorTheBackground) {
+  WorldHarness h;
+  h.Run("scene 0\nwait 8");  // the splash and the menu load the interstitial
+  StartWithPar(h, 30);
+  h.Run("wait 1\ncall AdsManager.Show_Interstitial\nstep 3\nexpect ads contains on screen: interstitial");
+  const float before = std::stof(Get(h, "LevelClock.elapsed"));
+  h.Run("drive 1 0 0\nwait 2");
+  EXPECT_NEAR(std::stof(Get(h, "LevelClock.elapsed")), before, 0.05f) << "counted under the ad";
+  h.Run("ads close\nstep 2\ndrive 0 0 0\nwait 1");
+  const float driven = std::stof(Get(h, "LevelClock.elapsed"));
+  EXPECT_NEAR(driven, before + 1, 0.1f);
+  h.Run("app-state background\nstep 2\nwait 2");
+  EXPECT_NEAR(std::stof(Get(h, "LevelClock.elapsed")), driven, 0.05f) << "counted in the background";
+  h.Run("app-state foreground\nstep 2\nads close\nstep 2\nwait 1");
+  EXPECT_NEAR(std::stof(Get(h, "LevelClock.elapsed")), driven + 1, 0.1f);
 }
 
 TEST(LevelClock, OverParTheClockTurnsRedAndALevelWithoutParShowsNone) {
