@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/front/icon.h"
+#include "platform/front/art/icon.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {

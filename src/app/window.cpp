@@ -4,7 +4,7 @@
 #include "platform/engine/platform.h"
 #if PARKING_HAS_FRONT
 #include "platform/front/front.h"
-#include "platform/front/gl_platform.h"
+#include "platform/front/gl/context.h"
 #endif
 
 namespace app {

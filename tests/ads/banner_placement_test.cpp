@@ -10,8 +10,8 @@
 
 #include "app/game.h"
 #include "platform/ads/sdk.h"
-#include "platform/front/ad_overlay.h"
-#include "platform/front/layout.h"
+#include "platform/front/ui/ad_overlay.h"
+#include "platform/front/ui/layout.h"
 #include "support/fixtures.h"
 
 namespace {

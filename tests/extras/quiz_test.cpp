@@ -131,7 +131,7 @@ TEST_F(QuizTest, TheAnswerIsNotShownWithTheQuestion) {
 #include <algorithm>
 #include <cctype>
 
-#include "platform/front/layout.h"
+#include "platform/front/ui/layout.h"
 
 namespace {
 

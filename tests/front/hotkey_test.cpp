@@ -6,7 +6,7 @@
 #include <SDL.h>
 
 #include "platform/engine/key_bindings.h"
-#include "platform/front/devices.h"
+#include "platform/front/input/devices.h"
 #include "support/fixtures.h"
 
 namespace {

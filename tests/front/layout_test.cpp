@@ -4,8 +4,8 @@
 #include <cmath>
 
 #if PARKING_HAS_FRONT
-#include "platform/front/input.h"
-#include "platform/front/layout.h"
+#include "platform/front/input/input.h"
+#include "platform/front/ui/layout.h"
 #include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"
 

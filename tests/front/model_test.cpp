@@ -13,9 +13,9 @@
 #include "support/test_types.h"
 
 #if PARKING_HAS_FRONT
-#include "platform/front/gpu.h"
-#include "platform/front/model_cache.h"
-#include "platform/front/render_items.h"
+#include "platform/front/render/gpu.h"
+#include "platform/front/render/model_cache.h"
+#include "platform/front/render/render_items.h"
 #endif
 
 namespace {

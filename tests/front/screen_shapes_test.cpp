@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #if PARKING_HAS_FRONT
-#include "platform/front/layout.h"
+#include "platform/front/ui/layout.h"
 #include "support/fixtures.h"
 
 namespace {

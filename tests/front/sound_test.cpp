@@ -6,8 +6,8 @@
 #include <fstream>
 #include <set>
 
-#include "platform/front/pictures.h"
-#include "platform/front/sound.h"
+#include "platform/front/art/pictures.h"
+#include "platform/front/audio/sound.h"
 #include "platform/vehicle/vehicle.h"
 #include "progress/keys.h"
 #include "support/fixtures.h"

@@ -12,10 +12,10 @@
 #include "app/game.h"
 #include "front/window_fixture.h"
 #include "front/xvfb.h"
-#include "platform/front/batches.h"
 #include "platform/front/front.h"
-#include "platform/front/shaders.h"
-#include "platform/front/shadows.h"
+#include "platform/front/render/batches.h"
+#include "platform/front/render/shaders.h"
+#include "platform/front/render/shadows.h"
 #include "support/fixtures.h"
 
 namespace {

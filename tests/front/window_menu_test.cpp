@@ -17,8 +17,8 @@
 #include "platform/engine/key_bindings.h"
 #include "platform/engine/notices.h"
 #include "platform/front/front.h"
-#include "platform/front/gl_platform.h"
-#include "platform/front/menu_focus.h"
+#include "platform/front/gl/context.h"
+#include "platform/front/ui/focus.h"
 #include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"
 

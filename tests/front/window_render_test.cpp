@@ -15,8 +15,8 @@
 #include "front/xvfb.h"
 #include "platform/engine/components.h"
 #include "platform/front/front.h"
-#include "platform/front/layout.h"
-#include "platform/front/renderer.h"
+#include "platform/front/render/renderer.h"
+#include "platform/front/ui/layout.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "front/xvfb.h"
 #include "platform/ads/local_network.h"
 #include "platform/engine/components.h"
-#include "platform/front/ad_overlay.h"
 #include "platform/front/front.h"
-#include "platform/front/renderer.h"
+#include "platform/front/render/renderer.h"
+#include "platform/front/ui/ad_overlay.h"
 #include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"
 

@@ -6,7 +6,7 @@
 #include "menu/markers.h"
 #include "platform/engine/components.h"
 #if PARKING_HAS_FRONT
-#include "platform/front/layout.h"
+#include "platform/front/ui/layout.h"
 #endif
 #include "support/fixtures.h"
 

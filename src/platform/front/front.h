@@ -7,7 +7,7 @@
 
 #include "platform/console/console.h"
 #include "platform/engine/world.h"
-#include "platform/front/layout.h"
+#include "platform/front/ui/layout.h"
 
 namespace front {
 

@@ -1,4 +1,4 @@
-#include "platform/front/icon.h"
+#include "platform/front/art/icon.h"
 
 #include <algorithm>
 #include <cmath>

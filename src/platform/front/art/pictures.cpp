@@ -1,11 +1,11 @@
-#include "platform/front/pictures.h"
+#include "platform/front/art/pictures.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
 
-#include "platform/front/signs.h"
+#include "platform/front/art/signs.h"
 
 namespace front {
 

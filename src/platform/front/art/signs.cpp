@@ -1,4 +1,4 @@
-#include "platform/front/signs.h"
+#include "platform/front/art/signs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/front/pictures.h"
+#include "platform/front/art/pictures.h"
 
 namespace front {
 

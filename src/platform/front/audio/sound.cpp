@@ -1,4 +1,4 @@
-#include "platform/front/sound.h"
+#include "platform/front/audio/sound.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/front/gl_platform.h"
+#include "platform/front/gl/context.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/front/icon.h"
+#include "platform/front/art/icon.h"
 
 namespace front {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/front/front.h"
-#include "platform/front/shaders.h"
+#include "platform/front/render/shaders.h"
 
 struct SDL_Window;
 

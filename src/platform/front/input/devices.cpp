@@ -1,4 +1,4 @@
-#include "platform/front/devices.h"
+#include "platform/front/input/devices.h"
 
 #include <SDL.h>
 

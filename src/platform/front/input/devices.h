@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/engine/world.h"
-#include "platform/front/ad_overlay.h"
-#include "platform/front/input.h"
-#include "platform/front/menu_focus.h"
+#include "platform/front/input/input.h"
+#include "platform/front/ui/ad_overlay.h"
+#include "platform/front/ui/focus.h"
 
 union SDL_Event;
 struct _SDL_GameController;

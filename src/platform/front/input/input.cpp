@@ -1,4 +1,4 @@
-#include "platform/front/input.h"
+#include "platform/front/input/input.h"
 
 #include <algorithm>
 #include <cmath>

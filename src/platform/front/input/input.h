@@ -11,7 +11,7 @@
 
 #include "platform/engine/components.h"
 #include "platform/engine/touch.h"
-#include "platform/front/layout.h"
+#include "platform/front/ui/layout.h"
 #include "platform/vehicle/vehicle.h"
 
 namespace front {

@@ -1,4 +1,4 @@
-#include "platform/front/batches.h"
+#include "platform/front/render/batches.h"
 
 #include <algorithm>
 #include <climits>

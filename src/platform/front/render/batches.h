@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/front/render_items.h"
+#include "platform/front/render/render_items.h"
 
 namespace front {
 

@@ -1,4 +1,4 @@
-#include "platform/front/gpu.h"
+#include "platform/front/render/gpu.h"
 
 #include <stb/stb_image.h>
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/front/meshes.h"
-#include "platform/front/pictures.h"
+#include "platform/front/art/pictures.h"
+#include "platform/front/render/meshes.h"
 
 namespace front {
 

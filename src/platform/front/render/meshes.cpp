@@ -1,4 +1,4 @@
-#include "platform/front/meshes.h"
+#include "platform/front/render/meshes.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/front/model_cache.h"
+#include "platform/front/render/model_cache.h"
 
 #include <assimp/cimport.h>
 #include <assimp/material.h>

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/engine/models.h"
-#include "platform/front/gpu.h"
-#include "platform/front/meshes.h"
-#include "platform/front/pictures.h"
+#include "platform/front/art/pictures.h"
+#include "platform/front/render/gpu.h"
+#include "platform/front/render/meshes.h"
 
 namespace front {
 

@@ -12,9 +12,9 @@
 
 #include "platform/engine/components.h"
 #include "platform/engine/world.h"
-#include "platform/front/gpu.h"
-#include "platform/front/meshes.h"
-#include "platform/front/model_cache.h"
+#include "platform/front/render/gpu.h"
+#include "platform/front/render/meshes.h"
+#include "platform/front/render/model_cache.h"
 
 namespace front {
 

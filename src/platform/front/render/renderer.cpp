@@ -1,4 +1,4 @@
-#include "platform/front/renderer.h"
+#include "platform/front/render/renderer.h"
 
 #include <epoxy/gl.h>
 
@@ -14,16 +14,16 @@
 
 #include "platform/engine/components.h"
 #include "platform/engine/scene.h"
-#include "platform/front/batches.h"
-#include "platform/front/gl_platform.h"
-#include "platform/front/gpu.h"
-#include "platform/front/layout.h"
-#include "platform/front/meshes.h"
-#include "platform/front/model_cache.h"
-#include "platform/front/pictures.h"
-#include "platform/front/render_items.h"
-#include "platform/front/shaders.h"
-#include "platform/front/shadows.h"
+#include "platform/front/art/pictures.h"
+#include "platform/front/gl/context.h"
+#include "platform/front/render/batches.h"
+#include "platform/front/render/gpu.h"
+#include "platform/front/render/meshes.h"
+#include "platform/front/render/model_cache.h"
+#include "platform/front/render/render_items.h"
+#include "platform/front/render/shaders.h"
+#include "platform/front/render/shadows.h"
+#include "platform/front/ui/layout.h"
 
 namespace front {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/engine/components.h"
 #include "platform/engine/json.h"
 #include "platform/engine/models.h"
-#include "platform/front/render_items.h"
+#include "platform/front/render/render_items.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
 

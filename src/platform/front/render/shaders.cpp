@@ -1,4 +1,4 @@
-#include "platform/front/shaders.h"
+#include "platform/front/render/shaders.h"
 
 #include <epoxy/gl.h>
 

@@ -1,4 +1,4 @@
-#include "platform/front/shadows.h"
+#include "platform/front/render/shadows.h"
 
 #include <cmath>
 #include <cstdlib>

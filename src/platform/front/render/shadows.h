@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/front/render_items.h"
+#include "platform/front/render/render_items.h"
 
 namespace front {
 

@@ -1,4 +1,4 @@
-#include "platform/front/ad_overlay.h"
+#include "platform/front/ui/ad_overlay.h"
 
 #include <imgui.h>
 
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/front/pictures.h"
-#include "platform/front/renderer.h"
+#include "platform/front/art/pictures.h"
+#include "platform/front/render/renderer.h"
 
 namespace front {
 

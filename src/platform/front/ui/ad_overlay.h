@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/ads/local_network.h"
-#include "platform/front/layout.h"
+#include "platform/front/ui/layout.h"
 
 struct ImDrawList;
 struct ImFont;

@@ -1,4 +1,4 @@
-#include "platform/front/console_overlay.h"
+#include "platform/front/ui/console_overlay.h"
 
 #include <SDL.h>
 #include <imgui.h>

@@ -1,4 +1,4 @@
-#include "platform/front/menu_focus.h"
+#include "platform/front/ui/focus.h"
 
 #include <imgui.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/front/input.h"
+#include "platform/front/input/input.h"
 #include "platform/vehicle/vehicle.h"
 
 namespace front {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/engine/components.h"
-#include "platform/front/layout.h"
+#include "platform/front/ui/layout.h"
 
 struct ImDrawList;
 

@@ -1,4 +1,4 @@
-#include "platform/front/layout.h"
+#include "platform/front/ui/layout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/front/widgets.h"
+#include "platform/front/ui/widgets.h"
 
 #include <imgui.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/engine/components.h"
-#include "platform/front/renderer.h"
+#include "platform/front/render/renderer.h"
 #include "platform/vehicle/vehicle.h"
 
 namespace front {

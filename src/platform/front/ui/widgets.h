@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/engine/world.h"
-#include "platform/front/layout.h"
+#include "platform/front/ui/layout.h"
 
 struct ImDrawList;
 struct ImFont;

@@ -16,13 +16,13 @@
 #include <filesystem>
 
 #include "platform/engine/platform.h"
-#include "platform/front/console_overlay.h"
-#include "platform/front/devices.h"
+#include "platform/front/audio/sound.h"
 #include "platform/front/front.h"
-#include "platform/front/gl_platform.h"
-#include "platform/front/renderer.h"
-#include "platform/front/sound.h"
-#include "platform/front/widgets.h"
+#include "platform/front/gl/context.h"
+#include "platform/front/input/devices.h"
+#include "platform/front/render/renderer.h"
+#include "platform/front/ui/console_overlay.h"
+#include "platform/front/ui/widgets.h"
 
 namespace front {
 
