@@ -163,6 +163,53 @@ std::string Usage() {
   return out;
 }
 
+namespace {
+
+// troff takes a backslash as an escape and a line starting with '.' or '\'' as a request.
+std::string Roff(std::string_view text, bool dashes) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') out += "\\e";
+    else if (c == '-' && dashes) out += "\\-";
+    else out += c;
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+}  // namespace
+
+std::string ManPage() {
+  std::ostringstream s;
+  s << ".TH PARKING 6 \"\" \"parking " << kVersion << "\" \"Games\"\n"
+    << ".SH NAME\nparking \\- drive a car through an obstacle course and park it on the marked spot\n"
+    << ".SH SYNOPSIS\n.B parking\n[\\fIOPTION\\fR]...\n"
+    << ".SH DESCRIPTION\n"
+       "A single-player 3D car-parking game: pick a mode and a level, drive through the course with the\n"
+       "on-screen controls, a keyboard or a game pad, and stop on the marked spot. Parking pays in-game cash\n"
+       "and opens the next level; hitting obstacles costs chances.\n"
+       "Without options the game opens its window on the main menu.\n"
+    << ".SH OPTIONS\n"
+       "A flag's value follows it (\\fB\\-\\-size 800x600\\fR) or an equals sign (\\fB\\-\\-size=800x600\\fR).\n";
+  for (const Flag& f : kFlags) {
+    s << ".TP\n.B " << Roff(f.name, true);
+    if (f.value) s << " \\fI" << Roff(f.value, false) << "\\fR";
+    s << "\n" << Roff(f.help, false) << "\n";
+  }
+  s << ".SH FILES\n"
+       ".TP\n.I $XDG_DATA_HOME/parking/prefs.db\n"
+       "The saved progress and settings (\\fI~/.local/share/parking\\fR when \\fBXDG_DATA_HOME\\fR is unset\n"
+       "or not an absolute path), with the game's log \\fIparking.log\\fR.\n"
+       ".SH ENVIRONMENT\n"
+       ".TP\n.B PARKING_DATA\nThe folder of the shipped scenes and models, in place of the installed one.\n"
+       ".TP\n.B XDG_DATA_HOME\nWhere the save folder is made (used only when absolute).\n"
+       ".SH EXIT STATUS\n"
+       "0 when the game was closed, or every line of an \\fB\\-\\-exec\\fR script held;\n"
+       "1 when a script line failed or the game could not start;\n"
+       "2 for a command line it does not take.\n";
+  return s.str();
+}
+
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& err) {
   Parsed p{o};
   for (size_t i = 0; i < args.size(); ++i) {

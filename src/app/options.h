@@ -31,6 +31,9 @@ inline constexpr const char* kVersion = PARKING_VERSION;
 // The synopsis and one line for every flag.
 std::string Usage();
 
+// The same flags as a manual page, section 6 (installed as parking.6).
+std::string ManPage();
+
 // False with a one-line message (the caller exits 2).
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& err);
 

@@ -286,3 +286,46 @@ TEST(CommandLine, TheInstalledGameRunsFromAnywhereOnItsOwnDataAndSavesInTheUsers
   EXPECT_EQ(said, "ran\n");
   EXPECT_TRUE(fs::exists(home + "/.local/share/parking/prefs.db"));
 }
+
+// What a desktop and a software centre read of the install passes Debian's own
+// validators: the desktop entry, the AppStream metadata and the manual page.
+TEST(CommandLine, TheInstallPassesTheDesktopValidators) {
+  namespace fs = std::filesystem;
+  fs::path build = fs::path(PARKING_BINARY).parent_path().parent_path();
+  TempDir tmp;
+  std::string prefix = tmp.File("prefix");
+  std::string install = "cmake --install '" + build.string() + "' --prefix '" + prefix + "' >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  const std::string share = prefix + "/share";
+  const std::string id = "net.parkinggame.Parking";
+  struct Check {
+    const char* what;
+    std::string command;
+  };
+  const Check checks[] = {
+      {"desktop entry", "desktop-file-validate '" + share + "/applications/" + id + ".desktop'"},
+      {"AppStream", "appstreamcli validate --strict --no-net '" + share + "/metainfo/" + id + ".metainfo.xml'"},
+      {"manual page",
+       "test -z \"$(man --warnings -E UTF-8 -l -Tutf8 -Z '" + share + "/man/man6/parking.6' 2>&1 >/dev/null)\""},
+  };
+  for (const Check& c : checks) {
+    std::string run = c.command + " > '" + tmp.File("out") + "' 2>&1";
+    int status = std::system(run.c_str());
+    std::ifstream out(tmp.File("out"));
+    EXPECT_EQ(status, 0) << c.what << ": " << std::string(std::istreambuf_iterator<char>(out), {});
+  }
+  std::ifstream desktop(share + "/applications/" + id + ".desktop");
+  std::string entry(std::istreambuf_iterator<char>(desktop), {});
+  EXPECT_NE(entry.find("\nStartupWMClass=parking\n"), std::string::npos) << "the dock ties the window to its launcher";
+#if PARKING_HAS_FRONT
+  for (int size : {16, 32, 48, 64, 128, 256})
+    EXPECT_TRUE(fs::exists(share + "/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" +
+                           id + ".png"))
+        << size;
+#endif
+  // The manual lists every flag --help does.
+  std::ifstream man(share + "/man/man6/parking.6");
+  std::string page(std::istreambuf_iterator<char>(man), {});
+  for (const char* flag : {"data\\-dir", "fullscreen", "headless", "exec", "seed", "gles", "version"})
+    EXPECT_NE(page.find(std::string(".B \\-\\-") + flag), std::string::npos) << flag;
+}

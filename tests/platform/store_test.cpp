@@ -303,6 +303,9 @@ TEST(Store, DefaultFolderFollowsXdgDataHome) {
   unsetenv("XDG_DATA_HOME");
   setenv("HOME", "/home/p", 1);
   EXPECT_EQ(eng::DefaultDataDir(), "/home/p/.local/share/parking");
+  setenv("XDG_DATA_HOME", "relative/data", 1);  // not absolute: to be ignored
+  EXPECT_EQ(eng::DefaultDataDir(), "/home/p/.local/share/parking");
+  unsetenv("XDG_DATA_HOME");
   if (oldXdg) setenv("XDG_DATA_HOME", keepXdg.c_str(), 1);
   if (oldHome) setenv("HOME", keepHome.c_str(), 1);
   else unsetenv("HOME");

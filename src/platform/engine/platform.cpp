@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,23 @@ namespace eng {
 namespace fs = std::filesystem;
 
 namespace {
+
+// XDG base folders count only when absolute; a relative one is to be ignored.
+const char* AbsoluteEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v && v[0] == '/' ? v : nullptr;
+}
+
+// True when `exe` lies inside the build tree this binary was built in.
+bool InBuildTree(const fs::path& exe) {
+  std::error_code ec;
+  fs::path root = fs::weakly_canonical(PARKING_BUILD_ROOT, ec);
+  if (ec || exe.empty()) return false;
+  fs::path at = fs::weakly_canonical(exe, ec);
+  if (ec) return false;
+  auto [r, a] = std::mismatch(root.begin(), root.end(), at.begin(), at.end());
+  return r == root.end();
+}
 
 bool HoldsData(const fs::path& dir) {
   std::error_code ec;
@@ -50,11 +68,14 @@ std::string ShippedDataFolder() {
   if (!exe.empty())
     for (const fs::path& p : {exe / ".." / "share" / "parking" / "data", exe / "data"})
       if (HoldsData(p)) return fs::weakly_canonical(p).string();
-  return PARKING_DATA_DIR;
+  // The source tree's data serves only binaries still in their build tree, so
+  // an installed game never reads from wherever it happened to be built.
+  if (InBuildTree(exe)) return PARKING_DATA_DIR;
+  return PARKING_INSTALL_DATA_DIR;
 }
 
 std::string SaveFolder() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/parking";
+  if (const char* x = AbsoluteEnv("XDG_DATA_HOME")) return std::string(x) + "/parking";
   if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/parking";
 #if PARKING_SDL_PATHS
   if (char* pref = SDL_GetPrefPath("parking", "parking")) {

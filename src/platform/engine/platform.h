@@ -11,10 +11,11 @@ namespace eng {
 //   on Android, the copy of the APK's data in the app's internal storage;
 //   else beside the executable: <exe>/../share/parking/data (installed under a
 //   prefix), then <exe>/data (an unpacked folder, a phone package's copy);
-//   else the source tree's data folder the build was made from.
+//   else, for a binary inside its build tree (the game, tests, benches), the
+//   source tree's data folder; else <install prefix>/share/parking/data.
 std::string ShippedDataFolder();
 
-// The save folder: $XDG_DATA_HOME/parking, else ~/.local/share/parking, else
+// The save folder: $XDG_DATA_HOME/parking (ignored unless absolute), else ~/.local/share/parking, else
 // (no XDG folder and no home, as on a phone) the platform's per-app folder
 // from SDL, else ./parking-data.
 std::string SaveFolder();
