@@ -302,3 +302,20 @@ def export(path, obs):
         export_colors=True, export_normals=True, export_texcoords=True, export_materials="EXPORT",
         export_extras=False, export_cameras=False, export_lights=False, export_yup=True,
     )
+
+
+def decimate(obs, ratio, keep_under=0):
+    """Blender's collapse decimate on each mesh, keeping `ratio` of its
+    triangles; meshes of fewer than `keep_under` stay as they are (a few
+    boxes collapse into shards, and they cost next to nothing)."""
+    for ob in obs:
+        if ob.type != "MESH":
+            continue
+        ob.data.calc_loop_triangles()
+        if len(ob.data.loop_triangles) < keep_under:
+            continue
+        mod = ob.modifiers.new("decimate", "DECIMATE")
+        mod.decimate_type = "COLLAPSE"
+        mod.ratio = ratio
+        mod.use_collapse_triangulate = True
+        apply_modifiers(ob)

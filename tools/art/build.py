@@ -12,15 +12,24 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import blib  # noqa: E402
 import cars  # noqa: E402
 import outputs  # noqa: E402
-import props  # noqa: E402
+import prop_builders  # noqa: E402
 import wheels  # noqa: E402
 
 BUILD = {
     "car": cars.build,
     "tyre": wheels.build_tyre,
     "rim": wheels.build_rim,
-    "prop": lambda p: props.build(p["name"], p),
+    "car_lod": cars.build_lod,
+    "prop": lambda p: prop_builders.build(p["name"], p),
+    "prop_lod": lambda p: _prop_lod(p),
 }
+
+
+def _prop_lod(p):
+    obs, _ = prop_builders.build(p["name"], p)
+    meshes = [o for o in obs if o.type == "MESH"]
+    blib.decimate(meshes, p["ratio"], keep_under=40)
+    return obs, blib.triangles(meshes)
 
 
 def main(filters):

@@ -21,8 +21,12 @@ def files_table(m):
     for path, kind, p, sources in outputs.outputs():
         e = m.get(path, {})
         stem = Path(path).stem
+        what = params.WHAT.get(stem, "")
+        if kind.endswith("_lod"):
+            base, lod = stem.rsplit("_lod", 1)
+            what = f"{base} at detail level {lod}, for far away"
         detail = e.get("triangles", f"{e['pixels']}x{e['pixels']}" if "pixels" in e else "")
-        lines.append(f"| `{path}` | {params.WHAT.get(stem, '')} | {e.get('bytes', 0) / 1024:.0f} KB | {detail} |")
+        lines.append(f"| `{path}` | {what} | {e.get('bytes', 0) / 1024:.0f} KB | {detail} |")
     total = sum(e.get("bytes", 0) for e in m.values())
     lines.append(f"\nAll together {total / 1024 / 1024:.1f} MB.")
     return "\n".join(lines)

@@ -32,13 +32,20 @@ def outputs():
     blender = ["blib.py"]
     for c in params.CARS:
         out.append((f"data/models/cars/{c['name']}.glb", "car", c, blender + ["cars.py"]))
+        for lod in params.CAR_LODS:
+            out.append((f"data/models/cars/{c['name']}_lod{lod['lod']}.glb", "car_lod", dict(c, lod=lod),
+                        blender + ["cars.py"]))
     out.append(("data/models/cars/cars.json", "cars_json", [{k: c[k] for k in CAR_FIELDS} for c in params.CARS],
                 ["outputs.py"]))
     out.append(("data/models/wheels/tyre.glb", "tyre", params.TYRE, blender + ["wheels.py"]))
     for r in params.RIMS:
         out.append((f"data/models/wheels/{r['name']}.glb", "rim", r, blender + ["wheels.py"]))
+    prop_sources = blender + ["props.py", "props_places.py", "prop_builders.py"]
     for name, p in params.PROPS.items():
-        out.append((f"data/models/props/{name}.glb", "prop", dict(p, name=name), blender + ["props.py", "props_places.py"]))
+        out.append((f"data/models/props/{name}.glb", "prop", dict(p, name=name), prop_sources))
+        if name in params.PROP_LODS["names"]:
+            out.append((f"data/models/props/{name}_lod1.glb", "prop_lod",
+                        dict(p, name=name, ratio=params.PROP_LODS["ratio"]), prop_sources))
     for name, p in params.TEXTURES.items():
         out.append((f"data/textures/{name}.png", "texture", dict(p, name=name), ["textures.py", "png.py"]))
     return out

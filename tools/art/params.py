@@ -12,54 +12,76 @@ CARS = [
          wheelRadius=0.31, wheelWidth=0.20, clearance=0.16,
          nose_y=0.70, belt_y=0.92, deck_y=0.96, hood_z=0.92, roof_front_z=0.12, roof_rear_z=-1.55,
          cabin_rear_z=-1.86, roof_inset=0.16, pillars=dict(a=0.08, b=0.55, c=0.20, rear=0.10),
-         extras=["roof_lip", "sunroof"], tail="tall", paint=(0.85, 0.12, 0.10)),
+         extras=["roof_lip", "sunroof"], tail="tall", corners=((0.24, 0.44), (0.10, 0.20)),
+         paint=(0.85, 0.12, 0.10)),
     dict(name="sedan", length=4.55, width=1.80, height=1.45, wheelbase=2.72, track=1.55,
          wheelRadius=0.32, wheelWidth=0.21, clearance=0.16,
          nose_y=0.72, belt_y=0.94, deck_y=1.00, hood_z=0.95, roof_front_z=0.10, roof_rear_z=-0.95,
          cabin_rear_z=-1.45, roof_inset=0.17, pillars=dict(a=0.07, b=0.50, c=0.14, rear=0.06),
-         extras=["boot", "sunroof"], tail="bar", paint=(0.10, 0.25, 0.70)),
+         extras=["boot", "sunroof"], tail="bar", corners=((0.24, 0.46), (0.20, 0.36)),
+         paint=(0.10, 0.25, 0.70)),
     dict(name="coupe", length=4.35, width=1.82, height=1.34, wheelbase=2.62, track=1.57,
          wheelRadius=0.33, wheelWidth=0.23, clearance=0.14,
          nose_y=0.64, belt_y=0.86, deck_y=0.92, hood_z=0.75, roof_front_z=-0.10, roof_rear_z=-0.75,
          cabin_rear_z=-1.70, roof_inset=0.20, pillars=dict(a=0.07, b=None, c=0.30, rear=0.07),
-         extras=["lip"], tail="quad", paint=(0.95, 0.75, 0.10)),
+         extras=["lip"], tail="quad", corners=((0.26, 0.50), (0.22, 0.40)),
+         paint=(0.95, 0.75, 0.10)),
     dict(name="suv", length=4.50, width=1.88, height=1.76, wheelbase=2.70, track=1.60,
          wheelRadius=0.37, wheelWidth=0.24, clearance=0.24,
          nose_y=0.90, belt_y=1.08, deck_y=1.10, hood_z=1.05, roof_front_z=0.35, roof_rear_z=-1.92,
          cabin_rear_z=-2.00, roof_inset=0.12, pillars=dict(a=0.07, b=0.55, c=0.12, rear=0.08),
-         extras=["roof_rails", "cladding", "spare"], paint=(0.15, 0.45, 0.25)),
+         extras=["roof_rails", "cladding", "spare"], corners=((0.20, 0.40), (0.08, 0.18)),
+         paint=(0.15, 0.45, 0.25)),
     dict(name="pickup", length=5.10, width=1.90, height=1.80, wheelbase=3.10, track=1.62,
          wheelRadius=0.38, wheelWidth=0.25, clearance=0.26,
          nose_y=0.98, belt_y=1.10, deck_y=1.10, hood_z=1.10, roof_front_z=0.45, roof_rear_z=-0.50,
          cabin_rear_z=-0.58, roof_inset=0.12, pillars=dict(a=0.08, b=0.45, c=0.10, rear=0.10),
-         extras=["bed", "cladding"], tail="tall", paint=(0.90, 0.90, 0.88)),
+         extras=["bed", "cladding"], tail="tall", corners=((0.20, 0.40), (0.06, 0.14)),
+         paint=(0.90, 0.90, 0.88)),
     dict(name="van", length=4.90, width=1.95, height=2.05, wheelbase=3.00, track=1.68,
          wheelRadius=0.34, wheelWidth=0.23, clearance=0.20,
          nose_y=0.86, belt_y=1.00, deck_y=1.00, hood_z=1.80, roof_front_z=1.30, roof_rear_z=-2.33,
          cabin_rear_z=-2.36, roof_inset=0.08, pillars=dict(a=0.07, b=0.78, c=0.05, rear=0.08),
-         extras=["cargo"], tail="tall", paint=(0.95, 0.55, 0.10)),
+         extras=["cargo"], tail="tall", corners=((0.22, 0.40), (0.06, 0.14)),
+         paint=(0.95, 0.55, 0.10)),
     dict(name="sports", length=4.35, width=1.94, height=1.20, wheelbase=2.60, track=1.66,
          wheelRadius=0.34, wheelWidth=0.27, clearance=0.11,
          nose_y=0.52, belt_y=0.78, deck_y=0.86, hood_z=0.55, roof_front_z=-0.30, roof_rear_z=-0.80,
          cabin_rear_z=-1.55, roof_inset=0.26, pillars=dict(a=0.08, b=None, c=0.34, rear=0.08),
-         extras=["spoiler", "lip"], tail="bar", paint=(0.55, 0.10, 0.75)),
+         extras=["spoiler", "lip"], tail="bar", corners=((0.28, 0.56), (0.22, 0.40)),
+         paint=(0.55, 0.10, 0.75)),
 ]
 
 # One tyre for every car; outline (x, r) of half the section, mirrored across x = 0.
-TYRE = dict(segments=28, rim_seat=0.64, tread_grooves=[0.16], sidewall_ring=(0.78, 0.84),
-            shoulder=0.06)
+TYRE = dict(segments=20, rim_seat=0.64, sidewall_ring=(0.78, 0.84), shoulder=0.06)
 
 # Garage rims 1..7: spokes from the hub to the barrel. `twist` turns the outer
-# end (radians), `split` forks each spoke, `holes` makes a pressed steel disc.
+# end (radians), `split` forks each spoke, `holes` makes a pressed steel disc,
+# `star` tapers each spoke to a point, `cross` sweeps each spoke both ways.
+# Each has its own finish too, so the seven differ at a glance.
 RIMS = [
-    dict(name="rim_1", spokes=5, width=0.16, twist=0.0, split=0.0, dish=0.10, color=(0.86, 0.87, 0.90)),
-    dict(name="rim_2", spokes=5, width=0.07, twist=0.0, split=0.16, dish=0.12, color=(0.90, 0.90, 0.92)),
-    dict(name="rim_3", spokes=6, width=0.11, twist=0.0, split=0.0, dish=0.04, color=(0.80, 0.82, 0.86), star=True),
-    dict(name="rim_4", spokes=0, holes=8, width=0.0, twist=0.0, split=0.0, dish=0.06, color=(0.84, 0.85, 0.88)),
-    dict(name="rim_5", spokes=12, width=0.045, twist=0.0, split=0.0, dish=0.14, color=(0.93, 0.93, 0.95)),
-    dict(name="rim_6", spokes=7, width=0.09, twist=0.55, split=0.0, dish=0.10, color=(0.88, 0.76, 0.42)),
-    dict(name="rim_7", spokes=8, width=0.045, twist=0.45, split=0.0, dish=0.16, color=(0.95, 0.95, 0.97), cross=True),
+    dict(name="rim_1", spokes=5, width=0.20, twist=0.0, split=0.0, dish=0.08, color=(0.80, 0.82, 0.86)),
+    dict(name="rim_2", spokes=5, width=0.075, twist=0.0, split=0.30, dish=0.14, color=(0.95, 0.95, 0.97),
+         roughness=0.12),
+    dict(name="rim_3", spokes=6, width=0.13, twist=0.0, split=0.0, dish=0.04, color=(0.36, 0.38, 0.42), star=True,
+         hub=0.13),
+    dict(name="rim_4", spokes=0, holes=8, width=0.0, twist=0.0, split=0.0, dish=0.05, color=(0.93, 0.93, 0.91),
+         metallic=0.2, roughness=0.4, hub=0.12),
+    dict(name="rim_5", spokes=10, width=0.065, twist=0.0, split=0.0, dish=0.12, color=(0.72, 0.50, 0.30), hub=0.14),
+    dict(name="rim_6", spokes=7, width=0.10, twist=0.70, split=0.0, dish=0.10, color=(0.92, 0.76, 0.36)),
+    dict(name="rim_7", spokes=6, width=0.06, twist=0.55, split=0.0, dish=0.18, color=(0.95, 0.95, 0.97), cross=True,
+         depth=0.06),
 ]
+
+# Lower-detail files, NAME_lod1.glb and NAME_lod2.glb beside each car, made
+# by Blender's decimate from the car built again with its small parts left
+# out. The renderer picks one by how tall the car is drawn. `ratio` is what
+# the decimate keeps of each mesh; the far one also carries plain wheels of
+# its own (`wheel_segments` a side), as the renderer draws no wheels with it.
+CAR_LODS = [dict(lod=1, ratio=0.55, far=False), dict(lod=2, ratio=0.2, far=True, wheel_segments=8)]
+# The larger props get one lower-detail file, NAME_lod1.glb.
+PROP_LODS = dict(names=["house", "house_b", "house_snow", "shop", "shop_b", "stand", "crane", "xmas_tree", "lift"],
+                 ratio=0.4)
 
 # Props at their natural size; each builder in props.py reads its own entry.
 # Lengths run along x unless said otherwise.
@@ -141,8 +163,9 @@ WHAT = {
     "coupe": "car 3: low two-door fastback", "suv": "car 4: tall, roof rails, cladding",
     "pickup": "car 5: cab and open bed", "van": "car 6: tall box, cargo panels, split rear doors",
     "sports": "car 7: low and wide, wing and splitter", "cars": "the cars' sizes for colliders and handling",
-    "tyre": "the one tyre, with a sidewall band", "rim_1": "five wide spokes", "rim_2": "five twin spokes",
-    "rim_3": "six-point star", "rim_4": "pressed steel disc with round windows", "rim_5": "twelve thin spokes",
+    "tyre": "the one tyre, with a sidewall band", "rim_1": "five wide spokes, silver",
+    "rim_2": "five forked spokes, chrome", "rim_3": "six-point star, gunmetal",
+    "rim_4": "white steel disc with round windows", "rim_5": "ten spokes, bronze",
     "rim_6": "seven swept spokes, gold", "rim_7": "deep dish with a crossed-spoke lattice",
     "cone": "traffic cone", "barrier": "red-white plastic road barrier", "barrier_post": "boom gate housing (arm hinge at y 1.0)",
     "barrier_arm": "boom arm, hinge at the origin, along +x", "tyre_stack": "four stacked tyres",

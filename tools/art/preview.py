@@ -39,7 +39,8 @@ def add_wheels(glb):
     """Put a tyre and a rim on each wheel node, as the game does."""
     import json
     rows = json.loads((glb.parent / "cars.json").read_text())["cars"]
-    i, car = next((i, r) for i, r in enumerate(rows) if r["model"].endswith(glb.name))
+    name = glb.stem.split("_lod")[0] + ".glb"  # a lower-detail file wears its car's wheels
+    i, car = next((i, r) for i, r in enumerate(rows) if r["model"].endswith(name))
     wheels = glb.parent.parent / "wheels"
     nodes = [o for o in bpy.context.scene.objects if o.name.startswith("Wheel_")]
     for node in nodes:
@@ -57,7 +58,7 @@ def add_wheels(glb):
 def render(glb, out, view):
     bpy.ops.wm.read_factory_settings(use_empty=True)
     bpy.ops.import_scene.gltf(filepath=str(glb))
-    if glb.parent.name == "cars":
+    if glb.parent.name == "cars" and "Tyres" not in bpy.data.objects:  # the far file has its own
         add_wheels(glb)
     for m in bpy.data.materials:
         if m.use_nodes:

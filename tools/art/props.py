@@ -489,9 +489,7 @@ def poplar(p):
     return parts.make(), dict(distance=1.0, floor=0.45)
 
 
-# Buildings and the places of each mode live in props_places.py.
-from props_places import PLACES  # noqa: E402
-
+# The props of this file; prop_builders.py joins them with the places' own.
 BUILDERS = {
     "cone": cone, "barrier": barrier, "barrier_post": barrier_post, "barrier_arm": barrier_arm,
     "tyre_stack": tyre_stack, "tyre_wall": tyre_wall, "bollard": bollard, "kerb": kerb, "kerb_race": kerb,
@@ -499,13 +497,5 @@ BUILDERS = {
     "fir_snow": fir, "snow_bank": snow_bank, "spikes": spikes, "lift": lift, "lift_deck": lift_deck,
     "platform": platform, "ramp": ramp, "checkpoint": checkpoint, "gate": gate, "hurdle": hurdle,
     "water": water, "road_barrier": road_barrier, "roadworks_sign": roadworks_sign, "pit": pit, "parking_sign": parking_sign,
-    "bench": bench, "bin": bin_, "tree_b": poplar, **PLACES,
+    "bench": bench, "bin": bin_, "tree_b": poplar,
 }
-
-
-def build(name, p):
-    blib.reset()
-    obs, ao = BUILDERS[name](p)
-    meshes = [o for o in obs if o.type == "MESH"]
-    blib.bake_ao(meshes, **ao)
-    return obs, blib.triangles(meshes)

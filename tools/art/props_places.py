@@ -5,11 +5,11 @@ import math
 import random
 
 import blib
+import props
 
 
 def _parts():
-    from props import Parts  # props imports this module to fill its table
-    return Parts()
+    return props.Parts()
 
 
 def _window(parts, center, size, facing, lit, frame=0.08):
@@ -178,7 +178,6 @@ def neon_wall(p):
 
 def xmas_tree(p):
     """The town square's tree: a snowy fir hung with glowing baubles."""
-    import props
     fir_obs, ao = props.fir(dict(p, snow=True))
     parts = _parts()
     rng = random.Random(p["seed"])

@@ -17,19 +17,17 @@ def build_tyre(t):
     wall = material("Sidewall", (0.11, 0.11, 0.12), roughness=0.8)
     s = t["shoulder"]
     seat = t["rim_seat"]
-    # The section from the bead on -x round the tread to the bead on +x.
-    half = [(-0.46, seat - 0.02), (-0.50, seat + 0.04), (-0.50, 0.90), (-0.5 + s * 0.4, 1.0 - s * 0.6),
-            (-0.5 + s, 1.0)]
-    for g in t["tread_grooves"]:
-        half += [(-g - 0.025, 1.0), (-g, 0.972), (-g + 0.025, 1.0)]
+    # The section from the bead on -x round the tread to the bead on +x: a
+    # rounded shoulder, no groove (smooth normals carry the round).
+    half = [(-0.46, seat - 0.02), (-0.50, seat + 0.05), (-0.50, 0.88), (-0.5 + s * 0.5, 1.0 - s * 0.5),
+            (-0.5 + s * 1.5, 1.0)]
     outline = half + [(-x, r) for x, r in reversed(half)]
-    tyre = Mesh().lathe_x(outline, t["segments"], closed=True).make("Tyre", rubber, smooth=40)
+    tyre = Mesh().lathe_x(outline, t["segments"], closed=True).make("Tyre", rubber, smooth=50)
     r0, r1 = t["sidewall_ring"]
     ring = Mesh()
     for sx in (1, -1):  # a raised lettering band so the sidewall reads as one
-        prof = [(sx * 0.50, r0), (sx * 0.515, r0 + 0.01), (sx * 0.515, r1 - 0.01), (sx * 0.50, r1)]
-        ring.lathe_x(prof, t["segments"])
-    ring_ob = ring.make("Sidewall", wall, smooth=40)
+        ring.lathe_x([(sx * 0.508, r0), (sx * 0.508, r1)], t["segments"])
+    ring_ob = ring.make("Sidewall", wall, smooth=50)
     obs = [tyre, ring_ob]
     blib.bake_ao(obs, distance=0.15, floor=0.55, ground=False)
     return obs, blib.triangles(obs)
@@ -52,55 +50,48 @@ def _spoke(mesh, a0, a1, r0, r1, w0, w1, x0, x1, depth):
 
 
 def build_rim(r):
+    """A rim from its parameters. What tells the seven apart at a glance is the
+    pattern of the face (count, width, fork, sweep, disc, lattice) and the
+    finish, so those are bold; the barrel and hub are as plain as they can be."""
     blib.reset()
-    metal = material("Rim", r["color"], metallic=1.0, roughness=0.22)
+    metal = material("Rim", r["color"], metallic=r.get("metallic", 1.0), roughness=r.get("roughness", 0.22))
     dark = material("RimDark", (0.10, 0.10, 0.11), metallic=0.6, roughness=0.5)
     face_x = HALF_W - r["dish"]     # where the spokes meet the hub
-    seg = 32
-    # the barrel, with a lip standing proud on the show face
-    barrel = [(-HALF_W, RIM_R + 0.01), (-HALF_W + 0.02, BARREL_R), (HALF_W - 0.05, BARREL_R),
-              (HALF_W, RIM_R + 0.02), (HALF_W + 0.01, RIM_R - 0.01), (HALF_W - 0.04, BARREL_R - 0.03),
-              (-HALF_W + 0.03, BARREL_R - 0.03)]
-    m = Mesh().lathe_x(barrel, seg, closed=True)
-    hub_r = 0.17
-    hub = [(face_x - 0.06, 0.0), (face_x - 0.06, hub_r), (face_x + 0.03, hub_r), (face_x + 0.05, hub_r * 0.7),
-           (face_x + 0.06, 0.0)]
-    m.lathe_x(hub, 16)
+    seg = r.get("segments", 20)
+    # The barrel, open (both faces are drawn), with a lip standing proud on the show face.
+    barrel = [(-HALF_W, BARREL_R), (HALF_W - 0.05, BARREL_R), (HALF_W, RIM_R + 0.015), (HALF_W + 0.01, RIM_R - 0.03)]
+    m = Mesh().lathe_x(barrel, seg)
+    hub_r = r.get("hub", 0.17)
+    m.lathe_x([(face_x - 0.04, hub_r), (face_x + 0.04, hub_r), (face_x + 0.07, hub_r * 0.55), (face_x + 0.075, 0.0)], 10)
     n = r["spokes"]
+    holes = None
     if r.get("holes"):
         # pressed steel: a dished disc with round windows, the windows made dark
-        disc = [(face_x - 0.02, hub_r - 0.01), (face_x - 0.01, 0.34), (face_x - 0.04, 0.50),
-                (HALF_W - 0.10, BARREL_R - 0.01)]
+        disc = [(face_x, hub_r - 0.01), (face_x - 0.01, 0.36), (face_x - 0.05, 0.52), (HALF_W - 0.06, BARREL_R)]
         m.lathe_x(disc, seg)
-        m.lathe_x([(p[0] - 0.015, p[1]) for p in reversed(disc)], seg)
         h = Mesh()
         for i in range(r["holes"]):
             a = 2 * math.pi * (i + 0.5) / r["holes"]
-            h.add(*_disc_points(a, 0.43, 0.065, face_x - 0.012))
+            h.add(*_disc_points(a, 0.44, 0.075, face_x - 0.008, seg=8))
         holes = h.make("_holes", dark, smooth=0)
-    else:
-        holes = None
-        for i in range(n):
-            a = 2 * math.pi * i / n
-            w_in, w_out = r["width"], r["width"] * 0.8
-            if r.get("star"):
-                w_in, w_out = r["width"] * 1.4, r["width"] * 0.45
-            if r.get("cross"):  # a lattice: each spoke swept both ways
-                for tw in (r["twist"], -r["twist"]):
-                    _spoke(m, a, a + tw, hub_r * 0.9, BARREL_R - 0.01, w_in, w_out, face_x, HALF_W - 0.05, 0.06)
-            elif r["split"] > 0:
-                for d in (-r["split"] / 2, r["split"] / 2):
-                    _spoke(m, a + d * 0.25, a + d + r["twist"], hub_r * 0.9, BARREL_R - 0.01,
-                           w_in, w_out, face_x, HALF_W - 0.05, 0.07 if not r.get("deep") else 0.10)
-            else:
-                _spoke(m, a, a + r["twist"], hub_r * 0.9, BARREL_R - 0.01, w_in, w_out,
-                       face_x, HALF_W - 0.05, 0.08)
-    for i in range(5):  # wheel nuts
-        a = 2 * math.pi * i / 5 + 0.3
-        _spoke(m, a, a, 0.09, 0.12, 0.03, 0.03, face_x + 0.065, face_x + 0.065, 0.03)
+    for i in range(n):
+        a = 2 * math.pi * i / n
+        w_in, w_out = r["width"], r["width"] * 0.8
+        if r.get("star"):
+            w_in, w_out = r["width"] * 1.6, r["width"] * 0.35
+        depth = r.get("depth", 0.08)
+        if r.get("cross"):  # a lattice: each spoke swept both ways
+            for tw in (r["twist"], -r["twist"]):
+                _spoke(m, a, a + tw, hub_r * 0.9, BARREL_R - 0.01, w_in, w_out, face_x, HALF_W - 0.05, depth)
+        elif r["split"] > 0:
+            for d in (-r["split"] / 2, r["split"] / 2):
+                _spoke(m, a + d * 0.2, a + d + r["twist"], hub_r * 0.9, BARREL_R - 0.01,
+                       w_in, w_out, face_x, HALF_W - 0.05, depth)
+        else:
+            _spoke(m, a, a + r["twist"], hub_r * 0.9, BARREL_R - 0.01, w_in, w_out, face_x, HALF_W - 0.05, depth)
     rim = m.make("Rim", metal, smooth=35)
     # A dark brake disc behind the spokes keeps the gaps from showing the far side.
-    back = Mesh().lathe_x([(-0.10, 0.0), (-0.10, BARREL_R - 0.02), (-0.06, BARREL_R - 0.02), (-0.06, 0.0)], 16)
+    back = Mesh().lathe_x([(-0.08, 0.0), (-0.08, BARREL_R - 0.02)], 12)
     back_ob = back.make("RimDark", dark, smooth=0)
     obs = [rim, back_ob]
     if holes:
