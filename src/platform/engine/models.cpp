@@ -1,5 +1,7 @@
 #include "platform/engine/models.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +10,7 @@
 
 #include "platform/engine/components.h"
 #include "platform/engine/json.h"
+#include "platform/engine/math.h"
 #include "platform/engine/object.h"
 
 namespace eng {
@@ -22,6 +25,22 @@ bool Fail(const std::string& rel, const std::string& what, std::string& err) {
 }
 
 }  // namespace
+
+std::string LodModelPath(const std::string& rel, int level) {
+  if (level <= 0) return rel;
+  std::string stem = rel.ends_with(".glb") ? rel.substr(0, rel.size() - 4) : rel;
+  return stem + "_lod" + std::to_string(level) + ".glb";
+}
+
+float ScreenShare(float height, float distance, float fovYDeg) {
+  float half = std::tan(std::clamp(fovYDeg, 1.0f, 170.0f) * kDeg2Rad * 0.5f);
+  return height / (2 * half * std::max(distance, 0.01f));
+}
+
+int ModelLodFor(float share) {
+  constexpr float kFull = 100.0f / 720, kFar = 60.0f / 720;
+  return share >= kFull ? 0 : share >= kFar ? 1 : 2;
+}
 
 bool CheckGlbFile(const std::string& dataDir, const std::string& rel, std::string& err) {
   if (rel.empty() || rel[0] == '/' || rel.find("..") != std::string::npos || rel.find('\\') != std::string::npos)

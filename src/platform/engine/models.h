@@ -26,6 +26,18 @@ class ModelFiles {
 inline constexpr const char* kTyreModel = "wheels/tyre.glb";
 inline constexpr const char* kDefaultRimModel = "wheels/rim_1.glb";
 
+// Lower-detail files beside a model, made by the art pipeline:
+// "cars/sedan.glb" at level 1 is "cars/sedan_lod1.glb"; level 0 is the model.
+inline constexpr int kModelLods = 2;  // the most levels below a model's own
+std::string LodModelPath(const std::string& rel, int level);
+// The share of the screen's height that something `height` m tall fills at
+// `distance` m, through a lens of vertical field `fovYDeg` degrees.
+float ScreenShare(float height, float distance, float fovYDeg);
+// The level of detail for a model filling `share` of the screen's height: 0
+// (its own) from 100 px of 720, 1 from 60 px, 2 below. By share, not pixels,
+// so a car looks the same at every window size.
+int ModelLodFor(float share);
+
 // The frame of a glTF binary: its header, its length and its JSON chunk.
 bool CheckGlbFile(const std::string& dataDir, const std::string& rel, std::string& err);
 

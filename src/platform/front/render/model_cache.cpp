@@ -235,6 +235,13 @@ const Model* ModelCache::Get(const std::string& dataDir, const std::string& rel,
   auto m = BuildModel(d, true);
   const Model* out = m.get();
   models_.emplace(rel, std::move(m));
+  // Its lower-detail files, where the art has them, now with it: the frame
+  // that first draws a car far off then reads nothing.
+  for (int level = 1; level <= eng::kModelLods; ++level) {
+    std::string low = eng::LodModelPath(rel, level), e;
+    std::error_code ec;
+    if (low != rel && !models_.count(low) && fs::is_regular_file(dataDir + "/models/" + low, ec)) Get(dataDir, low, e);
+  }
   return out;
 }
 

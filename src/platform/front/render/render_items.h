@@ -75,8 +75,12 @@ class ItemGatherer {
   void Gather(eng::World& w, float dt, const glm::vec3& eye, std::vector<DrawItem>& out);
   // Beyond this a car's wheels are a plain tyre with the rim's picture, not its models.
   static constexpr float kWheelDetailDistance = 14;
-  // Wheel size per car model file from data/models/cars/cars.json.
+  // Wheel size per car model file from data/models/cars/cars.json, and
+  // which of those cars have lower-detail files.
   void ReadCarSizes(const std::string& dataDir);
+  // The car model file to draw for a car `height` m tall at `distance` m from
+  // the screen camera (of vertical field `fovY`): its own or a lower-detail one.
+  std::string CarModelFor(const std::string& model, float height, float distance, float fovY) const;
 
  private:
   struct WheelSize {
@@ -93,6 +97,8 @@ class ItemGatherer {
   glm::vec3 eye_{0};
   std::unordered_map<const eng::Object*, float> wheelSpin_;
   std::unordered_map<std::string, WheelSize> carWheels_;
+  std::unordered_map<std::string, int> carLods_;  // model file: how many lower-detail files it has
+  float fovY_ = 0;                                // the screen camera's this frame; 0: none, full detail
 };
 
 }  // namespace front

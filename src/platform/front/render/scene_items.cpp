@@ -7,6 +7,7 @@
 #include "platform/engine/json.h"
 #include "platform/engine/models.h"
 #include "platform/front/render/render_items.h"
+#include "platform/front/render/renderer.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
 
@@ -49,6 +50,7 @@ glm::vec4 DrawItem::Sphere() const {
 
 void ItemGatherer::ReadCarSizes(const std::string& dataDir) {
   carWheels_.clear();
+  carLods_.clear();
   auto r = eng::json::ParseFile(dataDir + "/models/cars/cars.json", "data/models/cars/cars.json");
   if (!r.root) return;  // no list yet: wheels take the car controller's radius
   const eng::json::Node* list = r.root->isArray() ? &*r.root : r.root->find("cars");
@@ -60,7 +62,20 @@ void ItemGatherer::ReadCarSizes(const std::string& dataDir) {
     if (const auto* n = car.find("wheelRadius"); n && n->isNumber()) s.radius = static_cast<float>(n->number);
     if (const auto* n = car.find("wheelWidth"); n && n->isNumber()) s.width = static_cast<float>(n->number);
     carWheels_[Stem(model->text)] = s;
+    int levels = 0;
+    std::error_code ec;
+    while (levels < eng::kModelLods &&
+           std::filesystem::is_regular_file(dataDir + "/models/" + eng::LodModelPath(model->text, levels + 1), ec))
+      ++levels;
+    carLods_[model->text] = levels;
   }
+}
+
+std::string ItemGatherer::CarModelFor(const std::string& model, float height, float distance, float fovY) const {
+  auto it = carLods_.find(model);
+  if (fovY <= 0 || it == carLods_.end()) return model;
+  int level = std::min(eng::ModelLodFor(eng::ScreenShare(height, distance, fovY)), it->second);
+  return eng::LodModelPath(model, level);
 }
 
 void ItemGatherer::AddModel(const Model& m, const glm::mat4& pose, glm::vec4 tint, bool paintOnly) {
@@ -197,7 +212,14 @@ void ItemGatherer::AddWheels(const eng::Object& o, const eng::MeshRenderer& mr, 
 void ItemGatherer::AddCar(const eng::Object& o, const eng::MeshRenderer& mr, const glm::mat4& pose, glm::vec4 color,
                           GLuint tex, float dt) {
   const Model* body = mr.model.empty() ? nullptr : h_.model(mr.model);
+  bool ownWheels = false;  // the far file wears plain wheels of its own
   if (body) {
+    std::string file = CarModelFor(mr.model, body->hi.y - body->lo.y, glm::length(glm::vec3(pose[3]) - eye_), fovY_);
+    if (file != mr.model)
+      if (const Model* low = h_.model(file)) {
+        body = low;
+        ownWheels = file == eng::LodModelPath(mr.model, eng::kModelLods);
+      }
     AddModel(*body, ModelFrame(pose, mr), color, true);
   } else {
     glm::vec3 size(mr.size.x, mr.size.y, mr.size.z);
@@ -216,13 +238,15 @@ void ItemGatherer::AddCar(const eng::Object& o, const eng::MeshRenderer& mr, con
                      .shininess = 64});
   }
   wheelsFrom_ = out_->size();  // wheels swap models with the eye's distance: never merged
-  AddWheels(o, mr, pose, body, dt);
+  if (!ownWheels) AddWheels(o, mr, pose, body, dt);
 }
 
 void ItemGatherer::Gather(eng::World& w, float dt, const glm::vec3& eye, std::vector<DrawItem>& out) {
   out.clear();
   out_ = &out;
   eye_ = eye;
+  auto* screen = static_cast<const eng::Camera*>(Renderer::ScreenCamera(w));
+  fovY_ = screen ? screen->fov : 0;
   for (auto& op : w.objects()) {
     const eng::Object& o = *op;
     if (!o.activeInHierarchy() || o.destroyed()) continue;

@@ -1,0 +1,147 @@
+// Lower-detail car models: every car has them, they cost what they should,
+// and the renderer draws them when a car is small on screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "platform/engine/models.h"
+#include "support/fixtures.h"
+
+#if PARKING_HAS_FRONT
+#include "platform/front/render/gpu.h"
+#include "platform/front/render/model_cache.h"
+#include "platform/front/render/render_items.h"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kData = PARKING_DATA_DIR;
+
+TEST(ModelLod, LevelByShareOfTheScreen) {
+  EXPECT_EQ(eng::LodModelPath("cars/sedan.glb", 0), "cars/sedan.glb");
+  EXPECT_EQ(eng::LodModelPath("cars/sedan.glb", 2), "cars/sedan_lod2.glb");
+  // A car 1.5 m tall through a 60 degree lens, on a screen 720 px tall, is
+  // 100 px at 9.4 m and 60 px at 15.6 m (the chase camera stands 7 m off).
+  struct Case {
+    float distance;
+    int level;
+  };
+  for (Case c : {Case{2, 0}, Case{9, 0}, Case{10, 1}, Case{15, 1}, Case{16.5f, 2}, Case{200, 2}}) {
+    float px = eng::ScreenShare(1.5f, c.distance, 60) * 720;
+    EXPECT_EQ(eng::ModelLodFor(eng::ScreenShare(1.5f, c.distance, 60)), c.level) << c.distance << " m, " << px << " px";
+  }
+  // A narrower lens draws it bigger, so it keeps its detail farther off.
+  EXPECT_EQ(eng::ModelLodFor(eng::ScreenShare(1.5f, 25, 30)), 1);
+  EXPECT_EQ(eng::ModelLodFor(eng::ScreenShare(1.5f, 25, 60)), 2);
+  EXPECT_EQ(eng::ModelLodFor(eng::ScreenShare(1.5f, 0, 60)), 0) << "at the eye itself";
+}
+
+#if PARKING_HAS_FRONT
+
+struct Loaded {
+  std::map<std::string, std::unique_ptr<front::Model>> models;
+  const front::Model* Get(const std::string& rel) {
+    auto& slot = models[rel];
+    front::ModelData d;
+    std::string e;
+    if (!slot && front::ReadModel(kData + "/models/" + rel, rel, kData, d, e)) slot = front::BuildModel(d, false);
+    return slot.get();
+  }
+};
+
+std::vector<std::string> CarModels() {
+  std::ifstream in(kData + "/models/cars/cars.json");
+  auto j = nlohmann::json::parse(in);
+  std::vector<std::string> out;
+  for (auto& c : j["cars"]) out.push_back(c["model"]);
+  return out;
+}
+
+// Every car's own and lower-detail files, with the wheels each is drawn with.
+TEST(CarModels, EveryCarHasLowerDetailThatCostsLess) {
+  Loaded l;
+  const front::Model* tyre = l.Get(eng::kTyreModel);
+  ASSERT_TRUE(tyre);
+  size_t heaviestRim = 0;
+  for (int r = 1; r <= 7; ++r) {
+    const front::Model* rim = l.Get("wheels/rim_" + std::to_string(r) + ".glb");
+    ASSERT_TRUE(rim) << r;
+    heaviestRim = std::max(heaviestRim, rim->triangles);
+  }
+  auto cars = CarModels();
+  ASSERT_EQ(cars.size(), 7u);
+  for (const std::string& car : cars) {
+    const front::Model* full = l.Get(car);
+    const front::Model* mid = l.Get(eng::LodModelPath(car, 1));
+    const front::Model* far = l.Get(eng::LodModelPath(car, 2));
+    ASSERT_TRUE(full && mid && far) << car;
+    size_t near = full->triangles + 4 * (tyre->triangles + heaviestRim);
+    EXPECT_LE(near, 6000u) << car << " with four wheels, at full detail";
+    EXPECT_LT(mid->triangles, full->triangles * 2 / 3) << car;
+    EXPECT_LE(far->triangles * 10, near) << car << ": the far file, its own wheels included, a tenth of the near car";
+    for (const front::Model* m : {mid, far}) {
+      std::set<std::string> names;
+      for (auto& mat : m->materials) names.insert(mat.name);
+      for (const char* n : {"Paint", "Glass", "HeadLights", "TailLights"})
+        EXPECT_TRUE(names.count(n)) << car << " " << n;
+      for (const char* n : {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"})
+        EXPECT_TRUE(m->nodes.count(n)) << car << " " << n;
+      EXPECT_NEAR(m->hi.y, full->hi.y, 0.05f) << car << " keeps its size";
+    }
+  }
+}
+
+// One car near the camera and one far: the near one draws its own model and
+// its wheels' models, the far one its far file alone (its wheels are in it).
+TEST(CarModels, TheFarFileIsDrawnForACarSmallOnScreen) {
+  testing_support::SceneData data({"Cars"});
+  fs::create_directory_symlink(kData + "/models", data.path() + "/models");
+  const std::string car = CarModels()[1];
+  auto carAt = [&](const char* name, float z) {
+    return std::string(R"({ "name": ")") + name + R"(", "position": [0, 0.7, )" + std::to_string(z) +
+           R"(], "components": [ { "type": "MeshRenderer", "mesh": "car", "size": [1.8, 1.4, 4.5], "model": ")" + car +
+           R"(" } ] })";
+  };
+  data.Scene(
+      0,
+      R"({ "objects": [ { "name": "Cam", "position": [0, 2, -6], "components": [ { "type": "Camera", "fov": 60 } ] },)" +
+          carAt("Near", 0) + "," + carAt("Far", 60) + "] }");
+  testing_support::MiniWorld m(data.path());
+  std::string err;
+  ASSERT_TRUE(m.world().LoadSceneNow(0, err)) << err;
+  Loaded l;
+  front::GpuMesh shape;
+  front::ItemGatherer g({.texture = [](const std::string&) { return GLuint(0); },
+                         .shape = [&](front::Shape) -> const front::GpuMesh& { return shape; },
+                         .model = [&](const std::string& rel) { return l.Get(rel); }});
+  g.ReadCarSizes(kData);
+  std::vector<front::DrawItem> items;
+  g.Gather(m.world(), 0, {0, 2, -6}, items);
+  auto meshesOf = [&](const std::string& rel) {
+    std::set<const front::GpuMesh*> s;
+    for (auto& p : l.Get(rel)->parts) s.insert(p.mesh);
+    return s;
+  };
+  auto full = meshesOf(car), far = meshesOf(eng::LodModelPath(car, 2)), tyre = meshesOf(eng::kTyreModel);
+  int nearBody = 0, nearTyres = 0, farBody = 0, farOther = 0;
+  for (const front::DrawItem& it : items) {
+    bool isFar = it.model[3].z > 30;
+    if (!isFar && full.count(it.mesh)) ++nearBody;
+    if (!isFar && tyre.count(it.mesh)) ++nearTyres;
+    if (isFar) ++(far.count(it.mesh) ? farBody : farOther);
+  }
+  EXPECT_EQ(nearBody, int(full.size()));
+  EXPECT_EQ(nearTyres, 4 * int(tyre.size())) << "the near car wears its wheels' models";
+  EXPECT_EQ(farBody, int(far.size())) << "the far car draws its far file";
+  EXPECT_EQ(farOther, 0) << "and nothing else: no wheels, no full-detail part";
+}
+
+#endif
+
+}  // namespace
