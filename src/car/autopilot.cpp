@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "car/mechanics_parking.h"
+#include "level/level_controller.h"
 #include "platform/engine/components.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
@@ -218,26 +219,13 @@ eng::Object* ActiveCar(eng::World& w, eng::CarController*& car) {
   return nullptr;
 }
 
-const char* const kControllers[] = {"EasyParking", "FunParking", "CrismisMode", "ArcadeMode", "MultiplayerMode_Parking",
-                                    "Drift_Mode"};
-
 }  // namespace
 
 bool Autopilot::LevelEnded(eng::World& w, bool& failed) const {
-  for (const char* name : kControllers) {
-    const eng::TypeInfo* t = w.registry().Find(name);
-    if (!t) continue;
-    eng::Component* c = w.LiveInstance(*t);
-    if (!c || !c->object().activeInHierarchy()) continue;
-    const eng::FieldInfo* armed = t->FindField("checkcf");
-    const eng::FieldInfo* fail = t->FindField("failPanel");
-    if (!armed || armed->print(c) != "false") return false;
-    bool isRef = false;
-    eng::Object* panel = fail ? fail->refAt(c, -1, isRef) : nullptr;
-    failed = panel && panel->activeInHierarchy();
-    return true;
-  }
-  return false;
+  const level::Referee* r = level::Referee::current.get();
+  if (!r || &r->world() != &w || !r->object().activeInHierarchy() || r->Armed()) return false;
+  failed = r->FailShown();
+  return true;
 }
 
 void Autopilot::Engage(eng::World& w) {

@@ -1,5 +1,7 @@
 #include "car/contact_handlers.h"
 
+#include <iterator>
+
 #include "car/car_feedback.h"
 #include "level/level_controller.h"
 #include "level/parking_score.h"
@@ -20,57 +22,64 @@ bool TagRule::Matches(std::string_view tag, int32_t count) const {
 
 namespace {
 
-// The family, one row per mode.
-const HandlerMember kMembers[] = {
-    // ParkingE
-    {{{"Finish"}},
-     {{"Hurdle"}},
-     {{}, {{"Hurdle"}}},
-     {{}, {{"Hurdle"}}},
-     0.5,
-     &EasyParking::dropBool,
-     &EasyParking::isFailed},
-    // ParkingF
-    {{{"Finish"}},
-     {{"Hurdle", "hurdl", "cars"}},
-     {{{"Hurdle", "hurdl"}}, {{"cars"}}},
-     {{{"Hurdle", "hurdl"}}, {{"cars"}}},
-     0.5,
-     &FunParking::dropBool,
-     &FunParking::isFailed},
-    // ParkingCrismis
-    {{{"Finish"}},
-     {{"Hurdle", "hurdl", "cars"}},
-     {{{"Hurdle", "hurdl"}}, {{"cars"}}},
-     {{{"Hurdle", "hurdl"}}, {{"cars"}}},
-     0.3,
-     &CrismisMode::dropBool,
-     &CrismisMode::isFailed},
-    // Arcadeparking
-    {{{"Finish"}},
-     {{"Hurdle", "hurdl", "cars"}},
-     {{{"Hurdle", "hurdl"}}, {{"cars"}}},
-     {{{"Hurdle", "hurdl"}}, {{"cars"}}},
-     0.3,
-     &ArcadeMode::dropBool,
-     &ArcadeMode::isFailed},
-    // ParkingDrift
-    {{{"Finish", "aifinish"}},
-     {{"Hurdle", "crash", "hurdl"}},
-     {{{"Hurdle", "hurdl"}}, {{"crash"}}},
-     {{{"Hurdle", "crash"}}, {{"hurdl"}}},
-     0.5,
-     &Drift_Mode::dropBool,
-     &Drift_Mode::isFailed},
-    // ParkingMultui
-    {{{"Finish", "aifinish"}},
-     {{"Hurdle", "crash", "hurdl"}},
-     {{{"Hurdle", "hurdl"}}, {{"crash"}}},
-     {{{"Hurdle", "crash"}}, {{"hurdl"}}},
-     0.5,
-     &MultiplayerMode_Parking::dropBool,
-     &MultiplayerMode_Parking::isFailed},
+// The family, one row per mode (in progress::Mode order).
+constexpr HandlerMember kMembers[] = {
+    {.mode = progress::Mode::Easy,
+     .finish = {{"Finish"}},
+     .obstacles = {{"Hurdle"}},
+     .hitSound = {.whileChances = {{"Hurdle"}}},
+     .endLog = {.whileChances = {{"Hurdle"}}},
+     .finishDelay = 0.5,
+     .dropBool = &EasyParking::dropBool,
+     .isFailed = &EasyParking::isFailed},
+    {.mode = progress::Mode::Fun,
+     .finish = {{"Finish"}},
+     .obstacles = {{"Hurdle", "hurdl", "cars"}},
+     .hitSound = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"cars"}}},
+     .endLog = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"cars"}}},
+     .finishDelay = 0.5,
+     .dropBool = &FunParking::dropBool,
+     .isFailed = &FunParking::isFailed},
+    {.mode = progress::Mode::Crismis,
+     .finish = {{"Finish"}},
+     .obstacles = {{"Hurdle", "hurdl", "cars"}},
+     .hitSound = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"cars"}}},
+     .endLog = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"cars"}}},
+     .finishDelay = 0.3,
+     .dropBool = &CrismisMode::dropBool,
+     .isFailed = &CrismisMode::isFailed},
+    {.mode = progress::Mode::Arcade,
+     .finish = {{"Finish"}},
+     .obstacles = {{"Hurdle", "hurdl", "cars"}},
+     .hitSound = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"cars"}}},
+     .endLog = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"cars"}}},
+     .finishDelay = 0.3,
+     .dropBool = &ArcadeMode::dropBool,
+     .isFailed = &ArcadeMode::isFailed},
+    {.mode = progress::Mode::Multi,
+     .finish = {{"Finish", "aifinish"}},
+     .obstacles = {{"Hurdle", "crash", "hurdl"}},
+     .hitSound = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"crash"}}},
+     .endLog = {.always = {{"Hurdle", "crash"}}, .whileChances = {{"hurdl"}}},
+     .finishDelay = 0.5,
+     .dropBool = &MultiplayerMode_Parking::dropBool,
+     .isFailed = &MultiplayerMode_Parking::isFailed},
+    {.mode = progress::Mode::Drift,
+     .finish = {{"Finish", "aifinish"}},
+     .obstacles = {{"Hurdle", "crash", "hurdl"}},
+     .hitSound = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"crash"}}},
+     .endLog = {.always = {{"Hurdle", "crash"}}, .whileChances = {{"hurdl"}}},
+     .finishDelay = 0.5,
+     .dropBool = &Drift_Mode::dropBool,
+     .isFailed = &Drift_Mode::isFailed},
 };
+static_assert(std::size(kMembers) == progress::kModeCount);
+constexpr bool InModeOrder() {
+  for (size_t i = 0; i < std::size(kMembers); ++i)
+    if (static_cast<size_t>(kMembers[i].mode) != i) return false;
+  return true;
+}
+static_assert(InModeOrder());
 
 constexpr double kFailDelay = 2.0;
 constexpr double kHitHeld = 1.4;
@@ -79,9 +88,9 @@ constexpr int32_t kChances = 3;
 
 }  // namespace
 
-const HandlerMember& HandlerMemberOf(HandlerKind k) { return kMembers[static_cast<int>(k)]; }
+const HandlerMember& HandlerMemberOf(progress::Mode k) { return kMembers[static_cast<int>(k)]; }
 
-template <HandlerKind K>
+template <progress::Mode K>
 void ContactHandler<K>::Start() {
   // Whatever an earlier pause left behind, play runs at normal speed.
   time().timeScale = 1;
@@ -91,7 +100,7 @@ void ContactHandler<K>::Start() {
   if (auto* h = hit.get()) h->playOnEnable = false;
 }
 
-template <HandlerKind K>
+template <progress::Mode K>
 void ContactHandler<K>::OnTriggerEnter(eng::Object& other) {
   const HandlerMember& m = HandlerMemberOf(K);
   if (m.finish.Has(other.tag())) {
@@ -105,13 +114,13 @@ void ContactHandler<K>::OnTriggerEnter(eng::Object& other) {
   }
 }
 
-template <HandlerKind K>
+template <progress::Mode K>
 eng::Task ContactHandler<K>::FAIL() {
   co_await eng::WaitSeconds(kFailDelay);
   *HandlerMemberOf(K).isFailed = true;
 }
 
-template <HandlerKind K>
+template <progress::Mode K>
 void ContactHandler<K>::OnCollisionEnter(eng::Object& other) {
   // A solid spot is rated as it is touched, not after its delay.
   const HandlerMember& m = HandlerMemberOf(K);
@@ -122,7 +131,7 @@ void ContactHandler<K>::OnCollisionEnter(eng::Object& other) {
   StartSequence(CollisionBegin(other.tag()), "CollisionBegin");
 }
 
-template <HandlerKind K>
+template <progress::Mode K>
 eng::Task ContactHandler<K>::CollisionBegin(std::string tag) {
   const HandlerMember& m = HandlerMemberOf(K);
   if (m.obstacles.Has(tag)) {
@@ -138,12 +147,12 @@ eng::Task ContactHandler<K>::CollisionBegin(std::string tag) {
   }
 }
 
-template <HandlerKind K>
+template <progress::Mode K>
 void ContactHandler<K>::OnCollisionStay(eng::Object& other) {
   if (HandlerMemberOf(K).hitSound.Matches(other.tag(), count)) StartSequence(hitsound(), "hitsound");
 }
 
-template <HandlerKind K>
+template <progress::Mode K>
 eng::Task ContactHandler<K>::hitsound() {
   if (auto* h = hit.get()) {
     h->SetEnabled(true);
@@ -154,12 +163,12 @@ eng::Task ContactHandler<K>::hitsound() {
   if (auto* h = hit.get()) h->SetEnabled(false);
 }
 
-template <HandlerKind K>
+template <progress::Mode K>
 void ContactHandler<K>::OnCollisionExit(eng::Object& other) {
   if (HandlerMemberOf(K).endLog.Matches(other.tag(), count)) log().Write("exit");
 }
 
-template <HandlerKind K>
+template <progress::Mode K>
 void ContactHandler<K>::Describe(eng::TypeBuilder<ContactHandler>& t) {
   t.Field("hit", &ContactHandler::hit)
       .Static("count", &ContactHandler::count)
@@ -168,21 +177,25 @@ void ContactHandler<K>::Describe(eng::TypeBuilder<ContactHandler>& t) {
       .Sequence("FAIL", &ContactHandler::FAIL);
 }
 
-template class ContactHandler<HandlerKind::E>;
-template class ContactHandler<HandlerKind::F>;
-template class ContactHandler<HandlerKind::Crismis>;
-template class ContactHandler<HandlerKind::Arcade>;
-template class ContactHandler<HandlerKind::Drift>;
-template class ContactHandler<HandlerKind::Multui>;
+template class ContactHandler<progress::Mode::Easy>;
+template class ContactHandler<progress::Mode::Fun>;
+template class ContactHandler<progress::Mode::Crismis>;
+template class ContactHandler<progress::Mode::Arcade>;
+template class ContactHandler<progress::Mode::Multi>;
+template class ContactHandler<progress::Mode::Drift>;
 
 }  // namespace car
 
+namespace {
+// Each mode's handler under the name its row of the mode table gives.
+template <progress::Mode... M>
+void RegisterHandlers(eng::Registry& r) {
+  (r.Register<car::ContactHandler<M>>(progress::Info(M).handler), ...);
+}
+}  // namespace
+
 void RegisterCarHandlers(eng::Registry& r) {
   r.Register<CarFeedback>("CarFeedback");
-  r.Register<ParkingE>("ParkingE");
-  r.Register<ParkingF>("ParkingF");
-  r.Register<ParkingCrismis>("ParkingCrismis");
-  r.Register<Arcadeparking>("Arcadeparking");
-  r.Register<ParkingDrift>("ParkingDrift");
-  r.Register<ParkingMultui>("ParkingMultui");
+  RegisterHandlers<progress::Mode::Easy, progress::Mode::Fun, progress::Mode::Crismis, progress::Mode::Arcade,
+                   progress::Mode::Drift, progress::Mode::Multi>(r);
 }

@@ -13,10 +13,9 @@
 
 #include "platform/engine/components.h"
 #include "platform/engine/world.h"
+#include "progress/modes.h"
 
 namespace car {
-
-enum class HandlerKind { E, F, Crismis, Arcade, Drift, Multui };
 
 // A set of tags; empty entries are unused.
 struct Tags {
@@ -33,6 +32,7 @@ struct TagRule {
 
 // One member of the family.
 struct HandlerMember {
+  progress::Mode mode;
   Tags finish;     // trigger volumes and solid spots that park the car
   Tags obstacles;  // a collision begin costs a chance
   TagRule hitSound, endLog;
@@ -41,9 +41,9 @@ struct HandlerMember {
   bool* isFailed;
 };
 
-const HandlerMember& HandlerMemberOf(HandlerKind k);
+const HandlerMember& HandlerMemberOf(progress::Mode k);
 
-template <HandlerKind K>
+template <progress::Mode K>
 class ContactHandler final : public eng::Behaviour {
  public:
   // Process-wide: chances left (0 until a handler of the class starts), and
@@ -71,9 +71,9 @@ class ContactHandler final : public eng::Behaviour {
 
 }  // namespace car
 
-using ParkingE = car::ContactHandler<car::HandlerKind::E>;
-using ParkingF = car::ContactHandler<car::HandlerKind::F>;
-using ParkingCrismis = car::ContactHandler<car::HandlerKind::Crismis>;
-using Arcadeparking = car::ContactHandler<car::HandlerKind::Arcade>;
-using ParkingDrift = car::ContactHandler<car::HandlerKind::Drift>;
-using ParkingMultui = car::ContactHandler<car::HandlerKind::Multui>;
+using ParkingE = car::ContactHandler<progress::Mode::Easy>;
+using ParkingF = car::ContactHandler<progress::Mode::Fun>;
+using ParkingCrismis = car::ContactHandler<progress::Mode::Crismis>;
+using Arcadeparking = car::ContactHandler<progress::Mode::Arcade>;
+using ParkingDrift = car::ContactHandler<progress::Mode::Drift>;
+using ParkingMultui = car::ContactHandler<progress::Mode::Multi>;

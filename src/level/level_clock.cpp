@@ -59,7 +59,7 @@ void LevelClock::Prepare() {
   const Referee* r = Referee::current.get();
   prepared_ = true;
   if (const eng::Object* lvl = r->ShownLevel()) par = ParTimeOf(*lvl);
-  const int32_t ms = prefs().GetInt(progress::BestTimeKey(r->ModeName(), r->LevelNumber()));
+  const int32_t ms = prefs().GetInt(progress::BestTimeKey(r->Info().name, r->LevelNumber()));
   best = ms > 0 ? static_cast<float>(ms) / 1000.0f : 0;
   if (auto* t = parText.get()) t->text = par > 0 ? "PAR " + FormatTime(par) : "";
 }
@@ -84,7 +84,7 @@ void LevelClock::Finish() {
   const Referee* r = Referee::current.get();
   const bool record = best <= 0 || elapsed < best;
   if (record)
-    prefs().SetInt(progress::BestTimeKey(r->ModeName(), r->LevelNumber()),
+    prefs().SetInt(progress::BestTimeKey(r->Info().name, r->LevelNumber()),
                    static_cast<int32_t>(std::lround(elapsed * 1000.0f)));
   if (auto* t = timeText.get()) t->text = "TIME " + FormatTime(elapsed);
   if (auto* t = bestText.get()) t->text = record ? "NEW BEST!" : "BEST " + FormatTime(best);

@@ -29,12 +29,10 @@ constexpr int32_t kCounterSkipsLevel = 19;  // completing it does not open the n
 constexpr float kPausedScale = 0.01f;
 constexpr int32_t kMainMenu = -1;
 
-// The family, one row per mode (in ModeKind order).
+// The family, one row per mode (in progress::Mode order).
 const ControllerMember kMembers[] = {
-    {.levelNo = &MainMenu::LevelNo,
-     .mirror = nullptr,
+    {.mirror = nullptr,
      .mirrorIsPick = nullptr,
-     .lastLevel = 20,
      .nextScene = 3,
      .nextAdvances = true,
      .lastResetsToOne = true,
@@ -50,18 +48,14 @@ const ControllerMember kMembers[] = {
      .adBreakRule = CameraRule::CarToCamera,
      .completionRule = CameraRule::Car1Only,
      .adBreakHidesButtons = true,
-     .counterKey = progress::kEasyComplete,
      .marksDone = false,
      .doneKey = "lvl",
      .linkOp = "Gamelinksniper",
      .linkPage = progress::kStorePageA,
      .hasInstance = true,
-     .placesPlayers = true,
-     .modeName = "Easy"},
-    {.levelNo = &MainMenu::LevelNo,
-     .mirror = nullptr,
+     .placesPlayers = true},
+    {.mirror = nullptr,
      .mirrorIsPick = nullptr,
-     .lastLevel = 20,
      .nextScene = 4,
      .nextAdvances = true,
      .lastResetsToOne = true,
@@ -77,18 +71,14 @@ const ControllerMember kMembers[] = {
      .adBreakRule = CameraRule::CarToCamera,
      .completionRule = CameraRule::Car1Only,
      .adBreakHidesButtons = false,
-     .counterKey = progress::kFunComplete,
      .marksDone = false,
      .doneKey = "Fun_lvl",
      .linkOp = "Gamelinksniper",
      .linkPage = progress::kStorePageB,
      .hasInstance = true,
-     .placesPlayers = false,
-     .modeName = "Fun"},
-    {.levelNo = &MainMenu::LevelNo,
-     .mirror = nullptr,
+     .placesPlayers = false},
+    {.mirror = nullptr,
      .mirrorIsPick = nullptr,
-     .lastLevel = 30,
      .nextScene = 5,
      .nextAdvances = true,
      .lastResetsToOne = true,
@@ -104,18 +94,14 @@ const ControllerMember kMembers[] = {
      .adBreakRule = CameraRule::Car1Only,
      .completionRule = CameraRule::Car1Only,
      .adBreakHidesButtons = false,
-     .counterKey = progress::kCrismisComplete,
      .marksDone = false,
      .doneKey = "Cris_lvl",
      .linkOp = "Ad1",
      .linkPage = progress::kStorePageA,
      .hasInstance = true,
-     .placesPlayers = false,
-     .modeName = "Crismis"},
-    {.levelNo = &MainMenu::LevelNo,
-     .mirror = nullptr,
+     .placesPlayers = false},
+    {.mirror = nullptr,
      .mirrorIsPick = nullptr,
-     .lastLevel = 20,
      .nextScene = 6,
      .nextAdvances = true,
      .lastResetsToOne = true,
@@ -131,20 +117,16 @@ const ControllerMember kMembers[] = {
      .adBreakRule = CameraRule::CarToCamera,
      .completionRule = CameraRule::Car1Only,
      .adBreakHidesButtons = false,
-     .counterKey = progress::kArcadeComplete,
      .marksDone = false,
      .doneKey = "Arcade_lvl",
      .linkOp = "Gamelinksniper",
      .linkPage = progress::kStorePageB,
      .hasInstance = true,
-     .placesPlayers = false,
-     .modeName = "Arcade"},
+     .placesPlayers = false},
     // Rival parking plays one number for everything; the multiplayer list's
     // pick is copied in at level start and both are kept equal from then on.
-    {.levelNo = &MainMenu::LevelNo,
-     .mirror = &MainMenu::Multi_levelno,
+    {.mirror = &progress::Multi_levelno,
      .mirrorIsPick = &MultiplayerMode_Parking::fromList,
-     .lastLevel = 20,
      .nextScene = 7,
      .nextAdvances = true,
      .lastResetsToOne = false,
@@ -160,19 +142,15 @@ const ControllerMember kMembers[] = {
      .adBreakRule = CameraRule::CarToCamera,
      .completionRule = CameraRule::Car1Only,
      .adBreakHidesButtons = true,
-     .counterKey = progress::kMultiComplete,
      .marksDone = false,
      .doneKey = nullptr,
      .linkOp = "Gamelinksniper",
      .linkPage = progress::kStorePageA,
      .hasInstance = true,
-     .placesPlayers = false,
-     .modeName = "Multi"},
+     .placesPlayers = false},
     // Drift shows the chances its own car spends.
-    {.levelNo = &MainMenu::drift_levelno,
-     .mirror = nullptr,
+    {.mirror = nullptr,
      .mirrorIsPick = nullptr,
-     .lastLevel = 20,
      .nextScene = kMainMenu,
      .nextAdvances = false,
      .lastResetsToOne = false,
@@ -188,33 +166,31 @@ const ControllerMember kMembers[] = {
      .adBreakRule = CameraRule::OwnCamera,
      .completionRule = CameraRule::OwnCamera,
      .adBreakHidesButtons = true,
-     .counterKey = nullptr,
      .marksDone = true,
      .doneKey = nullptr,
      .linkOp = nullptr,
      .linkPage = nullptr,
      .hasInstance = false,
-     .placesPlayers = false,
-     .modeName = "Drift"},
+     .placesPlayers = false},
 };
 
-template <ModeKind K>
+template <progress::Mode K>
 using CarPtr = eng::ObjRef LevelController<K>::*;
 
-template <ModeKind K>
+template <progress::Mode K>
 constexpr std::array<CarPtr<K>, 7> kCars = {&LevelController<K>::Car1, &LevelController<K>::Car2,
                                             &LevelController<K>::Car3, &LevelController<K>::Car4,
                                             &LevelController<K>::Car5, &LevelController<K>::Car6,
                                             &LevelController<K>::Car7};
-template <ModeKind K>
+template <progress::Mode K>
 constexpr std::array<CarPtr<K>, 7> kPlayers = {&LevelController<K>::player1, &LevelController<K>::player2,
                                                &LevelController<K>::player3, &LevelController<K>::player4,
                                                &LevelController<K>::player5, &LevelController<K>::player6,
                                                &LevelController<K>::player7};
-template <ModeKind K>
+template <progress::Mode K>
 constexpr std::array<CarPtr<K>, 4> kCams = {&LevelController<K>::CompCam1, &LevelController<K>::CompCam2,
                                             &LevelController<K>::CompCam3, &LevelController<K>::CompCam4};
-template <ModeKind K>
+template <progress::Mode K>
 constexpr std::array<CarPtr<K>, 20> kLvls = {
     &LevelController<K>::lvl1,  &LevelController<K>::lvl2,  &LevelController<K>::lvl3,  &LevelController<K>::lvl4,
     &LevelController<K>::lvl5,  &LevelController<K>::lvl6,  &LevelController<K>::lvl7,  &LevelController<K>::lvl8,
@@ -242,44 +218,50 @@ int CameraOf(CameraRule rule, int32_t car, int32_t cars) {
 
 }  // namespace
 
-const ControllerMember& ControllerMemberOf(ModeKind k) { return kMembers[static_cast<int>(k)]; }
+const ControllerMember& ControllerMemberOf(progress::Mode k) { return kMembers[static_cast<int>(k)]; }
 
 bool LevelDriven() {
   const Referee* r = Referee::current.get();
   return !r || !r->object().activeInHierarchy() || r->Driving();
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 bool LevelController<K>::Driving() const {
   const eng::Object* paused = pausePanel.get();
   return checkcf && !(paused && paused->activeInHierarchy());
 }
 
-template <ModeKind K>
+template <progress::Mode K>
+bool LevelController<K>::FailShown() const {
+  const eng::Object* panel = failPanel.get();
+  return panel && panel->activeInHierarchy();
+}
+
+template <progress::Mode K>
 eng::ObjRef* LevelController<K>::CarField(int k) {
   if (k < 1 || k > member().carFields) return nullptr;
   return &(this->*kCars<K>[static_cast<size_t>(k - 1)]);
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 eng::ObjRef* LevelController<K>::PlacedField(int k) {
   if (!member().placesPlayers) return CarField(k);
   if (k < 1 || k > 7) return nullptr;
   return &(this->*kPlayers<K>[static_cast<size_t>(k - 1)]);
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::SetLevel(int32_t n) {
-  *member().levelNo = n;
+  *progress::Info(K).levelNo = n;
   if (member().mirror) *member().mirror = n;
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 bool LevelController<K>::SoundOn() {
   return prefs().GetInt(progress::kSound) == 0;
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::Click() {
   if (SoundOn())
     if (auto* s = BtnSound.get()) s->Play();
@@ -287,16 +269,16 @@ void LevelController<K>::Click() {
 
 // ---- level start ------------------------------------------------------------
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::Start() {
   const ControllerMember& m = member();
   if (m.mirrorIsPick && *m.mirrorIsPick) {
-    *m.levelNo = *m.mirror;
+    *progress::Info(K).levelNo = *m.mirror;
     *m.mirrorIsPick = false;
   }
   // A number outside the level list (a scene started on its own, a stray
   // value) plays level 1, and says so on every text.
-  if (Level() < 1 || Level() > m.lastLevel) SetLevel(1);
+  if (Level() < 1 || Level() > progress::Info(K).levels) SetLevel(1);
   SetLevel(Level());
 
   if (m.controlsAndEnv) {
@@ -320,7 +302,7 @@ void LevelController<K>::Start() {
   }
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::ShowLevelObject(int32_t n) {
   const ControllerMember& m = member();
   eng::Object* lvl = nullptr;
@@ -335,14 +317,14 @@ void LevelController<K>::ShowLevelObject(int32_t n) {
   shown_ = lvl;
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::ActivateChosenCar() {
   int32_t car = prefs().GetInt(progress::kCarSelect);
   if (car < 1 || car > member().startCars) return;
   if (auto* c = CarField(car)) Show(*c, true);
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::False_camera() {
   if (member().carStart == CarStart::IntroCarFirst) {
     ActivateChosenCar();
@@ -355,7 +337,7 @@ void LevelController<K>::False_camera() {
 
 // ---- the watch ----------------------------------------------------------------
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::Update() {
   const ControllerMember& m = member();
   const int32_t n = Level();
@@ -396,7 +378,7 @@ void LevelController<K>::Update() {
   }
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::FreezeAndShowCamera(CameraRule rule) {
   const int32_t car = prefs().GetInt(progress::kCarSelect);
   eng::Object* parked = nullptr;
@@ -412,20 +394,21 @@ void LevelController<K>::FreezeAndShowCamera(CameraRule rule) {
   Show(camera, true);
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 eng::Task LevelController<K>::Completed() {
   const ControllerMember& m = member();
   dropBool = false;
   checkcf = false;
   Show(vhcButtons, false);
   FreezeAndShowCamera(m.completionRule);
-  if (m.counterKey) {
+  if (const char* counter = progress::Info(K).completionKey) {
     const int32_t n = Level();
-    const int32_t done = prefs().GetInt(m.counterKey);
-    if (done < n && n != kCounterSkipsLevel) prefs().SetInt(m.counterKey, done + 1);
+    const int32_t done = prefs().GetInt(counter);
+    if (done < n && n != kCounterSkipsLevel) prefs().SetInt(counter, done + 1);
   }
   // The level grid's "new" mark goes once a level is done.
-  if (m.doneKey && Level() >= 1 && Level() <= m.lastLevel) prefs().SetInt(progress::LevelKey(m.doneKey, Level()), 1);
+  if (m.doneKey && Level() >= 1 && Level() <= progress::Info(K).levels)
+    prefs().SetInt(progress::LevelKey(m.doneKey, Level()), 1);
   progress::AddSaturated(prefs(), progress::kCash, kReward);
   co_await eng::WaitSeconds(kCompletionWait);
   Show(CompleteText, true);
@@ -437,7 +420,7 @@ eng::Task LevelController<K>::Completed() {
   check = true;
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::Offpopup() {
   Show(popup, false);
   StartSequence(Completed(), "Completed");
@@ -445,7 +428,7 @@ void LevelController<K>::Offpopup() {
 
 // ---- buttons --------------------------------------------------------------------
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::Pause() {
   Click();
   Show(pausePanel, true);
@@ -454,7 +437,7 @@ void LevelController<K>::Pause() {
   time().timeScale = kPausedScale;
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::Resume() {
   Click();
   time().timeScale = 1;
@@ -463,7 +446,7 @@ void LevelController<K>::Resume() {
   Show(Sound, true);
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::Replay() {
   Click();
   time().timeScale = 1;
@@ -471,17 +454,17 @@ void LevelController<K>::Replay() {
   Show(Sound, true);
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::Home() {
   Click();
   world().LoadScene("MainMenu");
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::Next() {
   Click();
   time().timeScale = 1;
-  if (member().nextAdvances && Level() < member().lastLevel) {
+  if (member().nextAdvances && Level() < progress::Info(K).levels) {
     SetLevel(Level() + 1);
     world().LoadScene(world().activeScene());
   } else {
@@ -490,7 +473,7 @@ void LevelController<K>::Next() {
   Show(Sound, true);
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::AfterLastLevel() {
   const ControllerMember& m = member();
   if (m.lastResetsToOne) SetLevel(1);
@@ -504,7 +487,7 @@ void LevelController<K>::AfterLastLevel() {
   world().LoadScene(m.nextScene);
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::SkipLevelWithCoins() {
   Click();
   if (prefs().GetInt(progress::kCash) < kSkipPrice) return;
@@ -513,12 +496,12 @@ void LevelController<K>::SkipLevelWithCoins() {
   prefs().SetInt(progress::kCash, prefs().GetInt(progress::kCash) - kSkipPrice);
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 eng::Task LevelController<K>::SkipLevels() {
   co_await eng::WaitSeconds(kSkipWait);
   check = true;
   // Skipping the last level moves on as Next does there, never past the list.
-  if (Level() >= member().lastLevel) {
+  if (Level() >= progress::Info(K).levels) {
     AfterLastLevel();
     co_return;
   }
@@ -526,7 +509,7 @@ eng::Task LevelController<K>::SkipLevels() {
   world().LoadScene(world().activeScene());
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::MusicOn() {
   prefs().SetInt(progress::kSound, 1);
   Show(MusicOnTick, true);
@@ -534,7 +517,7 @@ void LevelController<K>::MusicOn() {
   Show(Gameplaysound, false);
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::MusicOff() {
   Show(Gameplaysound, true);
   prefs().SetInt(progress::kSound, 0);
@@ -542,14 +525,14 @@ void LevelController<K>::MusicOff() {
   Show(MusicOfTick, true);
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::StoreLink() {
   if (member().linkPage) progress::OpenStorePage(world().services(), member().linkPage);
 }
 
 // ---- registry -----------------------------------------------------------------
 
-template <ModeKind K>
+template <progress::Mode K>
 void LevelController<K>::Describe(eng::TypeBuilder<LevelController>& t) {
   using C = LevelController;
   const ControllerMember& m = ControllerMemberOf(K);
@@ -605,11 +588,11 @@ void LevelController<K>::Describe(eng::TypeBuilder<LevelController>& t) {
   if (m.linkOp) t.Op(m.linkOp, &C::StoreLink);
 }
 
-template class LevelController<ModeKind::Easy>;
-template class LevelController<ModeKind::Fun>;
-template class LevelController<ModeKind::Crismis>;
-template class LevelController<ModeKind::Arcade>;
-template class LevelController<ModeKind::Multi>;
-template class LevelController<ModeKind::Drift>;
+template class LevelController<progress::Mode::Easy>;
+template class LevelController<progress::Mode::Fun>;
+template class LevelController<progress::Mode::Crismis>;
+template class LevelController<progress::Mode::Arcade>;
+template class LevelController<progress::Mode::Multi>;
+template class LevelController<progress::Mode::Drift>;
 
 }  // namespace level

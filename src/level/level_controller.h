@@ -13,10 +13,9 @@
 
 #include "platform/engine/components.h"
 #include "platform/engine/world.h"
+#include "progress/modes.h"
 
 namespace level {
-
-enum class ModeKind { Easy, Fun, Crismis, Arcade, Multi, Drift };
 
 // How the level object of the current level is shown.
 enum class LevelObjects { Direct, Copy, Numbered };  // Levels[n], a copy of it, lvl<n>
@@ -25,11 +24,11 @@ enum class CarStart { IntroThenCar, IntroCarFirst, AtOnce };
 // Which car (by "CarSelect") is frozen and which completion camera shows.
 enum class CameraRule { CarToCamera, Car1Only, OwnCamera };
 
+// What a mode's controller does its own way; its level number, last level,
+// counter and key names are its row of the mode table (progress/modes.h).
 struct ControllerMember {
-  int32_t* levelNo;    // the process-wide level number it follows
-  int32_t* mirror;     // a second number kept equal to it, or null
-  bool* mirrorIsPick;  // when raised at level start, the mirror holds the player's pick
-  int32_t lastLevel;
+  int32_t* mirror;       // a second number kept equal to the level number, or null
+  bool* mirrorIsPick;    // when raised at level start, the mirror holds the player's pick
   int32_t nextScene;     // build index after the last level; -1 the main menu
   bool nextAdvances;     // false: Next always goes to nextScene
   bool lastResetsToOne;  // after the last level the number starts again at 1
@@ -44,17 +43,15 @@ struct ControllerMember {
   const int32_t* chances;  // the handler's count shown in `chance`
   CameraRule adBreakRule, completionRule;
   bool adBreakHidesButtons;
-  const char* counterKey;  // completion counter, or null
-  bool marksDone;          // writes "Multiplayer_lvl" + n when `check` is up
-  const char* doneKey;     // prefix of the per-level key set to 1 on completion, or null
-  const char* linkOp;      // store-link operation name, or null
-  const char* linkPage;    // settings key of its store page
+  bool marksDone;        // writes "Multiplayer_lvl" + n when `check` is up
+  const char* doneKey;   // prefix of the per-level key set to 1 on completion, or null
+  const char* linkOp;    // store-link operation name, or null
+  const char* linkPage;  // settings key of its store page
   bool hasInstance;
-  bool placesPlayers;    // placement moves player1..7 (else Car1..7)
-  const char* modeName;  // Easy, Fun, Crismis, Arcade, Multi or Drift
+  bool placesPlayers;  // placement moves player1..7 (else Car1..7)
 };
 
-const ControllerMember& ControllerMemberOf(ModeKind k);
+const ControllerMember& ControllerMemberOf(progress::Mode k);
 
 // What the car's aids ask of whichever level is being played.
 class Referee : public eng::Behaviour {
@@ -65,9 +62,13 @@ class Referee : public eng::Behaviour {
   bool Parked() const { return parked_; }
   // The level object shown for this level (a copy in the modes that copy it).
   eng::Object* ShownLevel() const { return shown_.get(); }
-  // Which mode's level this is, as the best-rating and best-time keys name it.
-  virtual const char* ModeName() const = 0;
+  // Which mode's level this is, and its number.
+  virtual const progress::ModeInfo& Info() const = 0;
   virtual int32_t LevelNumber() const = 0;
+  // The end-of-level watch is armed (checkcf): the level is still being played.
+  virtual bool Armed() const = 0;
+  // The fail panel shows.
+  virtual bool FailShown() const = 0;
   // The level of the running scene, set when it starts.
   static inline eng::Ref<Referee> current;
 
@@ -79,7 +80,7 @@ class Referee : public eng::Behaviour {
 // True while a level is being driven, or when no level runs (a bare test world).
 bool LevelDriven();
 
-template <ModeKind K>
+template <progress::Mode K>
 class LevelController final : public Referee {
  public:
   eng::ObjRef vhcCanvas, Gameplaysound, MusicOnTick, MusicOfTick;
@@ -107,8 +108,10 @@ class LevelController final : public Referee {
   void Start() override;
   void Update() override;
   bool Driving() const override;
-  const char* ModeName() const override { return member().modeName; }
+  const progress::ModeInfo& Info() const override { return progress::Info(K); }
   int32_t LevelNumber() const override { return Level(); }
+  bool Armed() const override { return checkcf; }
+  bool FailShown() const override;
 
   void False_camera();
   eng::Task Completed();
@@ -133,7 +136,7 @@ class LevelController final : public Referee {
 
  private:
   static const ControllerMember& member() { return ControllerMemberOf(K); }
-  int32_t Level() const { return *member().levelNo; }
+  int32_t Level() const { return *progress::Info(K).levelNo; }
   void SetLevel(int32_t n);
   bool SoundOn();
   void Click();
@@ -145,9 +148,9 @@ class LevelController final : public Referee {
 
 }  // namespace level
 
-using EasyParking = level::LevelController<level::ModeKind::Easy>;
-using FunParking = level::LevelController<level::ModeKind::Fun>;
-using CrismisMode = level::LevelController<level::ModeKind::Crismis>;
-using ArcadeMode = level::LevelController<level::ModeKind::Arcade>;
-using MultiplayerMode_Parking = level::LevelController<level::ModeKind::Multi>;
-using Drift_Mode = level::LevelController<level::ModeKind::Drift>;
+using EasyParking = level::LevelController<progress::Mode::Easy>;
+using FunParking = level::LevelController<progress::Mode::Fun>;
+using CrismisMode = level::LevelController<progress::Mode::Crismis>;
+using ArcadeMode = level::LevelController<progress::Mode::Arcade>;
+using MultiplayerMode_Parking = level::LevelController<progress::Mode::Multi>;
+using Drift_Mode = level::LevelController<progress::Mode::Drift>;

@@ -5,7 +5,6 @@
 
 #include "level/level_clock.h"
 #include "level/level_controller.h"
-#include "menu/main_menu.h"
 #include "platform/engine/registry.h"
 #include "platform/physics/physics.h"
 #include "progress/keys.h"
@@ -24,16 +23,6 @@ struct Grade {
 constexpr Grade kGrades[] = {
     {.stars = 3, .maxAngle = 6, .maxOffset = 0.35f, .maxSpeed = 2.0f},
     {.stars = 2, .maxAngle = 14, .maxOffset = 0.75f, .maxSpeed = 4.5f},
-};
-
-struct ModeRow {
-  const char* name;
-  int32_t* level;
-};
-const ModeRow kModes[] = {
-    {.name = "Easy", .level = &MainMenu::LevelNo},    {.name = "Fun", .level = &MainMenu::LevelNo},
-    {.name = "Crismis", .level = &MainMenu::LevelNo}, {.name = "Arcade", .level = &MainMenu::LevelNo},
-    {.name = "Multi", .level = &MainMenu::LevelNo},   {.name = "Drift", .level = &MainMenu::drift_levelno},
 };
 
 constexpr float kDefaultCarLength = 4.2f;
@@ -80,22 +69,9 @@ const char* StarWord(int32_t stars) {
   }
 }
 
-bool ParkingScoreMode(const std::string& mode, int32_t& level, std::string& keyPrefix) {
-  for (const ModeRow& r : kModes)
-    if (mode == r.name) {
-      level = *r.level;
-      keyPrefix = r.name;
-      return true;
-    }
-  return false;
-}
-
 void ParkingScore::Start() {
   startedAt_ = time().time;
   stars = 0;
-  int32_t n = 0;
-  std::string prefix;
-  if (!ParkingScoreMode(mode, n, prefix)) log().Write("ParkingScore: unknown mode \"" + mode + "\"");
   Show();
 }
 
@@ -123,10 +99,10 @@ void ParkingScore::Rate(const eng::Object& car, const eng::Object& spot) {
   stars = StarsFor(m, elapsed, levelPar);
   Show();
 
-  int32_t n = 0;
-  std::string prefix;
-  if (!ParkingScoreMode(mode, n, prefix) || n < 1) return;
-  const std::string key = progress::BestStarsKey(prefix, n);
+  // The level being played names the key; a bare world keeps no best.
+  const Referee* r = Referee::current.get();
+  if (!r || &r->world() != &world() || r->LevelNumber() < 1) return;
+  const std::string key = progress::BestStarsKey(r->Info().name, r->LevelNumber());
   if (prefs().GetInt(key) < stars) prefs().SetInt(key, stars);
 }
 
@@ -145,8 +121,7 @@ void ParkingScore::Show() {
 }
 
 void ParkingScore::Describe(eng::TypeBuilder<ParkingScore>& t) {
-  t.Field("mode", &ParkingScore::mode)
-      .Field("stars", &ParkingScore::stars)
+  t.Field("stars", &ParkingScore::stars)
       .Field("angle", &ParkingScore::angle)
       .Field("offset", &ParkingScore::offset)
       .Field("speed", &ParkingScore::speed)

@@ -3,7 +3,8 @@
 // contact handler hands over the car and the touched spot the moment it
 // parks; the rating reads the bay (its GroundMarking and pose), the car's pose
 // and its speed then, shows the stars on the complete panel and keeps each
-// level's best rating in the preference store.
+// level's best rating in the preference store, under the running level's
+// mode and number (Referee::current).
 #include <cstdint>
 #include <string>
 
@@ -33,7 +34,6 @@ const char* StarWord(int32_t stars);
 
 class ParkingScore final : public eng::Behaviour {
  public:
-  std::string mode;                        // Easy, Fun, Crismis, Arcade, Multi or Drift: whose level number and key
   int32_t stars = 0;                       // 0 until parked
   float angle = 0, offset = 0, speed = 0;  // the measure behind the stars
   float par = 0;                           // seconds; 0 while the level has none
@@ -52,10 +52,6 @@ class ParkingScore final : public eng::Behaviour {
   double startedAt_ = 0;
   void Show();
 };
-
-// The level number and best-rating key prefix of a mode name, for the level
-// grid as well: false for an unknown name.
-bool ParkingScoreMode(const std::string& mode, int32_t& level, std::string& keyPrefix);
 
 }  // namespace level
 

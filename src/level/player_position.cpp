@@ -4,7 +4,7 @@
 
 namespace level {
 
-template <ModeKind K>
+template <progress::Mode K>
 void PlayerPlacement<K>::Start() {
   // The controller's level start ran first and named itself in `instance`.
   LevelController<K>* ctrl = LevelController<K>::instance.get();
@@ -19,15 +19,15 @@ void PlayerPlacement<K>::Start() {
   }
 }
 
-template <ModeKind K>
+template <progress::Mode K>
 void PlayerPlacement<K>::Describe(eng::TypeBuilder<PlayerPlacement>& t) {
   t.Field("playerPosition", &PlayerPlacement::playerPosition);
 }
 
-template class PlayerPlacement<ModeKind::Easy>;
-template class PlayerPlacement<ModeKind::Fun>;
-template class PlayerPlacement<ModeKind::Crismis>;
-template class PlayerPlacement<ModeKind::Arcade>;
-template class PlayerPlacement<ModeKind::Multi>;
+template class PlayerPlacement<progress::Mode::Easy>;
+template class PlayerPlacement<progress::Mode::Fun>;
+template class PlayerPlacement<progress::Mode::Crismis>;
+template class PlayerPlacement<progress::Mode::Arcade>;
+template class PlayerPlacement<progress::Mode::Multi>;
 
 }  // namespace level

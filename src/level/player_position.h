@@ -7,7 +7,7 @@
 
 namespace level {
 
-template <ModeKind K>
+template <progress::Mode K>
 class PlayerPlacement final : public eng::Behaviour {
  public:
   eng::ObjRef playerPosition;  // the level's start point: world position and rotation
@@ -17,8 +17,8 @@ class PlayerPlacement final : public eng::Behaviour {
 
 }  // namespace level
 
-using PlayerPosition = level::PlayerPlacement<level::ModeKind::Easy>;
-using PlayerPositionFun = level::PlayerPlacement<level::ModeKind::Fun>;
-using PlayerPositionChris = level::PlayerPlacement<level::ModeKind::Crismis>;
-using PlayerPositionArcade = level::PlayerPlacement<level::ModeKind::Arcade>;
-using PlayerPositionMulti = level::PlayerPlacement<level::ModeKind::Multi>;
+using PlayerPosition = level::PlayerPlacement<progress::Mode::Easy>;
+using PlayerPositionFun = level::PlayerPlacement<progress::Mode::Fun>;
+using PlayerPositionChris = level::PlayerPlacement<progress::Mode::Crismis>;
+using PlayerPositionArcade = level::PlayerPlacement<progress::Mode::Arcade>;
+using PlayerPositionMulti = level::PlayerPlacement<progress::Mode::Multi>;

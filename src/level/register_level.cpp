@@ -6,15 +6,19 @@
 #include "level/player_position.h"
 #include "platform/engine/registry.h"
 
+namespace {
+// Each mode's controller under the name its row of the mode table gives.
+template <progress::Mode... M>
+void RegisterControllers(eng::Registry& r) {
+  (r.Register<level::LevelController<M>>(progress::Info(M).controller), ...);
+}
+}  // namespace
+
 // Every behaviour type of src/level/, by the name scenes and the console use.
 void Register_level(eng::Registry& r) {
   r.Register<DrivingScene>("DrivingScene");
-  r.Register<EasyParking>("EasyParking");
-  r.Register<FunParking>("FunParking");
-  r.Register<CrismisMode>("CrismisMode");
-  r.Register<ArcadeMode>("ArcadeMode");
-  r.Register<MultiplayerMode_Parking>("MultiplayerMode_Parking");
-  r.Register<Drift_Mode>("Drift_Mode");
+  RegisterControllers<progress::Mode::Easy, progress::Mode::Fun, progress::Mode::Crismis, progress::Mode::Arcade,
+                      progress::Mode::Multi, progress::Mode::Drift>(r);
   r.Register<ParkingScore>("ParkingScore");
   r.Register<LevelClock>("LevelClock");
   r.Register<LevelInfo>("LevelInfo");

@@ -2,37 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 
 #include "level/level_clock.h"
 #include "platform/engine/registry.h"
 #include "progress/keys.h"
-
-namespace {
-
-// The rating names of the modes the shared grid serves, by mode number.
-const char* RatingMode(int mode) {
-  switch (mode) {
-    case progress::kModeEasy: return "Easy";
-    case progress::kModeFun: return "Fun";
-    case progress::kModeCrismis: return "Crismis";
-    case progress::kModeArcade: return "Arcade";
-    case progress::kModeRival: return "Multi";
-    default: return nullptr;
-  }
-}
-
-// The folder name of a rating mode's level pictures.
-const char* PictureFolder(const std::string& rating) {
-  static const std::pair<const char*, const char*> kFolders[] = {{"Easy", "easy"},       {"Fun", "fun"},
-                                                                 {"Crismis", "crismis"}, {"Arcade", "arcade"},
-                                                                 {"Multi", "rival"},     {"Drift", "drift"}};
-  for (auto& [r, f] : kFolders)
-    if (rating == r) return f;
-  return "";
-}
-
-}  // namespace
+#include "progress/modes.h"
 
 void LevelTiles::Update() {
   // Progress can change while the grid is up (a purchase, a console write).
@@ -42,9 +16,10 @@ void LevelTiles::Update() {
 
 void LevelTiles::Refresh() {
   sinceRefresh_ = 0;
-  const int m = prefs().GetInt(progress::kMode);
-  const std::string name = mode.empty() ? (RatingMode(m) ? RatingMode(m) : "") : mode;
-  const char* counterKey = mode.empty() ? progress::CompletionKey(m) : nullptr;
+  const progress::ModeInfo* info = mode.empty() ? progress::ModeNumbered(prefs().GetInt(progress::kMode))
+                                                : progress::ModeNamed(mode);
+  const std::string name = info ? info->name : "";
+  const char* counterKey = mode.empty() && info ? info->completionKey : nullptr;
   const int32_t done = counterKey ? prefs().GetInt(counterKey) : 0;
   const size_t n = std::max({locks.size(), stars.size(), fresh.size()});
   for (size_t i = 0; i < n; ++i) {
@@ -67,8 +42,8 @@ void LevelTiles::Refresh() {
       if (auto* img = pictures[i].get()) {
         // Made by tools/levels/make_pictures.py; a locked level shows its picture dimmed.
         char file[64];
-        std::snprintf(file, sizeof file, "pictures/levels/%s_%02d.png", PictureFolder(name), level);
-        img->picture = *PictureFolder(name) ? file : "";
+        if (info) std::snprintf(file, sizeof file, "pictures/levels/%s_%02d.png", info->pictures, level);
+        img->picture = info ? file : "";
         img->color = locked ? eng::Color{0.35f, 0.35f, 0.38f, 1} : eng::Color{0.85f, 0.85f, 0.88f, 1};
       }
     for (size_t k = 0; k < 3; ++k)

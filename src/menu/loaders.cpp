@@ -4,10 +4,11 @@
 #include "level/driving_scene.h"
 #include "level/level_controller.h"
 #include "progress/keys.h"
+#include "progress/modes.h"
 
 namespace {
+// The quiz and the drift route share the driving scene.
 constexpr int kDrivingScene = 7;
-constexpr int kRivalScene = 6;
 constexpr double kRivalDrawDelay = 5.0;
 constexpr double kMoveNextDelay = 1.5;
 // While the rival is being found the rival cars flip past as dark shapes, so
@@ -20,16 +21,14 @@ constexpr eng::Color kShownCar{1, 1, 1, 1};
 int LoaderTarget(LoaderKind k, int active, eng::PrefStore& prefs) {
   switch (k) {
     case LoaderKind::kSplash: return active + 1;
-    case LoaderKind::kLoadingSplash:
-      switch (prefs.GetInt(progress::kMode)) {
-        case 1: return active + 1;
-        case 2: return 3;
-        case 3: return 4;
-        case 4: return 5;
-        case 5: return 7;
-        case 6: return 6;
-        default: return -1;
-      }
+    case LoaderKind::kLoadingSplash: {
+      const int32_t mode = prefs.GetInt(progress::kMode);
+      if (mode == progress::kModeQuiz) return kDrivingScene;
+      const progress::ModeInfo* m = progress::ModeNumbered(mode);
+      if (!m) return -1;
+      // Easy's loading panel is in the scene just before its level.
+      return m->mode == progress::Mode::Easy ? active + 1 : m->scene;
+    }
     case LoaderKind::kDriving: return 7;
     case LoaderKind::kFun:
       switch (prefs.GetInt(progress::kModesel)) {
@@ -113,11 +112,11 @@ void multi_loading::Rivalmap() {
 void multi_loading::movenext() {
   if (prefs().GetInt(progress::kModesel) == progress::kModeselDrift) {
     DrivingScene::route = DrivingScene::kDrift;
-    world().LoadScene(kDrivingScene);
+    world().LoadScene(progress::Info(progress::Mode::Drift).scene);
   } else {
     // The rival scene plays the level picked from this list, not the grid's.
     MultiplayerMode_Parking::fromList = true;
-    world().LoadScene(kRivalScene);
+    world().LoadScene(progress::Info(progress::Mode::Multi).scene);
   }
 }
 

@@ -4,11 +4,9 @@
 
 #include "ads/ads_manager.h"
 #include "progress/keys.h"
+#include "progress/modes.h"
 #include "progress/store_pages.h"
 
-int32_t MainMenu::LevelNo = 0;
-int32_t MainMenu::Multi_levelno = 0;
-int32_t MainMenu::drift_levelno = 0;
 bool MainMenu::ratePromptShown = false;
 
 namespace {
@@ -150,13 +148,13 @@ void MainMenu::SelectMode(int32_t mode) {
   Show(ModeSelection, false);
   Show(LevelSelection, true);
   prefs().SetInt(progress::kMode, mode);
-  static const char* const kTitles[] = {"", "EASY PARKING", "FUN PARKING", "CRISMIS", "ARCADE", "", "RIVAL PARKING"};
-  if (mode >= 1 && mode <= 6 && *kTitles[mode]) SetText(levelTitle, kTitles[mode]);
+  if (const progress::ModeInfo* m = progress::ModeNumbered(mode); m && m->title) SetText(levelTitle, m->title);
   Level_status();
 }
 
 void MainMenu::Level_status() {
-  const char* key = progress::CompletionKey(prefs().GetInt(progress::kMode));
+  const progress::ModeInfo* m = progress::ModeNumbered(prefs().GetInt(progress::kMode));
+  const char* key = m ? m->completionKey : nullptr;
   if (!key) return;
   for (size_t a = 0; a < levels.size() && a < 20; ++a)
     if (auto* b = levels[a].get()) b->pressable = prefs().GetInt(key) >= static_cast<int32_t>(a);
@@ -186,14 +184,14 @@ void MainMenu::LvlBackbtnDrift() {
 
 void MainMenu::EasyParkinglevels(int32_t level) {
   Click();
-  LevelNo = level;
+  progress::LevelNo = level;
   Show(loading_Parking, true);
 }
 
 void MainMenu::Multiplayer_Levels(int32_t multilvl) {
   Show(Garage, false);
   Show(_canvas, false);
-  Multi_levelno = multilvl;
+  progress::Multi_levelno = multilvl;
   Show(Multiplayer_loading, true);
   prefs().SetInt(progress::kModesel, progress::kModeselMultiplayer);
 }
@@ -201,7 +199,7 @@ void MainMenu::Multiplayer_Levels(int32_t multilvl) {
 void MainMenu::Drift_Levels(int32_t driftlvl) {
   Show(Garage, false);
   Show(_canvas, false);
-  drift_levelno = driftlvl;
+  progress::drift_levelno = driftlvl;
   Show(driftmode_loading, true);
   prefs().SetInt(progress::kModesel, progress::kModeselDrift);
 }
@@ -294,9 +292,9 @@ void MainMenu::Show_Rewarded() {
 // ---- registry ------------------------------------------------------------------
 
 void MainMenu::Describe(eng::TypeBuilder<MainMenu>& t) {
-  t.Static("LevelNo", &MainMenu::LevelNo)
-      .Static("Multi_levelno", &MainMenu::Multi_levelno)
-      .Static("drift_levelno", &MainMenu::drift_levelno)
+  t.Static("LevelNo", &progress::LevelNo)
+      .Static("Multi_levelno", &progress::Multi_levelno)
+      .Static("drift_levelno", &progress::drift_levelno)
       .Static("ratePromptShown", &MainMenu::ratePromptShown);
   t.Field("MenuPnl", &MainMenu::MenuPnl)
       .Field("Series_Selection", &MainMenu::Series_Selection)

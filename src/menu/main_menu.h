@@ -23,10 +23,7 @@ class CarsSelection : public eng::Behaviour {
 
 class MainMenu : public eng::Behaviour {
  public:
-  // Current level of modes 1-4 and 6, of the multiplayer list, of the drift list.
-  static int32_t LevelNo;
-  static int32_t Multi_levelno;
-  static int32_t drift_levelno;
+  // Its level numbers are progress::LevelNo, Multi_levelno and drift_levelno (progress/modes.h).
   // The rate-the-game card showed in this run of the game (it shows at most once a run).
   static bool ratePromptShown;
 

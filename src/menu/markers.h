@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "menu/main_menu.h"
 #include "platform/engine/world.h"
+#include "progress/modes.h"
 
 // Hides the marker of every level n in 1..count whose key prefix + n reads exactly 1.
 void HideDoneMarkers(eng::PrefStore& prefs, const char* prefix, int count, eng::ObjRef* markers, size_t size);
@@ -79,12 +79,12 @@ class IndexedMarker final : public eng::Behaviour {
 };
 
 // One rule object per class, so that each is its own type.
-inline constexpr IndexedMarkerRule kLevelCompleteRule{&MainMenu::LevelNo, false};
-inline constexpr IndexedMarkerRule kEasyRule{&MainMenu::LevelNo, true};
-inline constexpr IndexedMarkerRule kArcadeCompRule{&MainMenu::LevelNo, false};
-inline constexpr IndexedMarkerRule kCrisCompRule{&MainMenu::LevelNo, false};
-inline constexpr IndexedMarkerRule kFunCompRule{&MainMenu::LevelNo, false};
-inline constexpr IndexedMarkerRule kMultiCompRule{&MainMenu::Multi_levelno, false};
+inline constexpr IndexedMarkerRule kLevelCompleteRule{&progress::LevelNo, false};
+inline constexpr IndexedMarkerRule kEasyRule{&progress::LevelNo, true};
+inline constexpr IndexedMarkerRule kArcadeCompRule{&progress::LevelNo, false};
+inline constexpr IndexedMarkerRule kCrisCompRule{&progress::LevelNo, false};
+inline constexpr IndexedMarkerRule kFunCompRule{&progress::LevelNo, false};
+inline constexpr IndexedMarkerRule kMultiCompRule{&progress::Multi_levelno, false};
 using Levelcompleteanalytics = IndexedMarker<kLevelCompleteRule>;
 using EasyPArkingAnalytics = IndexedMarker<kEasyRule>;
 using ArcadeCompAnalytics = IndexedMarker<kArcadeCompRule>;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "progress/modes.h"
+
 namespace progress {
 
 std::string CarOwnedKey(int carNumber) { return "Car" + std::to_string(carNumber); }
@@ -16,21 +18,10 @@ std::string LevelKey(const char* prefix, int n) { return prefix + std::to_string
 std::string BestStarsKey(const std::string& mode, int n) { return mode + "Stars" + std::to_string(n); }
 std::string BestTimeKey(const std::string& mode, int n) { return mode + "Time" + std::to_string(n); }
 
-const char* CompletionKey(int mode) {
-  switch (mode) {
-    case kModeEasy: return kEasyComplete;
-    case kModeFun: return kFunComplete;
-    case kModeCrismis: return kCrismisComplete;
-    case kModeArcade: return kArcadeComplete;
-    case kModeRival: return kMultiComplete;
-    default: return nullptr;
-  }
-}
-
 int32_t CompletedLevels(eng::PrefStore& prefs) {
   int32_t n = 0;
-  for (const char* k : {kEasyComplete, kFunComplete, kCrismisComplete, kArcadeComplete, kMultiComplete})
-    n = SaturatingAdd(n, std::max(prefs.GetInt(k), 0));
+  for (const ModeInfo& m : kModes)
+    if (m.completionKey) n = SaturatingAdd(n, std::max(prefs.GetInt(m.completionKey), 0));
   return n;
 }
 

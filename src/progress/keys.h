@@ -39,9 +39,7 @@ inline constexpr const char* kEffectsVolume = "EffectsVolume";        // likewis
 inline constexpr const char* kEngineVolume = "EngineVolume";          // likewise, the car's engine note
 inline constexpr const char* kGraphicsQuality = "GraphicsQuality";    // renderer tier + 2 (1 auto .. 4 high)
 
-// Mode numbers under "mode".
-enum Mode : int { kModeEasy = 1, kModeFun = 2, kModeCrismis = 3, kModeArcade = 4, kModeQuiz = 5, kModeRival = 6 };
-// Values under "Modesel".
+// Values under "Modesel" (the values under "mode" are the mode table's numbers).
 inline constexpr int kModeselMultiplayer = 5;
 inline constexpr int kModeselDrift = 6;
 
@@ -67,8 +65,6 @@ std::string BestTimeKey(const std::string& mode, int n);
 // "DriveKey" + action + "_" + slot: the code of a driving key the player bound (-1 none).
 std::string DriveKeyKey(int action, int slot);
 
-// The completion-counter key of a mode, or nullptr (quiz, drift, unknown).
-const char* CompletionKey(int mode);
 // Levels completed in all the modes' counters together.
 int32_t CompletedLevels(eng::PrefStore& prefs);
 

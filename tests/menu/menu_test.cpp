@@ -5,6 +5,7 @@
 #include "menu/main_menu.h"
 #include "menu/markers.h"
 #include "platform/engine/components.h"
+#include "progress/modes.h"
 #if PARKING_HAS_FRONT
 #include "platform/front/ui/layout.h"
 #endif
@@ -246,13 +247,13 @@ std::string IndexedShown(WorldHarness& h, int level, int32_t* var, int preset) {
 
 TEST(MenuMarkers, LevelIndexedMarkersShowTheLevelBeingPlayed) {
   WorldHarness h;
-  EXPECT_EQ(IndexedShown<EasyPArkingAnalytics>(h, 0, &MainMenu::LevelNo, 0b1111), "0000");
-  EXPECT_EQ(IndexedShown<EasyPArkingAnalytics>(h, 3, &MainMenu::LevelNo, 0b1111), "0010");
-  EXPECT_EQ(IndexedShown<ArcadeCompAnalytics>(h, 2, &MainMenu::LevelNo, 0b1000), "0101");
-  EXPECT_EQ(IndexedShown<Crimismodelevelcomp>(h, 9, &MainMenu::LevelNo, 0b0001), "1000");
-  EXPECT_EQ(IndexedShown<completeanalyticsmulti>(h, 4, &MainMenu::Multi_levelno, 0), "0001");
-  MainMenu::LevelNo = 0;
-  MainMenu::Multi_levelno = 0;
+  EXPECT_EQ(IndexedShown<EasyPArkingAnalytics>(h, 0, &progress::LevelNo, 0b1111), "0000");
+  EXPECT_EQ(IndexedShown<EasyPArkingAnalytics>(h, 3, &progress::LevelNo, 0b1111), "0010");
+  EXPECT_EQ(IndexedShown<ArcadeCompAnalytics>(h, 2, &progress::LevelNo, 0b1000), "0101");
+  EXPECT_EQ(IndexedShown<Crimismodelevelcomp>(h, 9, &progress::LevelNo, 0b0001), "1000");
+  EXPECT_EQ(IndexedShown<completeanalyticsmulti>(h, 4, &progress::Multi_levelno, 0), "0001");
+  progress::LevelNo = 0;
+  progress::Multi_levelno = 0;
 }
 
 // In the shipped scenes each level carries its sign over the start, and the
@@ -293,8 +294,8 @@ TEST(MenuMarkers, EachGameplaySceneShowsTheSignOfTheLevelPlayed) {
       EXPECT_LT(eng::Length(sign->position() - start->position()), 10.0f);
     }
   }
-  MainMenu::LevelNo = 0;
-  MainMenu::Multi_levelno = 0;
+  progress::LevelNo = 0;
+  progress::Multi_levelno = 0;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game.h"
-#include "menu/main_menu.h"
+#include "progress/modes.h"
 #include "support/fixtures.h"
 #include "support/test_types.h"
 
@@ -24,13 +24,13 @@ TEST(Registry, PutsProcessWideFieldsBackToTheirStartValues) {
 }
 
 TEST(Registry, PutsTheGamesLevelNumbersBack) {
-  MainMenu::LevelNo = 7;
-  MainMenu::Multi_levelno = 3;
-  MainMenu::drift_levelno = 20;
+  progress::LevelNo = 7;
+  progress::Multi_levelno = 3;
+  progress::drift_levelno = 20;
   app::GameRegistry().ResetStatics();
-  EXPECT_EQ(MainMenu::LevelNo, 0);
-  EXPECT_EQ(MainMenu::Multi_levelno, 0);
-  EXPECT_EQ(MainMenu::drift_levelno, 0);
+  EXPECT_EQ(progress::LevelNo, 0);
+  EXPECT_EQ(progress::Multi_levelno, 0);
+  EXPECT_EQ(progress::drift_levelno, 0);
 }
 
 TEST(Registry, KnowsTypesFieldsOperationsAndSequencesByName) {

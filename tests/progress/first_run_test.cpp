@@ -1,8 +1,8 @@
 // First-run defaults (SetPrefsForFirstTime) and the keys.
 #include <gtest/gtest.h>
 
-#include "menu/main_menu.h"
 #include "progress/keys.h"
+#include "progress/modes.h"
 #include "support/fixtures.h"
 
 using progress::CarColorKey;
@@ -29,9 +29,6 @@ TEST(Keys, HaveThePartsExactTexts) {
   EXPECT_EQ(CarRimKey(6, 6), "Car6Rim6");
   EXPECT_EQ(progress::MultiplayerLevelKey(20), "Multiplayer_lvl20");
   EXPECT_EQ(progress::LevelKey("Fun_lvl", 3), "Fun_lvl3");
-  EXPECT_STREQ(progress::CompletionKey(progress::kModeEasy), "EasyComplete");
-  EXPECT_STREQ(progress::CompletionKey(progress::kModeRival), "multiComplete");
-  EXPECT_EQ(progress::CompletionKey(progress::kModeQuiz), nullptr);
   EXPECT_EQ(AllFixedKeys().size(), 21u);
 }
 
@@ -105,6 +102,6 @@ TEST(LevelNumbers, AreProcessWideZeroAtStartAndSurviveLoads) {
   testing_support::WorldHarness h;
   EXPECT_EQ(h.Run("get MainMenu.LevelNo\nget MainMenu.Multi_levelno\nget MainMenu.drift_levelno"), "0\n0\n0\n");
   h.Run("scene 1\nset MainMenu.LevelNo 4\nset MainMenu.drift_levelno 20\nscene 0\nscene 1");
-  EXPECT_EQ(MainMenu::LevelNo, 4);
+  EXPECT_EQ(progress::LevelNo, 4);
   EXPECT_EQ(h.Run("get MainMenu.drift_levelno"), "20\n");
 }
