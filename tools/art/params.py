@@ -132,7 +132,7 @@ PROPS = {
     "neon_wall": dict(length=4.0, height=1.2, thickness=0.5, chevrons=3),
     "xmas_tree": dict(height=6.0, radius=1.8, tiers=4, baubles=30, seed=10),
     "turntable": dict(radius=3.2, height=0.15),
-    "showroom": dict(radius=9.0, height=5.0, panels=12),
+    "showroom": dict(radius=11.0, height=6.5, panels=28),
     # Rings round a whole level (radius in metres; scale the object to fit).
     "backdrop_hills": dict(style="hills", radius=150.0, segments=48, height=22.0, trees=60, seed=20),
     "backdrop_snow": dict(style="snow", radius=150.0, segments=48, height=26.0, trees=60, seed=21),
@@ -186,7 +186,7 @@ WHAT = {
     "container": "20 ft shipping container, light grey for a level to colour", "crane": "port gantry crane",
     "neon_wall": "arena wall with neon strips", "xmas_tree": "town Christmas tree with glowing baubles",
     "turntable": "the garage turntable, steel rim and light ring (radius 3.2 m, top at 0.15 m)",
-    "showroom": "garage back wall: half ring of panels and light strips behind the turntable",
+    "showroom": "the garage hall: a ring of wall panels, light strips and a lit cornice round the turntable",
     "backdrop_hills": "ring of green hills and firs hiding the world's edge (radius 150 m)",
     "backdrop_snow": "ring of snowy hills and firs (radius 150 m)", "backdrop_city": "ring of city blocks, some windows lit",
     "asphalt": "car-park asphalt, fine grain (about 4 m a tile)", "asphalt_dark": "darker track asphalt",

@@ -257,22 +257,30 @@ def turntable(p):
 
 
 def showroom(p):
-    """The garage behind the turntable: a half ring of wall panels with light strips, facing +z."""
+    """The garage's hall round the turntable: a ring of wall panels with light
+    strips between them and a glowing cornice, facing the centre: the camera
+    circles inside it."""
     parts = _parts()
     R, h, n = p["radius"], p["height"], p["panels"]
     for i in range(n):
-        a0 = math.pi * (1 + i / n)
-        a1 = math.pi * (1 + (i + 0.94) / n)
+        a0 = 2 * math.pi * i / n
+        a1 = 2 * math.pi * (i + 0.93) / n
         pts = [(R * math.cos(a0), 0, R * math.sin(a0)), (R * math.cos(a1), 0, R * math.sin(a1)),
                ((R + 0.3) * math.cos(a1), 0, (R + 0.3) * math.sin(a1)), ((R + 0.3) * math.cos(a0), 0, (R + 0.3) * math.sin(a0))]
         parts["Concrete" if i % 2 else "Steel"].hull8(pts + [(x, h, z) for x, _, z in pts])
-        b0, b1 = math.pi * (1 + i / n), math.pi * (1 + (i + 1) / n)  # the cornice, overhanging
-        top = [((R - 1.2) * math.cos(b0), h, (R - 1.2) * math.sin(b0)), ((R - 1.2) * math.cos(b1), h, (R - 1.2) * math.sin(b1)),
+        b0, b1 = 2 * math.pi * i / n, 2 * math.pi * (i + 1) / n  # the cornice, overhanging, lit underneath
+        top = [((R - 0.9) * math.cos(b0), h, (R - 0.9) * math.sin(b0)), ((R - 0.9) * math.cos(b1), h, (R - 0.9) * math.sin(b1)),
                ((R + 0.3) * math.cos(b1), h, (R + 0.3) * math.sin(b1)), ((R + 0.3) * math.cos(b0), h, (R + 0.3) * math.sin(b0))]
-        parts["Black"].hull8(top + [(x, h + 0.4, z) for x, _, z in top])
-        am = math.pi * (1 + (i + 0.97) / n)
+        parts["Black"].hull8(top + [(x, h + 0.5, z) for x, _, z in top])
+        parts["Lamp"].hull8([(x, h - 0.08, z) for x, _, z in top[:2]] +
+                            [((R - 0.05) * math.cos(b1), h - 0.08, (R - 0.05) * math.sin(b1)),
+                             ((R - 0.05) * math.cos(b0), h - 0.08, (R - 0.05) * math.sin(b0))] +
+                            [(x, h, z) for x, _, z in top[:2]] +
+                            [((R - 0.05) * math.cos(b1), h, (R - 0.05) * math.sin(b1)),
+                             ((R - 0.05) * math.cos(b0), h, (R - 0.05) * math.sin(b0))])
+        am = 2 * math.pi * (i + 0.965) / n
         x, z = (R - 0.02) * math.cos(am), (R - 0.02) * math.sin(am)
-        parts["Neon"].box((x, h / 2, z), (0.08, h - 0.6, 0.08))
+        parts["Neon"].box((x, h / 2, z), (0.10, h - 0.8, 0.10))
     return parts.make(), dict(distance=1.0, floor=0.5, ground=True)
 
 

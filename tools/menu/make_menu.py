@@ -184,7 +184,8 @@ def materials():
     return {"name": "Garage Materials", "children": kids}
 
 
-TURNTABLE_TOP = 0.04
+TURNTABLE_TOP = 0.15  # props/turntable.glb: radius 3.2 m, its top 0.15 m up
+TURNTABLE_SIZE = [6.5, TURNTABLE_TOP, 6.5]
 GARAGE_CAR_SIZE = [1.9, 1.4, 4.3]
 WHEEL_RADIUS = 0.35
 
@@ -199,8 +200,9 @@ def garage_car(c):
         wheels.append({"name": f"Wheel {i + 1}", "position": [x, WHEEL_RADIUS - half, z], "rotation": [0, 0, 90],
                        "components": [{"type": "MeshRenderer", "mesh": "cylinder",
                                        "size": [2 * WHEEL_RADIUS, 0.3, 2 * WHEEL_RADIUS], "material": f"#rims{c}"}]})
+    # The turntable's object stands at the middle of its size box.
     return {"name": f"Garage Car {c + 1}", "id": f"car{c}", "active": c == 0,
-            "position": [0, round(TURNTABLE_TOP + half, 3), 0],
+            "position": [0, round(TURNTABLE_TOP / 2 + half, 3), 0],
             "components": [
                 {"type": "MeshRenderer", "mesh": "car", "size": GARAGE_CAR_SIZE, "material": f"#paint{c}"},
                 {"type": "CarsSelection", "name": name, "cars": f"#car{c}", "spec": f"#spec{c}", "price": price,
@@ -209,16 +211,25 @@ def garage_car(c):
 
 
 def garage_set():
-    return {"name": "Garage", "id": "garage", "children": [
+    # A lit showroom: a hall of panels and light strips round the turntable
+    # (the art's models), a dark ceiling for a sky, a painted metal floor.
+    sky = {"type": "Sky", "zenith": [0.06, 0.07, 0.1, 1], "horizon": [0.2, 0.21, 0.26, 1],
+           "sun": [1.0, 0.97, 0.92, 1], "ambient": [0.5, 0.52, 0.58, 1], "sunDirection": [-0.35, -1.0, 0.5],
+           "fogStart": 300, "fogEnd": 600}
+    return {"name": "Garage", "id": "garage", "components": [sky], "children": [
         {"include": "prefabs/cars/range.json"},  # the cars' names, models and stat figures
+        {"name": "Floor Look", "id": "garageFloor", "components": [
+            {"type": "Material", "color": [0.36, 0.38, 0.44, 1], "mainTexture": "textures/painted_metal.png"}]},
         {"name": "Floor", "position": [0, 0, 0], "components": [
-            {"type": "MeshRenderer", "mesh": "plane", "size": [30, 1, 30], "color": [0.22, 0.23, 0.26, 1]}]},
-        {"name": "Turntable", "position": [0, 0.02, 0], "components": [
-            {"type": "MeshRenderer", "mesh": "cylinder", "size": [7, 0.04, 7], "color": [0.35, 0.36, 0.4, 1]},
+            {"type": "MeshRenderer", "mesh": "plane", "size": [30, 1, 30], "material": "#garageFloor"}]},
+        {"name": "Showroom", "position": [0, 3.5, 0], "components": [
+            {"type": "MeshRenderer", "mesh": "box", "model": "props/showroom.glb", "size": [23, 7, 23]}]},
+        {"name": "Turntable", "position": [0, TURNTABLE_TOP / 2, 0], "components": [
+            {"type": "MeshRenderer", "mesh": "box", "model": "props/turntable.glb", "size": TURNTABLE_SIZE},
             {"type": "cameraRotate"}],
          "children": [garage_car(c) for c in range(7)]},
         {"name": "Camera Rotation Point", "position": [0, 0.6, 0], "children": [
-            {"name": "Main Camera", "position": [0, 1.8, -7.5], "rotation": [12, 0, 0],
+            {"name": "Main Camera", "position": [0, 1.8, -7.5], "rotation": [10, 0, 0],  # the car under the title
              "components": [{"type": "Camera", "fov": 50}]}]},
         {"name": "Garage Camera", "id": "swipe", "components": [
             {"type": "MainCameraSwipe", "_defaultRotationSpeed": 8, "_draggedRotationSpeed": 12,

@@ -1,7 +1,6 @@
 #include "platform/front/gl/context.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "platform/front/art/icon.h"
+#include "platform/front/gl/gl.h"
 
 namespace front {
 
@@ -19,6 +19,16 @@ GlFlavour gLive;
 }
 
 const GlFlavour& LiveGl() { return gLive; }
+
+GlCaps ReadCaps() {
+  GlCaps c;
+  glGetIntegerv(GL_MAX_SAMPLES, &c.maxSamples);
+  std::string_view gpu;
+  if (const auto* r = glGetString(GL_RENDERER)) gpu = reinterpret_cast<const char*>(r);
+  c.software = gpu.find("llvmpipe") != gpu.npos || gpu.find("softpipe") != gpu.npos || gpu.find("swrast") != gpu.npos;
+  c.takesGlslEs = !GlIsDesktop() || GlHasExtension("GL_ARB_ES3_compatibility");
+  return c;
+}
 
 bool PlatformWindow::Open(const WindowOptions& o, std::string& err) {
   // Touches arrive as fingers only; the mouse is handled as its own finger.
@@ -69,6 +79,7 @@ bool PlatformWindow::Open(const WindowOptions& o, std::string& err) {
   SDL_GL_MakeCurrent(win_, gl_);
   gLive = want;
   if (const auto* v = glGetString(GL_VERSION)) gLive.version = reinterpret_cast<const char*>(v);
+  gLive.caps = ReadCaps();
   std::vector<uint8_t> icon = DrawIcon(64);
   if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), 64, 64, 32, 64 * 4, SDL_PIXELFORMAT_RGBA32)) {
     SDL_SetWindowIcon(win_, s);

@@ -2,27 +2,15 @@
 // Platform set-up: SDL's video, the window and its GL context in the flavour
 // asked for (desktop OpenGL 3.3 core, or OpenGL ES 3.0 as a phone draws), the
 // window's icon, and a message box for when the game cannot start. The rest of
-// front/ asks LiveGl() which flavour is drawing.
+// front/ asks LiveGl() (gl/flavour.h) which flavour is drawing.
 #include <string>
 
 #include "platform/front/front.h"
-#include "platform/front/render/shaders.h"
+#include "platform/front/gl/flavour.h"
 
 struct SDL_Window;
 
 namespace front {
-
-struct GlFlavour {
-  bool es = false;
-  std::string version;  // what the driver says it is (GL_VERSION), once made
-  GlslTarget glsl() const { return es ? GlslTarget::Es300 : GlslTarget::Desktop330; }
-  // The version line ImGui's GL backend puts on its shaders.
-  const char* imguiGlsl() const { return es ? "#version 300 es" : "#version 330 core"; }
-  const char* name() const { return es ? "OpenGL ES 3.0" : "OpenGL 3.3 core"; }
-};
-
-// The flavour of the context the window made (desktop before one is made).
-const GlFlavour& LiveGl();
 
 // The SDL window with its current GL context; closes both when it goes.
 class PlatformWindow {

@@ -29,7 +29,7 @@ void EachLookField(const DrawItem& it, F&& f) {
 }
 
 size_t Hash(const DrawItem& it) {
-  size_t h = 1469598103934665603ull;
+  uint64_t h = 1469598103934665603ull;  // 64-bit FNV-1a, also where size_t is 32 bits (the browser)
   auto mix = [&](const void* p, size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
     for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
@@ -39,7 +39,7 @@ size_t Hash(const DrawItem& it) {
   mix(&meshId, sizeof meshId);
   mix(&it.model, sizeof it.model);
   EachLookField(it, mix);
-  return h;
+  return static_cast<size_t>(h);
 }
 
 bool Same(const DrawItem& a, const DrawItem& b) {

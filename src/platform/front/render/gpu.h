@@ -1,11 +1,11 @@
 #pragma once
 // Meshes and pictures on the GPU, and pictures read from image files.
-#include <epoxy/gl.h>
 
 #include <memory>
 #include <string>
 
 #include "platform/front/art/pictures.h"
+#include "platform/front/gl/gl.h"
 #include "platform/front/render/meshes.h"
 
 namespace front {

@@ -1,7 +1,5 @@
 #include "platform/front/render/renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <glm/glm.hpp>
@@ -15,83 +13,25 @@
 #include "platform/engine/components.h"
 #include "platform/engine/scene.h"
 #include "platform/front/art/pictures.h"
-#include "platform/front/gl/context.h"
+#include "platform/front/gl/flavour.h"
+#include "platform/front/gl/gl.h"
 #include "platform/front/render/batches.h"
 #include "platform/front/render/gpu.h"
 #include "platform/front/render/meshes.h"
 #include "platform/front/render/model_cache.h"
+#include "platform/front/render/pass.h"
+#include "platform/front/render/programs.h"
 #include "platform/front/render/render_items.h"
-#include "platform/front/render/shaders.h"
 #include "platform/front/render/shadows.h"
+#include "platform/front/render/targets.h"
+#include "platform/front/render/tiers.h"
 #include "platform/front/ui/layout.h"
 
 namespace front {
 namespace {
 
-constexpr int kTargetW = 480, kTargetH = 270;
 constexpr float kNear = 0.25f, kFar = 800;
-
-// What each tier does, on a GPU and on a software renderer (where every
-// pixel shaded costs CPU time, so the 3D view draws smaller and is scaled up).
-struct Tier {
-  const char* name;
-  float viewScale, softwareViewScale;  // of the window's pixels the 3D view is drawn at
-  int shadowSize, softwareShadowSize;
-  float shadowExtent, softwareShadowExtent;  // half the side of the square the sun's shadows cover, m
-  int shadowTaps;                            // filtered lookups per pixel: the shadow's soft edge
-  bool perPixel;                             // light each pixel, not each vertex
-  int msaa, softwareMsaa;                    // samples; 0: none
-  int postAa;                                // the edge filter where there are no samples (0 none, 1 soft, 2 edge)
-};
-
-// On a software renderer multisampling and a full-size edge filter each cost
-// more than the whole scene: there the view is smaller and softened on the way up.
-constexpr Tier kTiers[] = {
-    {.name = "low",
-     .viewScale = 0.75f,
-     .softwareViewScale = 0.5f,
-     .shadowSize = 1024,
-     .softwareShadowSize = 512,
-     .shadowExtent = 30,
-     .softwareShadowExtent = 24,
-     .shadowTaps = 1,
-     .perPixel = false,
-     .msaa = 0,
-     .softwareMsaa = 0,
-     .postAa = 0},
-    {.name = "medium",
-     .viewScale = 1,
-     .softwareViewScale = 0.5f,
-     .shadowSize = 2048,
-     .softwareShadowSize = 1024,
-     .shadowExtent = 35,
-     .softwareShadowExtent = 26,
-     .shadowTaps = 4,
-     .perPixel = false,
-     .msaa = 4,
-     .softwareMsaa = 0,
-     .postAa = 1},
-    {.name = "high",
-     .viewScale = 1,
-     .softwareViewScale = 0.75f,
-     .shadowSize = 2048,
-     .softwareShadowSize = 2048,
-     .shadowExtent = 40,
-     .softwareShadowExtent = 35,
-     .shadowTaps = 9,
-     .perPixel = true,
-     .msaa = 4,
-     .softwareMsaa = 0,
-     .postAa = 2},
-};
-constexpr int kTierCount = static_cast<int>(std::size(kTiers));
-
-std::string LitDefines(const Tier& t) {
-  return std::string(t.perPixel ? "#define PER_PIXEL 1\n" : "") + "#define SHADOW_TAPS " +
-         std::to_string(t.shadowTaps) + "\n";
-}
-
-std::string PostDefines(int filter) { return "#define POST_AA " + std::to_string(filter) + "\n"; }
+constexpr int kTargetW = PictureTarget::kPictureW, kTargetH = PictureTarget::kPictureH;
 
 // A view that keeps the engine's axes: +X right, +Y up, looking along +Z.
 glm::mat4 ViewOf(const eng::Object& o) {
@@ -121,69 +61,34 @@ bool IsImageFile(std::string_view name) {
 
 glm::vec3 Lin(const eng::Color& c) { return {c.r * c.r, c.g * c.g, c.b * c.b}; }
 
-struct LitProgram {
-  GLuint id = 0;
-  GLint model, viewProj, light, sunDir, eye, uvScale, worldUv, fog, sunColor, skyAmb, groundAmb, specular, shininess,
-      color, emissive, tex, shadow, shadowTexel, hasTex, fogColor;
-  void Locate() {
-    auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
-    model = u("uModel");
-    viewProj = u("uViewProj");
-    light = u("uLight");
-    sunDir = u("uSunDir");
-    eye = u("uEye");
-    uvScale = u("uUvScale");
-    worldUv = u("uWorldUv");
-    fog = u("uFog");
-    sunColor = u("uSunColor");
-    skyAmb = u("uSkyAmb");
-    groundAmb = u("uGroundAmb");
-    specular = u("uSpecular");
-    shininess = u("uShininess");
-    color = u("uColor");
-    emissive = u("uEmissive");
-    tex = u("uTex");
-    shadow = u("uShadow");
-    shadowTexel = u("uShadowTexel");
-    hasTex = u("uHasTex");
-    fogColor = u("uFogColor");
-  }
-};
+glm::mat4 Projection(float fov, float aspect) {
+  return glm::perspective(glm::radians(std::clamp(fov, 5.0f, 150.0f)), aspect, kNear, kFar);
+}
 
-struct Light {
-  glm::vec3 sunDir, sun, skyAmb, groundAmb, zenith, horizon;
-  glm::vec2 fog;
-};
+glm::vec3 EyeOf(const eng::Object& o) {
+  eng::Vec3 e = o.position();
+  return {e.x, e.y, e.z};
+}
 
 }  // namespace
 
 struct Renderer::Impl : eng::ModelFiles {
   bool es = false, software = false;
+  Programs programs;
   LitProgram lit[kTierCount];
-  GLuint depth = 0, sky = 0, emptyVao = 0, white = 0;
-  GLuint upscale[3] = {};  // by post filter
-  int tier = -1;           // the tier the GL objects are set up for
-  int askedTier = -2;      // RenderSettings.quality when they were
-  int maxSamples = 0;
+  GLuint emptyVao = 0, white = 0;
+  int tier = -1;       // the tier the GL objects are set up for
+  int askedTier = -2;  // RenderSettings.quality when they were
   ShadowMap shadows;
   float shadowExtent = 30;
   float viewScale = 1;
   int samples = 0;
   int postAa = 0;
-  struct View {
-    GLuint fbo = 0, color = 0, depth = 0;
-    int w = 0, h = 0;
-  } view;
-  struct Msaa {
-    GLuint fbo = 0, color = 0, depth = 0;
-    int w = 0, h = 0, samples = 0;
-  } msaa;
+  ViewTarget view;
+  MsaaTarget msaa;
   std::map<Shape, GpuMesh> meshes;
   std::unordered_map<std::string, GLuint> textures;  // 0: nobody draws it
-  struct Target {
-    GLuint fbo = 0, color = 0, depth = 0;
-  };
-  std::unordered_map<std::string, Target> targets;
+  std::unordered_map<std::string, PictureTarget> targets;
   ModelCache models;
   std::string dataDir;
   bool carSizesRead = false;
@@ -247,72 +152,31 @@ struct Renderer::Impl : eng::ModelFiles {
     return id;
   }
 
-  Target& TargetFor(const std::string& name) {
-    Target& t = targets[name];
-    if (t.fbo) return t;
-    glGenTextures(1, &t.color);
-    glBindTexture(GL_TEXTURE_2D, t.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTargetW, kTargetH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glGenRenderbuffers(1, &t.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kTargetW, kTargetH);
-    glGenFramebuffers(1, &t.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  PictureTarget& TargetFor(const std::string& name) {
+    PictureTarget& t = targets[name];
+    if (!t.fbo) t.Make();
     return t;
-  }
-
-  // The texture the 3D view is drawn (or resolved) into before it goes on the screen.
-  void SizeView(int w, int h, bool withDepth) {
-    if (!view.fbo) {
-      glGenFramebuffers(1, &view.fbo);
-      glGenTextures(1, &view.color);
-      glGenRenderbuffers(1, &view.depth);
-    }
-    if (view.w == w && view.h == h) return;
-    view.w = w;
-    view.h = h;
-    glBindTexture(GL_TEXTURE_2D, view.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindRenderbuffer(GL_RENDERBUFFER, view.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, view.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, view.color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, withDepth ? view.depth : 0);
-  }
-
-  void SizeMsaa(int w, int h, int n) {
-    if (msaa.fbo && msaa.w == w && msaa.h == h && msaa.samples == n) return;
-    if (!msaa.fbo) {
-      glGenFramebuffers(1, &msaa.fbo);
-      glGenRenderbuffers(1, &msaa.color);
-      glGenRenderbuffers(1, &msaa.depth);
-    }
-    msaa.w = w;
-    msaa.h = h;
-    msaa.samples = n;
-    glBindRenderbuffer(GL_RENDERBUFFER, msaa.color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaa.depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, msaa.fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa.color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaa.depth);
   }
 
   bool SetTier(int t, std::string& err);
   void ReadSky(eng::World& w);
+  // Ready for a frame: the tier, the sky, what to draw (near first), and the log's lines.
+  eng::Vec3 Prepare(eng::World& w);
   // `mirrored`: the projection turns the picture over (cameras into pictures).
   void Pass(const glm::mat4& view, const glm::mat4& proj, const glm::vec3& eye, const glm::mat4& light,
-            bool mirrored = false);
-  glm::mat4 ShadowPass(const glm::vec3& focus);
+            bool mirrored = false) {
+    PassSetup s{.lit = &lit[tier],
+                .sky = programs.sky,
+                .emptyVao = emptyVao,
+                .shadowMap = shadows.texture(),
+                .shadowSize = shadows.size(),
+                .plane = &meshes.at(Shape::Plane),
+                .grass = Tex("grass"),
+                .sun = &L};
+    DrawPass(s, items, view, proj, eye, light, mirrored);
+  }
+  void PictureCameras(eng::World& w, const std::set<std::string>& pictures, const glm::mat4& light);
+  void Screen(eng::Camera* screen, int width, int height, const glm::mat4& light);
   void FullScreen(GLuint program, GLuint texture, int texW, int texH);
 };
 
@@ -325,7 +189,7 @@ bool Renderer::Impl::SetTier(int asked, std::string& err) {
   int size = software ? T.softwareShadowSize : T.shadowSize;
   shadowExtent = software ? T.softwareShadowExtent : T.shadowExtent;
   viewScale = software ? T.softwareViewScale : T.viewScale;
-  samples = std::min(software ? T.softwareMsaa : T.msaa, maxSamples);
+  samples = std::min(software ? T.softwareMsaa : T.msaa, LiveGl().caps.maxSamples);
   if (samples < 2) samples = 0;
   postAa = samples == 0 ? T.postAa : 0;
   tier = t;
@@ -348,130 +212,98 @@ void Renderer::Impl::ReadSky(eng::World& w) {
   L.fog = {s->fogStart, std::max(s->fogStart + 1, s->fogEnd)};
 }
 
-glm::mat4 Renderer::Impl::ShadowPass(const glm::vec3& focus) {
-  return shadows.Draw(items, L.sunDir, shadowExtent, focus, depth, batches.version());
+eng::Vec3 Renderer::Impl::Prepare(eng::World& w) {
+  if (dataDir.empty())
+    if (auto* files = dynamic_cast<eng::SceneFiles*>(w.sceneSource())) dataDir = files->dataDir();
+  if (!carSizesRead && !dataDir.empty()) {
+    gatherer.ReadCarSizes(dataDir);
+    carSizesRead = true;
+  }
+  std::string err;
+  if (eng::RenderSettings::quality != askedTier && !SetTier(eng::RenderSettings::quality, err))
+    problems.push_back("renderer: " + err);
+  double now = w.time().realtime;
+  float dt = static_cast<float>(std::clamp(now - lastTime, 0.0, 0.1));
+  lastTime = now;
+  ReadSky(w);
+  auto* screenCam = static_cast<eng::Camera*>(ScreenCamera(w));
+  eng::Vec3 e = screenCam ? screenCam->object().position() : eng::Vec3{0, 2, -6};
+  gatherer.Gather(w, dt, {e.x, e.y, e.z}, items);
+  batches.Apply(items);
+  // Near first: what a near thing hides is then never shaded, which a
+  // software renderer pays for pixel by pixel.
+  glm::vec3 eye(e.x, e.y, e.z);
+  auto opaqueEnd = std::partition_point(items.begin(), items.end(), [](const DrawItem& i) { return !i.seeThrough(); });
+  std::sort(items.begin(), opaqueEnd, [&](const DrawItem& a, const DrawItem& b) {
+    glm::vec4 sa = a.Sphere(), sb = b.Sphere();
+    return glm::length(glm::vec3(sa) - eye) - sa.w < glm::length(glm::vec3(sb) - eye) - sb.w;
+  });
+  if (!problems.empty()) {
+    if (w.services().log)
+      for (auto& line : problems) w.services().log->Write(line);
+    problems.clear();
+  }
+  return e;
 }
 
-void Renderer::Impl::Pass(const glm::mat4& view, const glm::mat4& proj, const glm::vec3& eye, const glm::mat4& light,
-                          bool mirrored) {
-  glm::mat4 vp = proj * view;
-  const LitProgram& P = lit[tier];
-  // The sky fills whatever nothing else covers: only depth needs clearing.
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glUseProgram(P.id);
-  glUniformMatrix4fv(P.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
-  glUniformMatrix4fv(P.light, 1, GL_FALSE, glm::value_ptr(light));
-  glUniform3fv(P.sunDir, 1, glm::value_ptr(L.sunDir));
-  glUniform3fv(P.eye, 1, glm::value_ptr(eye));
-  glUniform2fv(P.fog, 1, glm::value_ptr(L.fog));
-  glUniform3fv(P.sunColor, 1, glm::value_ptr(L.sun));
-  glUniform3fv(P.skyAmb, 1, glm::value_ptr(L.skyAmb));
-  glUniform3fv(P.groundAmb, 1, glm::value_ptr(L.groundAmb));
-  glUniform3fv(P.fogColor, 1, glm::value_ptr(L.horizon));
-  glUniform2f(P.shadowTexel, 1.0f / static_cast<float>(shadows.size()), 1.0f / static_cast<float>(shadows.size()));
-  glUniform1i(P.tex, 0);
-  glUniform1i(P.shadow, 1);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadows.texture());
-  glActiveTexture(GL_TEXTURE0);
+// Cameras into pictures (the assist camera's frame). A picture's row 0 is its
+// top and a framebuffer's is its bottom: those cameras draw upside down, so
+// the picture shows the right way up.
+void Renderer::Impl::PictureCameras(eng::World& w, const std::set<std::string>& pictures, const glm::mat4& light) {
+  const glm::mat4 flip = glm::scale(glm::mat4(1), {1, -1, 1});
+  const eng::TypeInfo* ct = w.registry().Find<eng::Camera>();
+  for (eng::Component* c : w.InstancesOf(*ct)) {
+    auto* cam = static_cast<eng::Camera*>(c);
+    if (cam->target.empty() || !cam->isActiveAndEnabled() || !pictures.count(cam->target)) continue;
+    PictureTarget& t = TargetFor(cam->target);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glViewport(0, 0, kTargetW, kTargetH);
+    Pass(ViewOf(cam->object()), flip * Projection(cam->fov, float(kTargetW) / kTargetH), EyeOf(cam->object()), light,
+         true);
+  }
+}
 
-  // The ground everything stands on, a little below the scene's own floors.
-  DrawItem ground{.mesh = &meshes.at(Shape::Plane),
-                  .model = glm::scale(glm::translate(glm::mat4(1), {eye.x, -0.62f, eye.z}), {1500, 1, 1500}),
-                  .color = Linear(0.36f, 0.5f, 0.32f, 1),
-                  .tex = Tex("grass"),
-                  .uvScale = {0.2f, 0.2f},
-                  .worldUv = true,
-                  .specular = 0.02f};
-  int decal = 0;
-  // The game's view turns the world over (x right, looking along +z), so an
-  // outward face winds clockwise on the screen; a mirroring pose or picture
-  // turns that round again.
-  bool culling = false;
-  GLenum front = GL_CW;
-  glFrontFace(front);
-  auto draw = [&](const DrawItem& it) {
-    if (it.closed != culling) {
-      if (it.closed) glEnable(GL_CULL_FACE);
-      else glDisable(GL_CULL_FACE);
-      culling = it.closed;
-    }
-    if (culling) {
-      bool turned = (glm::determinant(glm::mat3(it.model)) < 0) != mirrored;
-      GLenum want = turned ? GL_CCW : GL_CW;
-      if (want != front) glFrontFace(front = want);
-    }
-    glUniformMatrix4fv(P.model, 1, GL_FALSE, glm::value_ptr(it.model));
-    glUniform4fv(P.color, 1, glm::value_ptr(it.color));
-    glUniform1f(P.hasTex, it.tex ? 1.0f : 0.0f);
-    glUniform3fv(P.emissive, 1, glm::value_ptr(it.emissive));
-    glUniform2fv(P.uvScale, 1, glm::value_ptr(it.uvScale));
-    glUniform1f(P.worldUv, it.worldUv ? 1.0f : 0.0f);
-    glUniform1f(P.specular, it.specular);
-    glUniform1f(P.shininess, it.shininess);
-    if (it.decal != decal) {
-      // Paint on a floor, a floor on a box's top: pulled towards the eye by
-      // whole depth steps, so coplanar surfaces never share a depth.
-      if (it.decal) {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f * it.decal, -4.0f * it.decal);
-      } else {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-      }
-      decal = it.decal;
-    }
-    glBindTexture(GL_TEXTURE_2D, it.tex);
-    glBindVertexArray(it.mesh->vao);
-    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
-  };
-  // Opaque things first, then the ground and the sky where nothing covered
-  // them (on a software renderer each pixel shaded twice costs), then the
-  // see-through ones.
-  bool blending = false, skyDrawn = false;
-  auto drawSky = [&] {
-    draw(ground);
-    glDisable(GL_CULL_FACE);
-    culling = false;
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glUseProgram(sky);
-    glm::mat4 inv = glm::inverse(vp);
-    glUniformMatrix4fv(glGetUniformLocation(sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3fv(glGetUniformLocation(sky, "uEye"), 1, glm::value_ptr(eye));
-    glUniform3fv(glGetUniformLocation(sky, "uZenith"), 1, glm::value_ptr(L.zenith));
-    glUniform3fv(glGetUniformLocation(sky, "uHorizon"), 1, glm::value_ptr(L.horizon));
-    glUniform3fv(glGetUniformLocation(sky, "uGroundAmb"), 1, glm::value_ptr(L.groundAmb));
-    glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
-    glUseProgram(P.id);
-    skyDrawn = true;
-  };
-  Frustum seen(vp);
-  for (const DrawItem& it : items) {
-    // Past the end of the fog a thing is the horizon's colour, and one a few
-    // pixels across is not worth its draw: nothing to draw.
-    glm::vec4 sphere = it.Sphere();
-    float far = glm::length(glm::vec3(sphere) - eye);
-    if (!it.seen || !seen.Sees(sphere) || far - sphere.w > L.fog.y || sphere.w < far * 0.002f) continue;
-    if (it.seeThrough() && !blending) {
-      drawSky();
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-      blending = true;
-    }
-    draw(it);
+// The screen's view: into the window, or into a smaller or multisampled
+// target first and then onto the window.
+void Renderer::Impl::Screen(eng::Camera* screen, int width, int height, const glm::mat4& light) {
+  int vw = width, vh = height;
+  if (viewScale < 1 && width > 0 && height > 0) {
+    vw = std::max(1, static_cast<int>(std::lround(width * viewScale)));
+    vh = std::max(1, static_cast<int>(std::lround(height * viewScale)));
   }
-  if (blending) {
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+  bool offscreen = vw != width || vh != height || samples > 0 || postAa;
+  if (samples > 0) {
+    msaa.Size(vw, vh, samples);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaa.fbo);
+  } else if (offscreen) {
+    view.Size(vw, vh, true);
+    glBindFramebuffer(GL_FRAMEBUFFER, view.fbo);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
-  if (!skyDrawn) drawSky();
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  glDisable(GL_CULL_FACE);
-  glFrontFace(GL_CCW);
+  glViewport(0, 0, vw, vh);
+  float aspect = height > 0 ? float(width) / height : 1;
+  if (screen) {
+    Pass(ViewOf(screen->object()), Projection(ScreenFov(screen->fov, aspect), aspect), EyeOf(screen->object()), light);
+  } else {
+    // No camera on: a calm sky from the origin.
+    glm::mat4 v = glm::lookAt(glm::vec3(0, 2, -6), glm::vec3(0, 1.5f, 0), {0, 1, 0});
+    items.clear();
+    Pass(v, Projection(60, aspect), {0, 2, -6}, light);
+  }
+  glDisable(GL_DEPTH_TEST);
+  if (samples > 0) {
+    view.Size(vw, vh, false);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, view.fbo);
+    glBlitFramebuffer(0, 0, vw, vh, 0, 0, vw, vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  if (offscreen) {
+    // A textured triangle: a scaling blit is far slower on a software renderer.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    FullScreen(programs.upscale[postAa], view.color, vw, vh);
+  }
 }
 
 void Renderer::Impl::FullScreen(GLuint program, GLuint texture, int texW, int texH) {
@@ -489,43 +321,28 @@ Renderer::Renderer() : p_(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
   // The GL context may already be gone when the window failed to open.
-  if (!p_->depth) return;
+  if (!p_->programs.depth) return;
   for (auto& [s, m] : p_->meshes) FreeMesh(m);
   for (auto& [n, t] : p_->textures) glDeleteTextures(1, &t);
-  for (auto& [n, t] : p_->targets) {
-    glDeleteFramebuffers(1, &t.fbo);
-    glDeleteTextures(1, &t.color);
-    glDeleteRenderbuffers(1, &t.depth);
-  }
-  glDeleteFramebuffers(1, &p_->view.fbo);
-  glDeleteTextures(1, &p_->view.color);
-  glDeleteRenderbuffers(1, &p_->view.depth);
-  glDeleteFramebuffers(1, &p_->msaa.fbo);
-  glDeleteRenderbuffers(1, &p_->msaa.color);
-  glDeleteRenderbuffers(1, &p_->msaa.depth);
+  for (auto& [n, t] : p_->targets) t.Free();
+  p_->view.Free();
+  p_->msaa.Free();
   glDeleteTextures(1, &p_->white);
   glDeleteVertexArrays(1, &p_->emptyVao);
-  for (auto& l : p_->lit) glDeleteProgram(l.id);
-  for (GLuint p : {p_->depth, p_->sky, p_->upscale[0], p_->upscale[1], p_->upscale[2]}) glDeleteProgram(p);
+  p_->programs.Free();
 }
 
 bool Renderer::Init(std::string& err) {
   Impl& p = *p_;
   p.es = LiveGl().es;
-  GlslTarget t = LiveGl().glsl();
+  p.software = LiveGl().caps.software;
   // Every variant now, so that switching tiers or entering a scene never compiles.
+  if (!p.programs.Link(LiveGl().glsl(), err)) return false;
   for (int i = 0; i < kTierCount; ++i) {
-    if (!(p.lit[i].id = LinkProgram(kLitVertex, kLitFragment, err, t, LitDefines(kTiers[i])))) return false;
+    p.lit[i].id = p.programs.lit[i];
     p.lit[i].Locate();
   }
-  if (!(p.depth = LinkProgram(kDepthVertex, kDepthFragment, err, t))) return false;
-  if (!(p.sky = LinkProgram(kSkyVertex, kSkyFragment, err, t))) return false;
-  for (int i = 0; i < 3; ++i)
-    if (!(p.upscale[i] = LinkProgram(kUpscaleVertex, kUpscaleFragment, err, t, PostDefines(i)))) return false;
   glGenVertexArrays(1, &p.emptyVao);
-  std::string_view gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  p.software = gpu.find("llvmpipe") != gpu.npos || gpu.find("softpipe") != gpu.npos || gpu.find("swrast") != gpu.npos;
-  glGetIntegerv(GL_MAX_SAMPLES, &p.maxSamples);
   for (Shape s : {Shape::Box, Shape::Cylinder, Shape::Sphere, Shape::Plane, Shape::Cone, Shape::Arrow, Shape::CarBody,
                   Shape::Wheel})
     p.meshes[s] = UploadMesh(BuildShape(s));
@@ -551,19 +368,11 @@ eng::Component* Renderer::ScreenCamera(eng::World& w) {
 }
 
 bool Renderer::CompileAll(GlslTarget t, bool& supported, std::string& err) {
-  supported = t == GlslTarget::Desktop330 || epoxy_has_gl_extension("GL_ARB_ES3_compatibility") ||
-              !epoxy_is_desktop_gl();
+  supported = t == GlslTarget::Desktop330 || LiveGl().caps.takesGlslEs;
   if (!supported) return false;
-  std::vector<GLuint> made;
-  bool ok = true;
-  for (const Tier& tier : kTiers)
-    ok = ok && made.emplace_back(LinkProgram(kLitVertex, kLitFragment, err, t, LitDefines(tier)));
-  ok = ok && made.emplace_back(LinkProgram(kDepthVertex, kDepthFragment, err, t));
-  ok = ok && made.emplace_back(LinkProgram(kSkyVertex, kSkyFragment, err, t));
-  for (int i = 0; i < 3; ++i)
-    ok = ok && made.emplace_back(LinkProgram(kUpscaleVertex, kUpscaleFragment, err, t, PostDefines(i)));
-  for (GLuint p : made)
-    if (p) glDeleteProgram(p);
+  Programs made;
+  bool ok = made.Link(t, err);
+  made.Free();
   return ok;
 }
 
@@ -581,122 +390,32 @@ void Renderer::DrawFloorFrame(int width, int height) {
   glDisable(GL_BLEND);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  p.SizeView(std::max(1, width / 2), std::max(1, height / 2), true);
+  p.view.Size(std::max(1, width / 2), std::max(1, height / 2), true);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  p.FullScreen(p.upscale[0], p.view.color, p.view.w, p.view.h);
+  p.FullScreen(p.programs.upscale[0], p.view.color, p.view.w, p.view.h);
 }
 
 void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<std::string>& pictures) {
   Impl& p = *p_;
-  if (p.dataDir.empty())
-    if (auto* files = dynamic_cast<eng::SceneFiles*>(w.sceneSource())) p.dataDir = files->dataDir();
-  if (!p.carSizesRead && !p.dataDir.empty()) {
-    p.gatherer.ReadCarSizes(p.dataDir);
-    p.carSizesRead = true;
-  }
-  std::string err;
-  if (eng::RenderSettings::quality != p.askedTier && !p.SetTier(eng::RenderSettings::quality, err))
-    p.problems.push_back("renderer: " + err);
-  double now = w.time().realtime;
-  float dt = static_cast<float>(std::clamp(now - p.lastTime, 0.0, 0.1));
-  p.lastTime = now;
-  p.ReadSky(w);
-  auto* screenCam = static_cast<eng::Camera*>(ScreenCamera(w));
-  eng::Vec3 e = screenCam ? screenCam->object().position() : eng::Vec3{0, 2, -6};
-  p.gatherer.Gather(w, dt, {e.x, e.y, e.z}, p.items);
-  p.batches.Apply(p.items);
-  {
-    // Near first: what a near thing hides is then never shaded, which a
-    // software renderer pays for pixel by pixel.
-    glm::vec3 eye(e.x, e.y, e.z);
-    auto opaqueEnd = std::partition_point(p.items.begin(), p.items.end(),
-                                          [](const DrawItem& i) { return !i.seeThrough(); });
-    std::sort(p.items.begin(), opaqueEnd, [&](const DrawItem& a, const DrawItem& b) {
-      glm::vec4 sa = a.Sphere(), sb = b.Sphere();
-      return glm::length(glm::vec3(sa) - eye) - sa.w < glm::length(glm::vec3(sb) - eye) - sb.w;
-    });
-  }
-  if (!p.problems.empty()) {
-    if (w.services().log)
-      for (auto& line : p.problems) w.services().log->Write(line);
-    p.problems.clear();
-  }
+  p.Prepare(w);
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   auto* screen = static_cast<eng::Camera*>(ScreenCamera(w));
-
-  auto proj = [](float fov, float aspect) {
-    return glm::perspective(glm::radians(std::clamp(fov, 5.0f, 150.0f)), aspect, kNear, kFar);
-  };
-  auto eyeOf = [](const eng::Object& o) {
-    eng::Vec3 e = o.position();
-    return glm::vec3(e.x, e.y, e.z);
-  };
   // The sun's square goes where the camera looks at the ground (an intro
   // camera high over a level looks at it from far off), else a little ahead.
-  auto focusOf = [&](const eng::Object& o) {
-    eng::Vec3 at = o.position(), fw = o.forward();
+  glm::vec3 focus(0);
+  if (screen) {
+    eng::Vec3 at = screen->object().position(), fw = screen->object().forward();
     float ahead = p.shadowExtent * 0.4f;
     if (fw.y < -0.05f) ahead = std::clamp(-at.y / fw.y, ahead, 80.0f);
     eng::Vec3 f = at + fw * ahead;
-    return glm::vec3(f.x, 0, f.z);
-  };
-  glm::mat4 light = p.ShadowPass(screen ? focusOf(screen->object()) : glm::vec3(0));
-
-  // Cameras into pictures first (the assist camera's frame), then the screen.
-  // A picture's row 0 is its top and a framebuffer's is its bottom: those
-  // cameras draw upside down, so the picture shows the right way up.
-  const glm::mat4 flip = glm::scale(glm::mat4(1), {1, -1, 1});
-  const eng::TypeInfo* ct = w.registry().Find<eng::Camera>();
-  for (eng::Component* c : w.InstancesOf(*ct)) {
-    auto* cam = static_cast<eng::Camera*>(c);
-    if (cam->target.empty() || !cam->isActiveAndEnabled() || !pictures.count(cam->target)) continue;
-    Impl::Target& t = p.TargetFor(cam->target);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    glViewport(0, 0, kTargetW, kTargetH);
-    p.Pass(ViewOf(cam->object()), flip * proj(cam->fov, float(kTargetW) / kTargetH), eyeOf(cam->object()), light, true);
+    focus = {f.x, 0, f.z};
   }
-  // The screen's view: into the window, or into a smaller or multisampled
-  // target first and then onto the window.
-  int vw = width, vh = height;
-  if (p.viewScale < 1 && width > 0 && height > 0) {
-    vw = std::max(1, static_cast<int>(std::lround(width * p.viewScale)));
-    vh = std::max(1, static_cast<int>(std::lround(height * p.viewScale)));
-  }
-  bool offscreen = vw != width || vh != height || p.samples > 0 || p.postAa;
-  if (p.samples > 0) {
-    p.SizeMsaa(vw, vh, p.samples);
-    glBindFramebuffer(GL_FRAMEBUFFER, p.msaa.fbo);
-  } else if (offscreen) {
-    p.SizeView(vw, vh, true);
-    glBindFramebuffer(GL_FRAMEBUFFER, p.view.fbo);
-  } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-  glViewport(0, 0, vw, vh);
-  float aspect = height > 0 ? float(width) / height : 1;
-  if (screen) {
-    p.Pass(ViewOf(screen->object()), proj(ScreenFov(screen->fov, aspect), aspect), eyeOf(screen->object()), light);
-  } else {
-    // No camera on: a calm sky from the origin.
-    glm::mat4 v = glm::lookAt(glm::vec3(0, 2, -6), glm::vec3(0, 1.5f, 0), {0, 1, 0});
-    p.items.clear();
-    p.Pass(v, proj(60, aspect), {0, 2, -6}, light);
-  }
-  glDisable(GL_DEPTH_TEST);
-  if (p.samples > 0) {
-    p.SizeView(vw, vh, false);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, p.msaa.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, p.view.fbo);
-    glBlitFramebuffer(0, 0, vw, vh, 0, 0, vw, vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  }
-  if (offscreen) {
-    // A textured triangle: a scaling blit is far slower on a software renderer.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
-    p.FullScreen(p.upscale[p.postAa], p.view.color, vw, vh);
-  }
+  glm::mat4 light = p.shadows.Draw(p.items, p.L.sunDir, p.shadowExtent, focus, p.programs.depth, p.batches.version());
+  // Cameras into pictures first, then the screen.
+  p.PictureCameras(w, pictures, light);
+  p.Screen(screen, width, height, light);
 }
 
 }  // namespace front

@@ -9,7 +9,7 @@
 
 #include "platform/engine/models.h"
 #include "platform/engine/world.h"
-#include "platform/front/render/shaders.h"
+#include "platform/front/gl/flavour.h"
 
 namespace front {
 

@@ -1,6 +1,6 @@
 #include "platform/front/render/shaders.h"
 
-#include <epoxy/gl.h>
+#include "platform/front/gl/gl.h"
 
 namespace front {
 

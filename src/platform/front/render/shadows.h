@@ -4,12 +4,12 @@
 // turns or the batches change; each frame copies the square out of it and
 // draws only what may move on top. On a software renderer the casters'
 // vertices were a fifth of the frame.
-#include <epoxy/gl.h>
 
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/front/gl/gl.h"
 #include "platform/front/render/render_items.h"
 
 namespace front {

@@ -1,0 +1,182 @@
+#include "platform/front/render/pass.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace front {
+
+void LitProgram::Locate() {
+  auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
+  model = u("uModel");
+  viewProj = u("uViewProj");
+  light = u("uLight");
+  sunDir = u("uSunDir");
+  eye = u("uEye");
+  uvScale = u("uUvScale");
+  worldUv = u("uWorldUv");
+  fog = u("uFog");
+  sunColor = u("uSunColor");
+  skyAmb = u("uSkyAmb");
+  groundAmb = u("uGroundAmb");
+  specular = u("uSpecular");
+  shininess = u("uShininess");
+  color = u("uColor");
+  emissive = u("uEmissive");
+  tex = u("uTex");
+  shadow = u("uShadow");
+  shadowTexel = u("uShadowTexel");
+  hasTex = u("uHasTex");
+  fogColor = u("uFogColor");
+}
+
+namespace {
+
+// The GL state one pass changes item by item, set only when it changes.
+class LitPass {
+ public:
+  LitPass(const PassSetup& s, const glm::mat4& vp, const glm::vec3& eye, bool mirrored)
+      : s_(s), P_(*s.lit), L_(*s.sun), vp_(vp), eye_(eye), mirrored_(mirrored) {}
+
+  void Begin(const glm::mat4& light) {
+    // The sky fills whatever nothing else covers: only depth needs clearing.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(P_.id);
+    glUniformMatrix4fv(P_.viewProj, 1, GL_FALSE, glm::value_ptr(vp_));
+    glUniformMatrix4fv(P_.light, 1, GL_FALSE, glm::value_ptr(light));
+    glUniform3fv(P_.sunDir, 1, glm::value_ptr(L_.sunDir));
+    glUniform3fv(P_.eye, 1, glm::value_ptr(eye_));
+    glUniform2fv(P_.fog, 1, glm::value_ptr(L_.fog));
+    glUniform3fv(P_.sunColor, 1, glm::value_ptr(L_.sun));
+    glUniform3fv(P_.skyAmb, 1, glm::value_ptr(L_.skyAmb));
+    glUniform3fv(P_.groundAmb, 1, glm::value_ptr(L_.groundAmb));
+    glUniform3fv(P_.fogColor, 1, glm::value_ptr(L_.horizon));
+    float texel = 1.0f / static_cast<float>(s_.shadowSize);
+    glUniform2f(P_.shadowTexel, texel, texel);
+    glUniform1i(P_.tex, 0);
+    glUniform1i(P_.shadow, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, s_.shadowMap);
+    glActiveTexture(GL_TEXTURE0);
+    // The game's view turns the world over (x right, looking along +z), so an
+    // outward face winds clockwise on the screen; a mirroring pose or picture
+    // turns that round again.
+    glFrontFace(front_);
+  }
+
+  // Opaque things first, then the ground and the sky where nothing covered
+  // them (on a software renderer each pixel shaded twice costs), then the
+  // see-through ones.
+  void Items(const std::vector<DrawItem>& items) {
+    Frustum seen(vp_);
+    for (const DrawItem& it : items) {
+      // Past the end of the fog a thing is the horizon's colour, and one a few
+      // pixels across is not worth its draw: nothing to draw.
+      glm::vec4 sphere = it.Sphere();
+      float far = glm::length(glm::vec3(sphere) - eye_);
+      if (!it.seen || !seen.Sees(sphere) || far - sphere.w > L_.fog.y || sphere.w < far * 0.002f) continue;
+      if (it.seeThrough() && !blending_) {
+        Sky();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        blending_ = true;
+      }
+      Draw(it);
+    }
+    if (blending_) {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+    }
+    if (!skyDrawn_) Sky();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+  }
+
+ private:
+  void Draw(const DrawItem& it) {
+    if (it.closed != culling_) {
+      if (it.closed) glEnable(GL_CULL_FACE);
+      else glDisable(GL_CULL_FACE);
+      culling_ = it.closed;
+    }
+    if (culling_) {
+      bool turned = (glm::determinant(glm::mat3(it.model)) < 0) != mirrored_;
+      GLenum want = turned ? GL_CCW : GL_CW;
+      if (want != front_) glFrontFace(front_ = want);
+    }
+    glUniformMatrix4fv(P_.model, 1, GL_FALSE, glm::value_ptr(it.model));
+    glUniform4fv(P_.color, 1, glm::value_ptr(it.color));
+    glUniform1f(P_.hasTex, it.tex ? 1.0f : 0.0f);
+    glUniform3fv(P_.emissive, 1, glm::value_ptr(it.emissive));
+    glUniform2fv(P_.uvScale, 1, glm::value_ptr(it.uvScale));
+    glUniform1f(P_.worldUv, it.worldUv ? 1.0f : 0.0f);
+    glUniform1f(P_.specular, it.specular);
+    glUniform1f(P_.shininess, it.shininess);
+    if (it.decal != decal_) {
+      // Paint on a floor, a floor on a box's top: pulled towards the eye by
+      // whole depth steps, so coplanar surfaces never share a depth.
+      if (it.decal) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f * it.decal, -4.0f * it.decal);
+      } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+      }
+      decal_ = it.decal;
+    }
+    glBindTexture(GL_TEXTURE_2D, it.tex);
+    glBindVertexArray(it.mesh->vao);
+    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+  }
+
+  // The ground everything stands on, a little below the scene's own floors,
+  // then the sky behind all.
+  void Sky() {
+    DrawItem ground{.mesh = s_.plane,
+                    .model = glm::scale(glm::translate(glm::mat4(1), {eye_.x, -0.62f, eye_.z}), {1500, 1, 1500}),
+                    .color = Linear(0.36f, 0.5f, 0.32f, 1),
+                    .tex = s_.grass,
+                    .uvScale = {0.2f, 0.2f},
+                    .worldUv = true,
+                    .specular = 0.02f};
+    Draw(ground);
+    glDisable(GL_CULL_FACE);
+    culling_ = false;
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(s_.sky);
+    glm::mat4 inv = glm::inverse(vp_);
+    glUniformMatrix4fv(glGetUniformLocation(s_.sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(glGetUniformLocation(s_.sky, "uEye"), 1, glm::value_ptr(eye_));
+    glUniform3fv(glGetUniformLocation(s_.sky, "uZenith"), 1, glm::value_ptr(L_.zenith));
+    glUniform3fv(glGetUniformLocation(s_.sky, "uHorizon"), 1, glm::value_ptr(L_.horizon));
+    glUniform3fv(glGetUniformLocation(s_.sky, "uGroundAmb"), 1, glm::value_ptr(L_.groundAmb));
+    glBindVertexArray(s_.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glUseProgram(P_.id);
+    skyDrawn_ = true;
+  }
+
+  const PassSetup& s_;
+  const LitProgram& P_;
+  const Light& L_;
+  glm::mat4 vp_;
+  glm::vec3 eye_;
+  bool mirrored_;
+  bool culling_ = false, blending_ = false, skyDrawn_ = false;
+  GLenum front_ = GL_CW;
+  int decal_ = 0;
+};
+
+}  // namespace
+
+void DrawPass(const PassSetup& s, const std::vector<DrawItem>& items, const glm::mat4& view, const glm::mat4& proj,
+              const glm::vec3& eye, const glm::mat4& light, bool mirrored) {
+  LitPass pass(s, proj * view, eye, mirrored);
+  pass.Begin(light);
+  pass.Items(items);
+}
+
+}  // namespace front

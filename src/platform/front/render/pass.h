@@ -1,0 +1,44 @@
+#pragma once
+// One lit pass: the draw items seen from a camera, nearest opaque first, then
+// the ground and the sky where nothing covered them, then the see-through
+// ones, into the bound framebuffer.
+
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/front/gl/gl.h"
+#include "platform/front/render/render_items.h"
+
+namespace front {
+
+// A lit program's uniforms, found once after it is linked.
+struct LitProgram {
+  GLuint id = 0;
+  GLint model, viewProj, light, sunDir, eye, uvScale, worldUv, fog, sunColor, skyAmb, groundAmb, specular, shininess,
+      color, emissive, tex, shadow, shadowTexel, hasTex, fogColor;
+  void Locate();
+};
+
+// The scene's sky and sun in linear light, and its fog's start and end.
+struct Light {
+  glm::vec3 sunDir, sun, skyAmb, groundAmb, zenith, horizon;
+  glm::vec2 fog;
+};
+
+// What a pass draws with besides its items.
+struct PassSetup {
+  const LitProgram* lit = nullptr;
+  GLuint sky = 0, emptyVao = 0;  // the sky's program, and a vertex array for full-screen triangles
+  GLuint shadowMap = 0;
+  int shadowSize = 1;
+  const GpuMesh* plane = nullptr;  // the ground's mesh
+  GLuint grass = 0;                // and its picture
+  const Light* sun = nullptr;
+};
+
+// `light`: the sun's view-projection. `mirrored`: the projection turns the
+// picture over (cameras into pictures).
+void DrawPass(const PassSetup& s, const std::vector<DrawItem>& items, const glm::mat4& view, const glm::mat4& proj,
+              const glm::vec3& eye, const glm::mat4& light, bool mirrored);
+
+}  // namespace front

@@ -1,0 +1,67 @@
+in vec2 vUv;
+in float vAo;
+in vec3 vShadowPos;
+in float vDepth;
+#ifdef PER_PIXEL
+in vec3 vNormal;
+in vec3 vToEye;
+uniform vec3 uSunDir;
+uniform vec3 uSkyAmb;
+uniform vec3 uGroundAmb;
+uniform float uSpecular;
+uniform float uShininess;
+#else
+in vec3 vAmb;
+in vec3 vSun;
+in float vSpec;
+#endif
+uniform vec3 uSunColor;
+uniform vec4 uColor;
+uniform vec3 uEmissive;
+uniform sampler2D uTex;
+uniform highp sampler2DShadow uShadow;
+uniform vec2 uShadowTexel;
+uniform float uHasTex;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+
+float Shadow(vec3 p) {
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+#if SHADOW_TAPS >= 9
+  float s = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) s += texture(uShadow, p + vec3(vec2(x, y) * uShadowTexel, 0.0));
+  return s / 9.0;
+#elif SHADOW_TAPS >= 4
+  vec2 d = uShadowTexel * 0.75;
+  return 0.25 * (texture(uShadow, p + vec3(-d.x, -d.y, 0.0)) + texture(uShadow, p + vec3(d.x, -d.y, 0.0)) +
+                 texture(uShadow, p + vec3(-d.x, d.y, 0.0)) + texture(uShadow, p + vec3(d.x, d.y, 0.0)));
+#else
+  return texture(uShadow, p);
+#endif
+}
+
+void main() {
+  // Baked occlusion multiplies the colour, as glTF has it.
+  vec4 base = vec4(uColor.rgb * vAo, uColor.a);
+  if (uHasTex > 0.5) {
+    vec4 t = texture(uTex, vUv);
+    base *= vec4(t.rgb * t.rgb, t.a);
+  }
+  float sh = Shadow(vShadowPos);
+#ifdef PER_PIXEL
+  vec3 n = normalize(vNormal);
+  float ndl = max(dot(n, -uSunDir), 0.0);
+  vec3 h = normalize(normalize(vToEye) - uSunDir);
+  float spec = ndl > 0.0 ? uSpecular * pow(max(dot(n, h), 0.0), uShininess) : 0.0;
+  vec3 amb = mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
+  vec3 c = base.rgb * (amb + uSunColor * (ndl * sh)) + uSunColor * (spec * sh) + uEmissive;
+#else
+  vec3 c = base.rgb * (vAmb + vSun * sh) + uSunColor * (vSpec * sh) + uEmissive;
+#endif
+  // Fog from the view depth, which is exact to interpolate: a big floor's
+  // far corners must not fog its near middle.
+  float fog = clamp((vDepth - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  fragColor = vec4(sqrt(mix(c, uFogColor, fog)), base.a);
+}

@@ -1,0 +1,60 @@
+// The lit surfaces. Colours are worked in linear light and written back with
+// a square root (a gamma of 2: a square and a root are cheap where each pixel
+// costs, as on a software renderer). Scene colours and pictures are sRGB and
+// squared on the way in.
+//
+// Variants: PER_PIXEL lights each pixel (a specular highlight that moves over
+// flat faces); without it the sun, sky light and highlight are worked out per
+// vertex, which a software renderer shades for two lookups and a few
+// products. SHADOW_TAPS (1, 4 or 9) filtered comparing lookups soften the
+// shadow's edge: each is already a 2x2 filter, so 4 taps give a 3x3-texel
+// ramp and 9 a 4x4.
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in float aAo;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat4 uLight;
+uniform vec3 uSunDir;
+uniform vec3 uEye;
+uniform vec2 uUvScale;
+uniform float uWorldUv;
+out vec2 vUv;
+out float vAo;
+out vec3 vShadowPos;
+out float vDepth;
+#ifdef PER_PIXEL
+out vec3 vNormal;
+out vec3 vToEye;
+#else
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmb;
+uniform vec3 uGroundAmb;
+uniform float uSpecular;
+uniform float uShininess;
+out vec3 vAmb;
+out vec3 vSun;
+out float vSpec;
+#endif
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vec3 n = normalize(mat3(uModel) * aNormal);
+  float ndl = max(dot(n, -uSunDir), 0.0);
+  vec4 lp = uLight * world;
+  vShadowPos = lp.xyz / lp.w * 0.5 + 0.5;
+  vShadowPos.z -= 0.0012 + 0.0025 * (1.0 - ndl);
+  vUv = mix(aUv, world.xz, uWorldUv) * uUvScale;
+  vAo = aAo;
+  gl_Position = uViewProj * world;
+  vDepth = gl_Position.w;
+#ifdef PER_PIXEL
+  vNormal = n;
+  vToEye = uEye - world.xyz;
+#else
+  vec3 h = normalize(normalize(uEye - world.xyz) - uSunDir);
+  vAmb = mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
+  vSun = uSunColor * ndl;
+  vSpec = ndl > 0.0 ? uSpecular * pow(max(dot(n, h), 0.0), uShininess) : 0.0;
+#endif
+}
