@@ -1,5 +1,6 @@
 #include "app/assembly.h"
 
+#include "platform/engine/stop_signals.h"
 #include "platform/net/desktop.h"
 
 namespace app {
@@ -38,7 +39,7 @@ void Assembly::Build(const Setup& setup) {
   world_ = std::make_unique<eng::World>(setup.registry, services_);
   if (setup.scenes) world_->SetSceneSource(&scenes);
   console_ = std::make_unique<eng::Console>(*world_, log);
-  console_->SetQuitCheck([this] { return quit.requested; });
+  console_->SetQuitCheck([this] { return quit.requested || eng::StopSignal() != 0; });
   if (setup.parts) {
     PartContext ctx = context();
     parts_ = InstallParts(ctx);

@@ -9,9 +9,11 @@
 #include <thread>
 
 #include "app/parts.h"
+#include "level/level_controller.h"
 #include "platform/engine/json.h"
 #include "platform/engine/platform.h"
 #include "platform/store/sqlite_prefs.h"
+#include "progress/keys.h"
 
 namespace app {
 
@@ -37,9 +39,34 @@ bool LoadSettings(const std::string& dataDir, eng::MapSettings& s, std::string& 
   return true;
 }
 
+namespace {
+// A level started straight from --scene or a script's `scene` on a save where
+// no car was ever chosen runs with no car, as the game has it; this says why.
+class CarlessHint final : public eng::System {
+ public:
+  CarlessHint(eng::PrefStore& prefs, std::ostream& err) : prefs_(prefs), err_(err) {}
+  void AfterUpdate(eng::World&) override {
+    level::Referee* now = level::Referee::current.get();
+    if (!now || now == seen_.get()) return;
+    seen_ = now;
+    if (prefs_.GetInt(progress::kCarSelect) == 0)
+      err_ << "parking: this level has no car: \"CarSelect\" is 0; choose a car through the menu, or run "
+              "`pref CarSelect 1` before the level starts\n"
+           << std::flush;
+  }
+
+ private:
+  eng::PrefStore& prefs_;
+  std::ostream& err_;
+  eng::Ref<level::Referee> seen_;
+};
+}  // namespace
+
 Game::Game(Options opts, std::ostream& out, std::ostream& err) : opts_(std::move(opts)), out_(out), err_(err) {}
 
-Game::~Game() = default;
+Game::~Game() {
+  if (carlessHint_) a_.world().RemoveSystem(carlessHint_.get());
+}
 
 bool Game::Init(std::string& err) {
   initFailure_ = 2;
@@ -66,6 +93,8 @@ bool Game::Init(std::string& err) {
   }
   a_.UseRealServices(std::move(prefs), opts_.seedGiven ? opts_.seed : std::random_device{}());
   a_.Build({.registry = GameRegistry(), .options = opts_});
+  carlessHint_ = std::make_unique<CarlessHint>(a_.prefs(), err_);
+  a_.world().AddSystem(carlessHint_.get());
 
   int32_t first;
   initFailure_ = 2;
@@ -111,7 +140,7 @@ int Game::RunScript(const ScriptRunner& run) {
 int Game::RunHeadlessLoop() {
   using clock = std::chrono::steady_clock;
   auto last = clock::now();
-  while (!a_.quit.requested) {
+  while (!a_.console().quitRequested()) {
     auto now = clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;

@@ -43,6 +43,7 @@ class Game {
 
   Options opts_;
   int initFailure_ = 1;
+  std::unique_ptr<eng::System> carlessHint_;
   std::ostream& out_;
   std::ostream& err_;
   Assembly a_;

@@ -18,6 +18,10 @@ class BotPart final : public Part {
       pilot_.Engage(world_);
       double until = world_.time().time + limit;
       while (pilot_.state() == car::Autopilot::State::Driving && world_.time().time < until) {
+        if (console_.quitRequested()) {
+          err = "stopped: the game is quitting";
+          break;
+        }
         if (world_.time().timeScale <= 0) {
           err = "the time scale is 0";
           break;

@@ -4,6 +4,7 @@
 
 #include "app/game.h"
 #include "app/parts.h"
+#include "platform/engine/stop_signals.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,12 +22,19 @@ int main(int argc, char** argv) {
     std::cout << "parking " << app::kVersion << "\n";
     return 0;
   }
-  app::Game game(opts, std::cout, std::cerr);
-  if (!game.Init(err)) {
-    std::cerr << "parking: " << err << "\n";
-    // Started from a desktop entry nobody sees standard error.
-    if (!opts.headless) app::ShowStartupError("parking: " + err);
-    return game.initFailureStatus();
-  }
-  return game.Run();
+  eng::InstallStopSignals();
+  int status;
+  {
+    app::Game game(opts, std::cout, std::cerr);
+    if (!game.Init(err)) {
+      std::cerr << "parking: " << err << "\n";
+      // Started from a desktop entry nobody sees standard error.
+      if (!opts.headless && !eng::StopSignal()) app::ShowStartupError("parking: " + err);
+      return game.initFailureStatus();
+    }
+    status = game.Run();
+  }  // the store is closed here: its last sync, then the folder's lock
+  // Ended by a signal: the shell sees the usual status for it.
+  if (int sig = eng::StopSignal()) return 128 + sig;
+  return status;
 }
