@@ -116,7 +116,7 @@ TEST_F(WindowWidgets, NestedRectsHiddenBranchesAndCanvasOrder) {
   EXPECT_EQ(front::WidgetRect(child, 2560, 1440), (PixelRect{880, 580, 100, 100}));
 }
 
-TEST_F(WindowWidgets, TapsFindTheTopmostPressableButtonAndPicturesOverItBlock) {
+TEST_F(WindowWidgets, FingersLandOnTheTopmostTakerAndPicturesOverItBlock) {
   eng::Object& canvas = Canvas("C", 0);
   eng::Object& bo = Widget("Button", &canvas, MakeRect(0.5f, 0.5f, 0, 0, 200, 100));
   auto& b = w.AddComponent<eng::Button>(bo);
@@ -126,23 +126,46 @@ TEST_F(WindowWidgets, TapsFindTheTopmostPressableButtonAndPicturesOverItBlock) {
   w.AddComponent<eng::Image>(icon);
 
   auto ws = front::CollectWidgets(w, 1280, 720);
-  EXPECT_EQ(front::ButtonAt(ws, 640, 360), &b) << "its own label and icon let the tap through";
-  EXPECT_EQ(front::ButtonAt(ws, 545, 315), &b);
-  EXPECT_EQ(front::ButtonAt(ws, 530, 360), nullptr) << "outside";
+  auto at = [&](float x, float y) -> eng::Object* {
+    const front::Widget* t = front::WidgetAt(ws, x, y);
+    return t ? t->object : nullptr;
+  };
+  EXPECT_EQ(at(640, 360), &bo) << "its own label and icon count as the button";
+  EXPECT_EQ(at(545, 315), &bo);
+  EXPECT_EQ(at(530, 360), nullptr) << "outside";
 
+  // A tap on a button that is not pressable does nothing.
+  front::Input in;
   b.pressable = false;
-  EXPECT_EQ(front::ButtonAt(ws, 640, 360), nullptr) << "not pressable";
+  in.FingerDown(w, ws, 1, 640, 360);
+  in.FingerUp(w, ws, 1, 640, 360);
+  EXPECT_EQ(b.pressedUntil, 0) << "not pressable";
   b.pressable = true;
 
-  // A popup panel over the button takes the tap.
+  // A popup panel over the button takes the finger.
   eng::Object& popup = Canvas("Popup", 1);
   eng::Object& back = Widget("Backdrop", &popup, MakeRect(0.5f, 0.5f, 0, 0, 1280, 720));
   w.AddComponent<eng::Image>(back).color = {0, 0, 0, 0.6f};
   ws = front::CollectWidgets(w, 1280, 720);
-  EXPECT_EQ(front::ButtonAt(ws, 640, 360), nullptr);
+  EXPECT_EQ(at(640, 360), &back);
   popup.SetActive(false);
   ws = front::CollectWidgets(w, 1280, 720);
-  EXPECT_EQ(front::ButtonAt(ws, 640, 360), &b);
+  EXPECT_EQ(at(640, 360), &bo);
+
+  // A driving control drawn over part of the button, with no picture of its
+  // own: a finger that went down on the button and lifts over the control
+  // taps nothing, as the control would have taken it going down there.
+  eng::Object& over = Canvas("Over", 2);
+  eng::Object& po = Widget("Pedal", &over, MakeRect(0.5f, 0.5f, 60, 0, 80, 100));
+  w.AddComponent<eng::ControlButton>(po).role = "throttle";
+  ws = front::CollectWidgets(w, 1280, 720);
+  EXPECT_EQ(at(700, 360), &po);
+  in.FingerDown(w, ws, 2, 560, 360);
+  in.FingerUp(w, ws, 2, 700, 360);
+  EXPECT_EQ(b.pressedUntil, 0) << "released over the control, the button was tapped";
+  in.FingerDown(w, ws, 3, 560, 360);
+  in.FingerUp(w, ws, 3, 570, 360);
+  EXPECT_GT(b.pressedUntil, 0) << "released over the button itself";
 }
 
 TEST_F(WindowWidgets, FingersPressDriveControlsAndTapButtonsOnRelease) {
@@ -212,7 +235,7 @@ TEST_F(WindowWidgets, TapsGoToWhatIsOnTopAtEveryScreenShape) {
     // Every point of Home lands on Home, whatever driving control is drawn under it.
     for (float fx : {0.1f, 0.5f, 0.9f})
       for (float fy : {0.1f, 0.5f, 0.9f}) {
-        const front::Widget* t = front::TouchedAt(ws, r.x + r.w * fx, r.y + r.h * fy);
+        const front::Widget* t = front::WidgetAt(ws, r.x + r.w * fx, r.y + r.h * fy);
         ASSERT_TRUE(t) << sw << "x" << sh;
         EXPECT_EQ(t->object, &home->object())
             << sw << "x" << sh << " at " << fx << "," << fy << ": " << t->object->name() << " took the tap";
@@ -222,7 +245,7 @@ TEST_F(WindowWidgets, TapsGoToWhatIsOnTopAtEveryScreenShape) {
       bool control = wd.object->Get<eng::GearSelector>() || wd.object->Get<eng::ControlButton>() ||
                      wd.object->Get<eng::SteeringWheel>() || wd.object->Get<eng::Joystick>();
       if (!control) continue;
-      const front::Widget* t = front::TouchedAt(ws, wd.rect.cx(), wd.rect.cy());
+      const front::Widget* t = front::WidgetAt(ws, wd.rect.cx(), wd.rect.cy());
       EXPECT_TRUE(t && t->object != wd.object)
           << sw << "x" << sh << ": " << wd.object->name() << " takes taps under the pause panel";
     }
@@ -233,7 +256,7 @@ TEST_F(WindowWidgets, TapsGoToWhatIsOnTopAtEveryScreenShape) {
   const front::Widget* homeW = nullptr;
   for (const front::Widget& wd : ws)
     if (auto* b = wd.object->Get<eng::Button>();
-        b && b->onClick.op && b->onClick.op->name == "Home" && front::TouchedAt(ws, wd.rect.cx(), wd.rect.cy()) == &wd)
+        b && b->onClick.op && b->onClick.op->name == "Home" && front::WidgetAt(ws, wd.rect.cx(), wd.rect.cy()) == &wd)
       homeW = &wd;
   ASSERT_TRUE(homeW);
   front::Input in;
@@ -259,7 +282,7 @@ TEST_F(WindowWidgets, APanelOverTheMenuTakesEveryTapOnItsArea) {
       if (!b || !b->enabled() || !area.Contains(wd.rect.cx(), wd.rect.cy())) continue;
       bool inside = false;
       for (const eng::Object* p = wd.object; p && !inside; p = p->parent()) inside = p == panel;
-      const front::Widget* t = front::TouchedAt(ws, wd.rect.cx(), wd.rect.cy());
+      const front::Widget* t = front::WidgetAt(ws, wd.rect.cx(), wd.rect.cy());
       if (inside) {
         own += t == &wd;
       } else {

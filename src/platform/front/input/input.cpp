@@ -16,30 +16,6 @@ eng::Button* BackButton(const std::vector<Widget>& ws) {
   return nullptr;
 }
 
-// Texts and empty groups let the finger through; a control's or button's
-// own pictures count as the control.
-const Widget* TouchedAt(const std::vector<Widget>& ws, float x, float y) {
-  auto takes = [](const eng::Object& o) {
-    auto on = [](const eng::Component* c) { return c && c->enabled(); };
-    return on(o.Get<eng::Button>()) || on(o.Get<eng::ControlButton>()) || on(o.Get<eng::SteeringWheel>()) ||
-           on(o.Get<eng::Joystick>()) || on(o.Get<eng::GearSelector>()) || on(o.Get<eng::TouchArea>());
-  };
-  for (auto it = ws.rbegin(); it != ws.rend(); ++it) {
-    if (!it->rect.Contains(x, y)) continue;
-    const eng::Object& o = *it->object;
-    if (takes(o)) return &*it;
-    auto* img = o.Get<eng::Image>();
-    if (!img || !img->enabled() || img->color.a <= 0.05f) continue;
-    // Part of a control or button further up: that one takes it.
-    for (const eng::Object* p = o.parent(); p; p = p->parent())
-      if (takes(*p))
-        for (const Widget& wd : ws)
-          if (wd.object == p) return &wd;
-    return &*it;  // a panel: it takes the finger and does nothing with it
-  }
-  return nullptr;
-}
-
 Input::Finger* Input::Find(int64_t id) {
   for (auto& f : fingers_)
     if (f.id == id) return &f;
@@ -76,7 +52,7 @@ void Input::FingerDown(eng::World& w, const std::vector<Widget>& ws, int64_t id,
   };
   // The topmost thing under the finger takes it: a button over the controls
   // wins, a panel over them takes the tap, and what it covers gets nothing.
-  const Widget* top = TouchedAt(ws, x, y);
+  const Widget* top = WidgetAt(ws, x, y);
   eng::Object* o = top ? top->object : nullptr;
   if (!o) {
     f.grab = Grab::Orbit;
@@ -181,7 +157,10 @@ void Input::FingerUp(eng::World& w, const std::vector<Widget>& ws, int64_t id, f
     if (auto* g = held.gear.get()) g->SetValue(GearValueAt(held.rect, y));
   // A tap: released over the same button, which is still the one there.
   if (held.grab == Grab::Button)
-    if (auto* b = held.button.get(); b && ButtonAt(ws, x, y) == b) b->Press();
+    if (auto* b = held.button.get()) {
+      const Widget* at = WidgetAt(ws, x, y);
+      if (at && at->object->Get<eng::Button>() == b) b->Press();
+    }
 }
 
 void Input::FingersCancelled() {

@@ -24,11 +24,6 @@ enum class Key { Up, Down, Left, Right, Handbrake, GearDrive, GearNeutral, GearR
 // a pad's B, a phone's back key and Start stand for: the topmost one.
 eng::Button* BackButton(const std::vector<Widget>& ws);
 
-// The widget a finger at a point lands on: the topmost enabled button, driving
-// control or touch area there, or an opaque picture over them (a panel, which
-// takes the finger and does nothing). Nullptr over the bare 3D view.
-const Widget* TouchedAt(const std::vector<Widget>& ws, float x, float y);
-
 class Input {
  public:
   // Fingers, in screen pixels. Widgets are this frame's, topmost last.

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/front/input/input.h"
+#include "platform/engine/touch.h"
 #include "platform/vehicle/vehicle.h"
 
 namespace front {
@@ -17,7 +17,7 @@ std::vector<const Widget*> PressableButtons(const std::vector<Widget>& ws) {
   for (const Widget& wd : ws) {
     auto* b = wd.object->Get<eng::Button>();
     if (!b || !b->enabled() || !b->pressable || wd.rect.w < 1 || wd.rect.h < 1) continue;
-    if (TouchedAt(ws, wd.rect.cx(), wd.rect.cy()) == &wd) out.push_back(&wd);
+    if (WidgetAt(ws, wd.rect.cx(), wd.rect.cy()) == &wd) out.push_back(&wd);
   }
   return out;
 }
@@ -42,7 +42,7 @@ bool Driving(const std::vector<Widget>& ws) {
     if (!on(o.Get<eng::SteeringWheel>()) && !on(o.Get<eng::ControlButton>()) && !on(o.Get<eng::Joystick>()) &&
         !on(o.Get<eng::GearSelector>()))
       continue;
-    if (TouchedAt(ws, wd.rect.cx(), wd.rect.cy()) == &wd) return true;
+    if (WidgetAt(ws, wd.rect.cx(), wd.rect.cy()) == &wd) return true;
   }
   return false;
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/engine/touch.h"
+#include "platform/vehicle/vehicle.h"
+
 namespace front {
 
 PixelRect Place(const PixelRect& parent, const eng::Rect& r, float scale) {
@@ -56,17 +59,24 @@ std::vector<Widget> CollectWidgets(eng::World& w, int screenW, int screenH) {
   return out;
 }
 
-eng::Button* ButtonAt(const std::vector<Widget>& ws, float px, float py) {
+const Widget* WidgetAt(const std::vector<Widget>& ws, float px, float py) {
+  auto takes = [](const eng::Object& o) {
+    auto on = [](const eng::Component* c) { return c && c->enabled(); };
+    return on(o.Get<eng::Button>()) || on(o.Get<eng::ControlButton>()) || on(o.Get<eng::SteeringWheel>()) ||
+           on(o.Get<eng::Joystick>()) || on(o.Get<eng::GearSelector>()) || on(o.Get<eng::TouchArea>());
+  };
   for (auto it = ws.rbegin(); it != ws.rend(); ++it) {
-    const eng::Object& o = *it->object;
     if (!it->rect.Contains(px, py)) continue;
-    if (auto* b = o.Get<eng::Button>(); b && b->enabled()) return b->pressable ? b : nullptr;
-    // A picture over the button takes the tap; texts and empty groups let it through.
-    if (auto* img = o.Get<eng::Image>(); img && img->enabled() && img->color.a > 0.05f) {
-      // Unless it is the button's own picture, drawn on a child of the button.
-      if (o.GetInParent<eng::Button>()) continue;
-      return nullptr;
-    }
+    const eng::Object& o = *it->object;
+    if (takes(o)) return &*it;
+    auto* img = o.Get<eng::Image>();
+    if (!img || !img->enabled() || img->color.a <= 0.05f) continue;
+    // Part of a control or button further up: that one takes it.
+    for (const eng::Object* p = o.parent(); p; p = p->parent())
+      if (takes(*p))
+        for (const Widget& wd : ws)
+          if (wd.object == p) return &wd;
+    return &*it;  // a panel
   }
   return nullptr;
 }

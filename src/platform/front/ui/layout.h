@@ -60,19 +60,13 @@ struct Widget {
 // `order` (ties in scene order), each tree parents before children.
 std::vector<Widget> CollectWidgets(eng::World& w, int screenW, int screenH);
 
-// The topmost widget under a point whose object has a component of type T
-// (visible, i.e. collected, and enabled). Nullptr when none.
-template <class T>
-T* TopmostAt(const std::vector<Widget>& ws, float px, float py) {
-  for (auto it = ws.rbegin(); it != ws.rend(); ++it) {
-    if (!it->rect.Contains(px, py)) continue;
-    if (auto* c = it->object->Get<T>(); c && c->enabled()) return c;
-  }
-  return nullptr;
-}
-
-// The button a tap at a point presses: the topmost pressable button there.
-// A widget drawn over a button (an opaque image, a panel) blocks the tap.
-eng::Button* ButtonAt(const std::vector<Widget>& ws, float px, float py);
+// What a finger at a point lands on, the one hit test of the screen: the
+// topmost widget that takes fingers (an enabled button, driving control or
+// touch area), or a picture that is not part of one (a panel: it takes the
+// finger and does nothing with it). Texts and empty groups let the finger
+// through; a control's or button's own pictures count as the control.
+// Nullptr when nothing is there. A finger going down and the tap on its
+// release both ask this, so they never disagree.
+const Widget* WidgetAt(const std::vector<Widget>& ws, float px, float py);
 
 }  // namespace front
