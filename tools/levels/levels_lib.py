@@ -19,11 +19,13 @@ SNOW = [0.95, 0.96, 1.0, 1]
 ICE = [0.8, 0.85, 0.9, 1]
 GREY = [0.6, 0.6, 0.65, 1]
 DARK = [0.3, 0.3, 0.33, 1]
-# The spot: its painted bay, and the trigger just inside the bay's far line (local +z).
-# A 4.3 m car touching the trigger's near face has its tail 0.3 m inside the entry line.
+# The spot: its painted bay, and a thin trigger at the bay's inner end, on its far line
+# (local +z). The longest car of the range (5.1 m) touching the trigger's near face has
+# its tail on the entry line: a nose, or a tail reversing in, reaches it only when the
+# whole car is within the lines.
 BAY = (2.8, 5.4)
-TRIGGER_SIZE = (1.6, 1.0, 0.7)
-TRIGGER_CENTRE = (0, 0.6, BAY[1] / 2 - 0.2 - TRIGGER_SIZE[2] / 2)
+TRIGGER_SIZE = (1.6, 1.0, 0.3)
+TRIGGER_CENTRE = (0, 0.6, BAY[1] / 2 - TRIGGER_SIZE[2] / 2)
 # A solid spot's buffer: on the far line, tall enough for the car's body to meet it.
 BUFFER_SIZE = (2.0, 1.0, 0.3)
 BUFFER_CENTRE = (0, 0.5, BAY[1] / 2 - BUFFER_SIZE[2] / 2)

@@ -19,8 +19,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import dressing  # noqa: E402
 import environments  # noqa: E402
+import jsonout  # noqa: E402
 import rules  # noqa: E402
 import levels_lib as lib  # noqa: E402
 import signs  # noqa: E402
@@ -54,7 +56,7 @@ def build(mode, n, row):
     origin = (0, 0) if mode["shared_start"] else slot(n)
     L = lib.Level(n, mode["placement"], origin, mode["tags"], mode.get("palette"))
     t = TIMES.get(mode["key"], {}).get(str(n))
-    L.par = par_for(t) if t else None
+    L.par = par_for(t["time"]) if t else None
     LAYOUTS[row["kind"]](L, row, mode)
     # Where the tile's picture looks down from (make_pictures.py): the middle of the level.
     x0, z0, x1, z1 = rules.extent(ROOT, L.children)
@@ -134,7 +136,7 @@ def outputs(docs=None):
                 ctrl["lvl%d" % n] = "#L%d" % n
         else:
             ctrl["Levels"] = [None] + ["#L%d" % n for n in range(1, len(rows) + 1)]
-        files[scene_path] = json.dumps(doc, indent=1) + "\n"
+        files[scene_path] = jsonout.scene_text(doc)
     return files
 
 
@@ -147,17 +149,7 @@ def main():
         print(p)
     if problems:
         return 1
-    stale = []
-    for rel, text in files.items():
-        path = os.path.join(ROOT, rel)
-        old = open(path).read() if os.path.exists(path) else None
-        if old == text:
-            continue
-        stale.append(rel)
-        if not check:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
-                f.write(text)
+    stale = jsonout.sync(ROOT, files, check)
     # Level files the tables no longer hold.
     for key, mode in MODES.items():
         folder = os.path.join(ROOT, "data/levels", key)

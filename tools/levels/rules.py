@@ -1,10 +1,13 @@
 """Rules every generated level keeps, checked by make_levels.py --check.
 
 - spots: every bay (an object tagged "Finish" with a GroundMarking) has its trigger
-  just inside the far line, so only a car that is inside the bay touches it (a solid
+  just inside the far line, so only a car that is inside the bay touches it: the
+  longest car of the range touching its near face is within the entry line (a solid
   spot: its buffer, on the far line); a
   spot that a mechanism carries the car into (a lift's roof, a ramp's deck) has
   it where only the carried car reaches;
+- room beyond the bay: nothing solid stands within BEYOND of a bay's far line, so a
+  car that rolls a little past its trigger meets nothing;
 - layouts: no two levels, in any mode, are laid out alike (their solid things,
   fail zones and spot, seen from the start, overlap less than LIKE);
 - fail zones: every mode has levels with them.
@@ -19,6 +22,7 @@ FAR_LINE_GAP = (-0.01, 0.6)  # between the trigger's far face and the far line
 CARRIED = ("RoofSpot", "RampSpot")
 CELL = 1.5                   # metres per cell of a layout's footprint
 LIKE = 0.6                   # footprints sharing more than this are one layout
+BEYOND = 0.6                 # metres kept clear past a bay's far line
 
 
 def _yaw(o):
@@ -34,7 +38,13 @@ def _components(o, kind):
     return [c for c in o.get("components", []) if c.get("type") == kind]
 
 
-def spot_problems(where, o):
+def longest_car(root):
+    """The length of the longest car of the range (data/prefabs/cars/range.json)."""
+    doc = _prefab(root, "prefabs/cars/range.json")
+    return max(c["length"] for k in doc["children"] for c in k.get("components", []) if "length" in c)
+
+
+def spot_problems(where, o, car_length=5.1):
     """What is wrong with one spot object, as lines."""
     out = []
     marks = _components(o, "GroundMarking")
@@ -63,6 +73,9 @@ def spot_problems(where, o):
     if not (FAR_LINE_GAP[0] <= depth / 2 - far <= FAR_LINE_GAP[1]):
         out.append("%s: spot '%s': trigger's far face %.2f m from the far line, not %.1f to %.1f"
                    % (where, name, depth / 2 - far, *FAR_LINE_GAP))
+    if cz - sz / 2 < -depth / 2 + car_length - 0.01:
+        out.append("%s: spot '%s': a %.2f m car touches its trigger with its tail %.2f m outside the entry line"
+                   % (where, name, car_length, -depth / 2 + car_length - (cz - sz / 2)))
     if abs(cx) + sx / 2 > width / 2 - 0.3:
         out.append("%s: spot '%s': trigger reaches over the side lines" % (where, name))
     return out
@@ -121,6 +134,50 @@ def footprint(root, doc):
     return cells
 
 
+def _solids(root, doc):
+    """Every solid box of the level (not its scenery) as (x, z, yaw, w, d) in its frame."""
+    out = []
+
+    def visit(objs, x0=0.0, z0=0.0, yaw0=0.0):
+        for o, x, z, yaw in _walk(objs, x0, z0, yaw0):
+            if "include" in o:
+                visit(_prefab(root, o["include"]).get("children", []), x, z, yaw)
+            for b in _components(o, "BoxCollider"):
+                if b.get("isTrigger") or o.get("tag") == "Finish":
+                    continue
+                w, _, d = b.get("size", [1, 1, 1])
+                cx, _, cz = b.get("center", [0, 0, 0])
+                ox, oz = _rot(cx, cz, yaw)
+                out.append((x + ox, z + oz, yaw, w, d))
+
+    visit([c for c in doc["children"] if c.get("name") != "Scenery"])
+    return out
+
+
+def room_problems(where, doc, solids):
+    """Solids standing within BEYOND past the far line of a floor bay."""
+    out = []
+    for o, x, z, yaw in _walk(doc["children"]):
+        if o.get("tag") != "Finish" or o.get("name", "").startswith(CARRIED) or not _components(o, "GroundMarking"):
+            continue
+        if o.get("position", [0, 0, 0])[1] > 0.3:
+            continue
+        m = _components(o, "GroundMarking")[0]
+        half_w, far = m.get("width", 2.6) / 2, m.get("depth", 5.2) / 2
+        for sx, sz, syaw, w, d in solids:
+            hit = False
+            for i in range(5):
+                for j in range(5):
+                    px, pz = _rot(-w / 2 + w * i / 4, -d / 2 + d * j / 4, syaw)
+                    lx, lz = _rot(sx + px - x, sz + pz - z, -yaw)
+                    if abs(lx) < half_w - 0.2 and far < lz < far + BEYOND:
+                        hit = True
+            if hit:
+                out.append("%s: spot '%s': a solid at (%.1f, %.1f) stands within %.1f m past its far line"
+                           % (where, o.get("name"), sx, sz, BEYOND))
+    return out
+
+
 def alike(a, b):
     if not a or not b:
         return 0.0
@@ -132,14 +189,16 @@ def check(root, docs):
     problems = []
     prints = {}
     fails = {}
+    car_length = longest_car(root)
     for (mode, n), doc in docs.items():
         where = "data/levels/%s/%02d.json" % (mode, n)
         for o, _, _, _ in _walk(doc["children"]):
             if o.get("tag") == "Finish":
-                problems += spot_problems(where, o)
+                problems += spot_problems(where, o, car_length)
             if o.get("tag") == "fail":
                 fails[mode] = fails.get(mode, 0) + 1
         prints[(mode, n)] = footprint(root, doc)
+        problems += room_problems(where, doc, _solids(root, doc))
     keys = sorted(prints)
     for i, a in enumerate(keys):
         for b in keys[i + 1:]:

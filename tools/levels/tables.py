@@ -22,6 +22,39 @@ def parked_x(z, x0, n, pitch=2.9, yaw=0):
     return [[x0 + i * pitch, z, yaw] for i in range(n)]
 
 
+def aside(row, dx, gap=None):
+    """The row's spot moved `dx` metres across, into a gap between two parked cars: a
+    straight drive from the start meets a neighbour, the car must steer into the bay.
+    What stood where the bay and its neighbours now are is cleared away."""
+    x, z = row["spot"][:2]
+    row["spot"] = [x + dx, z] + row["spot"][2:]
+    gap = gap or row.get("bay", {}).get("gap", 4.2)
+    row["bay"] = {"gap": gap, "count": 1}
+    if row.get("backstop"):
+        row["backstop"] = [row["backstop"][0] + dx] + row["backstop"][1:]
+    x0, x1 = x + dx - gap / 2 - 2.2, x + dx + gap / 2 + 2.2
+    z0, z1 = z - 3.4, z + 3.4
+
+    def clear(p):
+        return not (x0 <= p[0] <= x1 and z0 <= p[1] <= z1)
+    for key in ("cones", "cars", "blocks", "tyres"):
+        if key in row:
+            row[key] = [p for p in row[key] if clear(p)]
+    lines = []
+    for a, b, c, d, step in row.get("lines", []):
+        if max(a, c) < x0 or min(a, c) > x1 or max(b, d) < z0 or min(b, d) > z1:
+            lines.append([a, b, c, d, step])
+            continue
+        # Cut the line short of the bay, on the start's side.
+        end = z0 - 0.4 if z > 0 else z1 + 0.4
+        b2, d2 = (min(b, end), min(d, end)) if z > 0 else (max(b, end), max(d, end))
+        if abs(d2 - b2) > 1:
+            lines.append([a, b2, c, d2, step])
+    if "lines" in row:
+        row["lines"] = lines
+    return row
+
+
 # ---- Easy Parking: wide lots and gentle turns ------------------------------------------
 
 EASY = [
@@ -39,48 +72,48 @@ EASY = [
      "cones": [[0, 16], [-1, 20]], "backstop": [-8, 39.5, 6]},
     # 5: into a bay on the right with one car beside it
     {"kind": "lot", "spot": [8, 26, 90], "bay": {"gap": 5.5, "count": 1}, "lines": [[-5, 4, -5, 34, 5]],
-     "walls": [[11.5, 18, 11.5, 34]]},
+     "walls": [[12.1, 18, 12.1, 34]]},
     # 6: a bay on the left between two cars
     {"kind": "lot", "spot": [-8, 30, -90], "bay": {"gap": 5.0, "count": 1}, "lines": [[5, 4, 5, 38, 5]],
-     "walls": [[-11.5, 22, -11.5, 38]]},
+     "walls": [[-12.1, 22, -12.1, 38]]},
     # 7: a row of cars on the right, the free bay in the middle
     {"kind": "lot", "spot": [7.5, 30, 90], "bay": {"gap": 4.6, "count": 2}, "lines": [[-4.5, 4, -4.5, 42, 4]],
-     "walls": [[11, 16, 11, 44]]},
+     "walls": [[11.6, 16, 11.6, 44]]},
     # 8: straight between two parked cars, after a slalom
-    {"kind": "lot", "spot": [0, 34], "bay": {"gap": 4.6, "count": 1}, "cones": [[-1.5, 10], [1.5, 18], [-1.5, 26]],
-     "lines": [[-5, 4, -5, 30, 5], [5, 4, 5, 30, 5]], "backstop": [0, 39.5, 6], "fails": [[10.5, 18, 8, 22]]},
+    aside({"kind": "lot", "spot": [0, 34], "bay": {"gap": 4.6, "count": 1}, "cones": [[-1.5, 10], [1.5, 18], [-1.5, 26]],
+     "lines": [[-5, 4, -5, 30, 5], [5, 4, 5, 30, 5]], "backstop": [0, 39.5, 6], "fails": [[10.5, 18, 8, 22]]}, 2.4),
     # 9: a bay on the right, cars parked across the aisle
     {"kind": "lot", "spot": [7.4, 28, 90], "bay": {"gap": 4.4, "count": 2},
-     "cars": parked(-7, 18, 5, 3.1), "walls": [[10.8, 14, 10.8, 42]], "lines": [[-5, 2, -5, 14, 4]]},
+     "cars": parked(-7, 18, 5, 3.1), "walls": [[11.4, 14, 11.4, 42]], "lines": [[-5, 2, -5, 14, 4]]},
     # 10: back straight into the spot behind you
-    {"kind": "lot", "spot": [0, -12, 180], "bay": {"gap": 4.4, "count": 1}, "backstop": [0, -17.5, 6],
-     "lines": [[-4.5, -10, -4.5, 14, 4], [4.5, -4, 4.5, 14, 4]], "cones": [[0, 18]]},
+    aside({"kind": "lot", "spot": [0, -12, 180], "bay": {"gap": 4.4, "count": 1}, "backstop": [0, -17.5, 6],
+     "lines": [[-4.5, -10, -4.5, 14, 4], [4.5, -4, 4.5, 14, 4]], "cones": [[0, 18]]}, 2.6),
     # 11: up the lane, round the end and back down into a spot beside the start
     {"kind": "lot", "spot": [9, 4, 180], "bay": {"gap": 4.4, "count": 1}, "lines": [[4.5, -2, 4.5, 16, 3], [-5, -2, -5, 26, 4]],
      "walls": [[-5, 30, 14, 30], [14, 30, 14, -4]], "backstop": [9, -1.5, 5]},
     # 12: a bay on the left among three cars a side, a row across the aisle
     {"kind": "lot", "spot": [-6.7, 30, -90], "bay": {"gap": 4.2, "count": 3}, "cars": parked(6.2, 20, 6, 3.0),
-     "walls": [[-10, 12, -10, 48], [-10, 48, 8, 48]], "lines": [[4, 2, 4, 16, 4]]},
+     "walls": [[-10.6, 12, -10.6, 48], [-10.6, 48, 8, 48]], "lines": [[4, 2, 4, 16, 4]]},
     # 13: a right-hand corner, the spot along the second street
     {"kind": "lot", "spot": [17, 27, 90], "solid": True,
      "walls": [[-4, -2, -4, 32], [-4, 32, 24, 32], [4, -2, 4, 22], [4, 22, 24, 22],
      [24, 22, 24, 32]], "cars": [[17, 30.2, 90], [12, 24, 90]]},
     # 14: reverse into a side bay you have just passed
-    {"kind": "lot", "spot": [7.3, -8, 90], "bay": {"gap": 4.2, "count": 2}, "walls": [[10.6, -20, 10.6, 4]],
+    {"kind": "lot", "spot": [7.3, -8, 90], "bay": {"gap": 4.2, "count": 2}, "walls": [[11.2, -20, 11.2, 4]],
      "lines": [[-4.5, -16, -4.5, 16, 4]], "cones": [[2, 16], [6, 16]]},
     # 15: a slalom, then a bay on the right
     {"kind": "lot", "spot": [7.2, 40, 90], "bay": {"gap": 4.0, "count": 2},
      "cones": [[-2, 8], [2, 14], [-2, 20], [2, 26]], "lines": [[-5.5, 2, -5.5, 48, 4]],
-     "walls": [[10.5, 28, 10.5, 52], [-5.5, 50, 10.5, 50]]},
+     "walls": [[11.1, 28, 11.1, 52], [-5.5, 50, 11.1, 50]]},
     # 16: a chicane, then straight in between two cars
     {"kind": "lot", "spot": [0, 38], "bay": {"gap": 3.8, "count": 2}, "blocks": [[-2.5, 12, 5, 0.6], [2.5, 22, 5, 0.6]],
      "lines": [[-5.5, 2, -5.5, 34, 4], [5.5, 2, 5.5, 34, 4]], "backstop": [0, 43.5, 14],
      "fails": [[-11.5, 18, 8, 24]]},
     # 17: a narrower aisle, a bay on the left among three cars a side
     {"kind": "lot", "spot": [-6.2, 28, -90], "bay": {"gap": 3.8, "count": 3}, "cars": parked(5.7, 16, 6, 3.0),
-     "walls": [[-9.5, 12, -9.5, 44], [-9.5, 44, 8, 44]], "lines": [[3.5, 0, 3.5, 12, 4]]},
+     "walls": [[-10.1, 12, -10.1, 44], [-10.1, 44, 8, 44]], "lines": [[3.5, 0, 3.5, 12, 4]]},
     # 18: reverse into a bay behind you on the left
-    {"kind": "lot", "spot": [-7.2, -10, -90], "bay": {"gap": 3.6, "count": 2}, "walls": [[-10.5, -22, -10.5, 2]],
+    {"kind": "lot", "spot": [-7.2, -10, -90], "bay": {"gap": 3.6, "count": 2}, "walls": [[-11.1, -22, -11.1, 2]],
      "lines": [[4.5, -18, 4.5, 18, 4]], "cones": [[-3, 18], [0, 18]], "cars": [[-7.2, 6, 90]]},
     # 19: a left-hand corner and a bay off the second street
     {"kind": "lot", "spot": [-16, 31], "bay": {"gap": 4.0, "count": 1},
@@ -93,9 +126,9 @@ EASY = [
 
 # ---- Fun Parking: ramps, lifts and platforms ------------------------------------------
 
-def lift_pen(z=8):
-    """Walls either side of a lift's tower at z: the way on is up."""
-    return [[-3.2, z + 8, -16, z + 8], [3.2, z + 8, 16, z + 8]]
+def lift_pen(z=8, x=0):
+    """Walls either side of a lift's tower at (x, z): the way on is up."""
+    return [[x - 3.2, z + 8, x - 16, z + 8], [x + 3.2, z + 8, x + 16, z + 8]]
 
 
 def ferry_pens(z=8, cars=()):
@@ -113,38 +146,38 @@ FUN = [
      [4.6, 32, 2, 0.5]], "cars": [[-4.5, 14.667], [4.2, 23.333]], "backstop": [0, 39.5, 6], "pointer": [0, 4],
      "props": [["spikes", 0, 9], ["two_point_park", 0, 24]]},
     # 3: spikes, the barrier gate and its tyres, then the two points
-    {"kind": "lot", "cones": [[-3.6, 6], [3.9, 14], [-3.9, 30], [3.6, 38]], "blocks": [[4.3, 6, 2, 0.5],
-     [-4.3, 22, 2, 0.5], [4.6, 30, 2, 0.5]], "cars": [[-4.5, 14], [4.2, 22], [-4.2, 38]],
-     "backstop": [0, 45.5, 6], "pointer": [0, 4],
-     "props": [["spikes", 0, 8], ["barriers", 0, 18], ["two_point_park", 0, 30]]},
+    {"kind": "lot", "cones": [[-3.6, 6], [3.9, 14], [-3.9, 30]], "blocks": [[4.3, 6, 2, 0.5],
+     [-4.3, 22, 2, 0.5], [5.8, 30, 2, 0.5]], "cars": [[-4.5, 14], [4.2, 22], [-4.2, 38]],
+     "backstop": [2.6, 45.5, 6], "pointer": [0, 4],
+     "props": [["spikes", 0, 8], ["barriers", 0, 18], ["two_point_park", 2.6, 30]]},
     # 4: up the lift to the spot on the roof
-    {"kind": "lot", "lifts": [[0, 8]], "vias": [[0, 3], [0, 12]], "walls": lift_pen(8),
-     "lines": [[-4, 0, -4, 6, 3], [4, 0, 4, 6, 3]]},
+    {"kind": "lot", "lifts": [[4.5, 20]], "vias": [[4.5, 10], [4.5, 24]], "walls": lift_pen(20, 4.5),
+     "lines": [[-4, 0, -4, 18, 3.5], [8, 0, 8, 10, 3.5]]},
     # 5: the platform carries you across to the spot
     {"kind": "lot", "spot": [12, 26], "props": [["platform", 0, 8]], "vias": [[0, 12], [12, 20]],
      "walls": ferry_pens(8)},
     # 6: the ramp tilts you up into the spot on the deck
-    {"kind": "lot", "props": [["ramp", 0, 8]], "rampspots": [[0, 8]], "vias": [[0, 13.5]],
-     "walls": [[-3.2, 16, -16, 16], [3.2, 16, 16, 16]], "lines": [[-4, 0, -4, 6, 3], [4, 0, 4, 6, 3]]},
+    {"kind": "lot", "props": [["ramp", 4.5, 18]], "rampspots": [[4.5, 18]], "vias": [[4.5, 11], [4.5, 23.5]],
+     "walls": [[1.3, 26, -12, 26], [7.7, 26, 20, 26]], "lines": [[-4, 0, -4, 16, 3.5], [8.5, 0, 8.5, 12, 3.5]]},
     # 7: turn left onto the first point, then straight on to the second
     {"kind": "lot", "props": [["two_point_park", -7, 16, -90]], "lines": [[5, 0, 5, 24, 4], [-2, 8, -20, 8, 4]],
      "walls": [[5, 24, -24, 24]], "pointer": [0, 3]},
     # 8: a spike strip, then a bay on the right among cars
     {"kind": "lot", "spot": [-7.4, 28, -90], "bay": {"gap": 4.4, "count": 2}, "props": [["spikes", 0, 10]],
-     "blocks": [[1.8, 16, 2, 0.5]], "walls": [[-10.8, 14, -10.8, 42]], "lines": [[5, 2, 5, 40, 4]],
+     "blocks": [[1.8, 16, 2, 0.5]], "walls": [[-11.4, 14, -11.4, 42]], "lines": [[5, 2, 5, 40, 4]],
      "pointer": [0, 3], "destny": [-7.4, 28], "fails": [[10.5, 22, 8, 30]]},
     # 9: weave through the blocks to the lift, then the roof
-    {"kind": "lot", "lifts": [[0, 16]], "vias": [[0, 11], [0, 20]], "walls": lift_pen(16),
-     "blocks": [[-2.5, 2.5, 3, 0.5], [2.5, 6, 3, 0.5]], "lines": [[-5, 0, -5, 14, 3.5], [5, 0, 5, 14, 3.5]]},
+    {"kind": "lot", "lifts": [[-4.5, 24]], "vias": [[-4.5, 14], [-4.5, 28]], "walls": lift_pen(24, -4.5),
+     "blocks": [[-2.5, 2.5, 3, 0.5], [2.5, 6, 3, 0.5]], "lines": [[-8, 0, -8, 14, 3.5], [5, 0, 5, 22, 3.5]]},
     # 10: the platform across, into a bay between two cars
     {"kind": "lot", "spot": [12, 30], "bay": {"gap": 4.4, "count": 1}, "props": [["platform", 0, 8]],
      "vias": [[0, 12], [12, 20]], "walls": ferry_pens(8), "cones": [[16, 35], [8, 35]], "containers": [[-12, 26, 0]]},
     # 11: through the barrier, up the ramp
-    {"kind": "lot", "props": [["barrier", 0, 12], ["ramp", 0, 18]], "rampspots": [[0, 18]], "vias": [[0, 23.5]],
-     "walls": [[-3.2, 26, -16, 26], [3.2, 26, 16, 26]], "lines": [[-4, 0, -4, 16, 4], [4, 0, 4, 16, 4]]},
+    {"kind": "lot", "props": [["barrier", 0, 12], ["ramp", 4, 28]], "rampspots": [[4, 28]], "vias": [[0, 13], [4, 23], [4, 33.5]],
+     "walls": [[0.8, 36, -12, 36], [7.2, 36, 20, 36]], "lines": [[-4, 0, -4, 26, 4], [4, 0, 4, 14, 4]]},
     # 12: the barrier and tyres, then a two-point park
-    {"kind": "lot", "props": [["barriers", 0, 14], ["two_point_park", 0, 26]], "lines": [[-4.5, 0, -4.5, 40, 5],
-     [4.5, 0, 4.5, 40, 5]], "backstop": [0, 41.5, 8], "cars": [[-7, 36], [7, 36]],
+    {"kind": "lot", "props": [["barriers", 0, 14], ["two_point_park", 2.2, 26]], "lines": [[-4.5, 0, -4.5, 40, 5],
+     [4.5, 0, 4.5, 40, 5]], "backstop": [2.2, 41.5, 6], "cars": [[-7, 36], [7, 36]],
      "fails": [[-10.5, 16, 8, 28]]},
     # 13: up, round the end and back down onto two points
     {"kind": "lot", "props": [["two_point_park", 9, 12, 180]], "lines": [[4.5, -8, 4.5, 16, 3], [-6, -4, -6, 30, 4]],
@@ -161,9 +194,9 @@ FUN = [
      "walls": [[4.8, 32, -8, 32], [11.2, 32, 22, 32]], "cones": [[-1.5, 5], [1.5, 9], [12, 20]],
      "lines": [[-4.5, 0, -4.5, 28, 4]]},
     # 17: a narrow slalom to the first point, a tight pair of cars at the second
-    {"kind": "lot", "props": [["two_point_park_plain", 0, 22]], "blocks": [[-2.6, 8, 3, 0.5], [2.6, 14, 3, 0.5]],
-     "cars": [[-2.8, 32, 0], [2.8, 32, 0]], "lines": [[-4.5, 0, -4.5, 30, 4], [4.5, 0, 4.5, 30, 4]],
-     "backstop": [0, 37.5, 8], "fails": [[10.5, 18, 8, 30]]},
+    {"kind": "lot", "props": [["two_point_park_plain", 2, 22]], "blocks": [[-2.6, 8, 3, 0.5], [2.6, 14, 3, 0.5]],
+     "cars": [[-0.8, 32, 0], [4.8, 32, 0]], "lines": [[-4.5, 0, -4.5, 30, 4], [4.5, 0, 4.5, 27, 4]],
+     "backstop": [2, 37.5, 8], "fails": [[10.5, 18, 8, 30]]},
     # 18: a lift off to the left behind a row of cars
     {"kind": "lot", "lifts": [[-9, 22]], "vias": [[-9, 17], [-9, 26]],
      "walls": [[-5.8, 30, 8, 30], [-12.2, 30, -24, 30]], "cars": [[-15, 8, 0], [-3, 14, 0]],
@@ -172,9 +205,9 @@ FUN = [
     {"kind": "lot", "spot": [12, 34], "bay": {"gap": 3.6, "count": 2}, "props": [["barrier", 0, 10],
      ["platform", 0, 14]], "vias": [[0, 18], [12, 26]], "walls": ferry_pens(14), "pointer": [-3, 2]},
     # 20: everything: spikes, barrier and tyres, two points, a tight bay at the end
-    {"kind": "lot", "props": [["spikes", 0, 4], ["barriers", 0, 16], ["two_point_park", 0, 26]],
-     "cars": [[-2.6, 36, 0], [2.6, 36, 0], [-6, 24], [6, 28]], "lines": [[-4.5, 0, -4.5, 32, 4],
-     [4.5, 0, 4.5, 32, 4]], "backstop": [0, 41.5, 10]},
+    {"kind": "lot", "props": [["spikes", 0, 4], ["barriers", 0, 16], ["two_point_park", 2.2, 26]],
+     "cars": [[-0.6, 36, 0], [5.0, 36, 0], [-6, 24], [6.4, 28]], "lines": [[-4.5, 0, -4.5, 32, 4],
+     [4.5, 0, 4.5, 22, 4]], "backstop": [2.2, 41.5, 10]},
 ]
 
 # ---- Crismis: a winter town -----------------------------------------------------------
@@ -205,7 +238,7 @@ def driveway(side, z, gap, street=7.2, depth=6.0):
     x = side * (street / 2 + 1.2 + 2.7)
     hz = gap / 2 + depth / 2
     return {"spot": [x, z, 90 * side], "houses": [[x, z - hz, 5.4, depth], [x, z + hz, 5.4, depth]],
-            "walls": [[x + side * 3.2, z - gap / 2, x + side * 3.2, z + gap / 2]]}
+            "walls": [[x + side * 3.8, z - gap / 2, x + side * 3.8, z + gap / 2]]}
 
 
 def merge(*parts, **extra):
@@ -289,7 +322,7 @@ def crismis_levels():
     L.append({"kind": "winter", "spot": [-16, 38.5], "bay": {"gap": 4.2, "count": 1},
               "banks": [[4.2, -4, 4.2, 44], [4.2, 44, -26, 44], [-4.2, -4, -4.2, 24], [-4.2, 24, -26, 24]],
               "houses": [[10, 8, 6, 6], [10, 20, 6, 6], [-10, 10, 6, 6], [-22, 16, 6, 6], [-24, 50, 6, 6],
-                         [-8, 50, 6, 6]], "walls": [[-26, 24, -26, 44], [-20, 42, -12, 42]]})
+                         [-8, 50, 6, 6]], "walls": [[-26, 24, -26, 44], [-20, 42.6, -12, 42.6]]})
     # 20: a long street of cars, the driveway at the end on the right
     L.append(merge(town(8.4, 50, gaps=[[1, 40, 4.8]]), driveway(1, 40, 4.4, 8.4), backstop=[0, 50.5, 10],
                    cars=[[2.8, 10, 0], [-2.8, 18, 0], [2.8, 26, 0], [-2.8, 32, 0]]))
@@ -314,7 +347,7 @@ def crismis_levels():
               "banks": [[-4, -4, -4, 20], [-4, 20, 4, 28], [4, 28, 4, 46], [4.2, -4, 4.2, 12], [4.2, 12, 12, 20],
                         [12, 20, 12, 34], [12, 42, 12, 46], [4, 46, 12, 46]],
               "houses": [[16.5, 30.6, 5.4, 5], [16.5, 45.4, 5.4, 5], [-10, 8, 6, 6], [12, 4, 6, 6]],
-              "walls": [[19.7, 33, 19.7, 43]]})
+              "walls": [[20.3, 33, 20.3, 43]]})
     # 26: reverse into a driveway on the right with cars across
     L.append(merge(town(7.6, 24, z0=-24, gaps=[[1, -12, 4.6]]), driveway(1, -12, 4.0, 7.6), backstop=[0, 24.5, 9],
                    cars=[[-2.6, -4, 0], [-2.6, 6, 0]]))
@@ -359,42 +392,42 @@ ARCADE = [
      "backstop": [0, 39.5, 6], "pointer": [0, 4], "destny": [0, 34], "fails": pits([14, 17, 8, 16]),
      "props": [["arrow_off", 0, 6], ["spikes", 0, 9], ["barriers", 0, 18], ["hurdle", 0, 28]]},
     # 3: spikes, a barrier, the hurdle
-    {"kind": "lot", "spot": [0, 40], "cones": [[-3.6, 6], [3.9, 14], [-3.9, 30], [3.6, 38]],
+    aside({"kind": "lot", "spot": [0, 40], "cones": [[-3.6, 6], [3.9, 14], [-3.9, 30], [3.6, 38]],
      "blocks": [[4.3, 6, 2, 0.5], [-4.3, 22, 2, 0.5], [4.6, 30, 2, 0.5]], "cars": [[-4.5, 14], [4.2, 22], [-4.2, 38]],
      "backstop": [0, 45.5, 6], "pointer": [0, 4], "destny": [0, 40], "fails": pits([14, 20, 8, 16]),
-     "props": [["spikes", 0, 8], ["barrier", 0, 18], ["hurdle", 0, 30]]},
+     "props": [["spikes", 0, 8], ["barrier", 0, 18], ["hurdle", 0, 30]]}, 2.4),
     # 4: between two pits, over the spikes, under the barrier
-    {"kind": "lot", "spot": [0, 36], "props": [["spikes", 0, 10], ["barrier", 0, 24]], "backstop": [0, 41.5, 6],
+    aside({"kind": "lot", "spot": [0, 36], "props": [["spikes", 0, 10], ["barrier", 0, 24]], "backstop": [0, 41.5, 6],
      "vias": [[0, 14]],
-     "fails": pits([-10.5, 18, 8, 24], [10.5, 18, 8, 24]), "lines": [[-4.5, 2, -4.5, 34, 8], [4.5, 2, 4.5, 34, 8]]},
+     "fails": pits([-10.5, 18, 8, 24], [10.5, 18, 8, 24]), "lines": [[-4.5, 2, -4.5, 34, 8], [4.5, 2, 4.5, 34, 8]]}, 2.4),
     # 5: the hurdle drops as you come, then a bay on the right
     {"kind": "lot", "spot": [7.4, 32, 90], "bay": {"gap": 4.6, "count": 1}, "props": [["hurdle", 0, 18]],
-     "lines": [[-3.2, 2, -3.2, 40, 4], [3.2, 2, 3.2, 24, 4]], "walls": [[10.8, 24, 10.8, 40], [-3.2, 40, 10.8, 40]]},
+     "lines": [[-3.2, 2, -3.2, 40, 4], [3.2, 2, 3.2, 24, 4]], "walls": [[11.4, 24, 11.4, 40], [-3.2, 40, 11.4, 40]]},
     # 6: a hurdle slides across the left of the lane
-    {"kind": "lot", "spot": [0, 36], "movers": [[-4.2, 16, 2.0, 0.6, 2.6, 0, 9]], "lines": [[-6, 2, -6, 34, 4],
-     [4, 2, 4, 34, 4]], "backstop": [0, 41.5, 8], "fails": pits([-12, 20, 8, 20])},
+    aside({"kind": "lot", "spot": [0, 36], "movers": [[-4.2, 16, 2.0, 0.6, 2.6, 0, 9]], "lines": [[-6, 2, -6, 34, 4],
+     [4, 2, 4, 34, 4]], "backstop": [0, 41.5, 8], "fails": pits([-12, 20, 8, 20])}, 2.4),
     # 7: barrier and tyres, pits on the right, a bay on the left
     {"kind": "lot", "spot": [-7.4, 34, -90], "bay": {"gap": 4.4, "count": 1}, "props": [["barriers", 0, 16]],
      "fails": pits([11, 20, 8, 30]), "lines": [[3.4, 2, 3.4, 42, 4], [-3.4, 2, -3.4, 26, 4]],
-     "walls": [[-10.8, 26, -10.8, 42], [-10.8, 42, 3.4, 42]]},
+     "walls": [[-11.4, 26, -11.4, 42], [-11.4, 42, 3.4, 42]]},
     # 8: follow the arrow through a slalom of blocks
-    {"kind": "lot", "spot": [0, 40], "props": [["arrow_off", 0, 5]], "pointer": [0, 3], "destny": [0, 40],
+    aside({"kind": "lot", "spot": [0, 40], "props": [["arrow_off", 0, 5]], "pointer": [0, 3], "destny": [0, 40],
      "blocks": [[-2.4, 12, 3, 0.5], [2.4, 19, 3, 0.5], [-2.4, 26, 3, 0.5], [2.4, 33, 3, 0.5]],
-     "lines": [[-5, 2, -5, 38, 4], [5, 2, 5, 38, 4]], "backstop": [0, 45.5, 10]},
+     "lines": [[-5, 2, -5, 38, 4], [5, 2, 5, 38, 4]], "backstop": [0, 45.5, 10]}, 2.4),
     # 9: two sliding hurdles, then the hurdle that drops
-    {"kind": "lot", "spot": [0, 44], "movers": [[-4.2, 12, 1.8, 0.6, 2.2, 0, 9], [4.2, 22, 1.8, 0.6, -2.2, 0, 11]],
-     "props": [["hurdle", 0, 36]], "lines": [[-5.5, 2, -5.5, 42, 4], [5.5, 2, 5.5, 42, 4]], "backstop": [0, 49.5, 11]},
+    aside({"kind": "lot", "spot": [0, 44], "movers": [[-4.2, 12, 1.8, 0.6, 2.2, 0, 9], [4.2, 22, 1.8, 0.6, -2.2, 0, 11]],
+     "props": [["hurdle", 0, 36]], "lines": [[-5.5, 2, -5.5, 42, 4], [5.5, 2, 5.5, 42, 4]], "backstop": [0, 49.5, 11]}, -2.4),
     # 10: three spike strips, a bay between cars
-    {"kind": "lot", "spot": [0, 40], "bay": {"gap": 4.2, "count": 2}, "props": [["spikes", 0, 8], ["spikes", 0, 16],
-     ["spikes", 0, 24]], "lines": [[-5, 2, -5, 34, 4], [5, 2, 5, 34, 4]], "backstop": [0, 45.5, 16]},
+    aside({"kind": "lot", "spot": [0, 40], "bay": {"gap": 4.2, "count": 2}, "props": [["spikes", 0, 8], ["spikes", 0, 16],
+     ["spikes", 0, 24]], "lines": [[-5, 2, -5, 34, 4], [5, 2, 5, 34, 4]], "backstop": [0, 45.5, 16]}, 2.4),
     # 11: a maze of pits, a barrier at its end
     {"kind": "lot", "spot": [6, 42], "props": [["barrier", 6, 34]], "backstop": [6, 47.5, 6],
      "fails": pits([6, 12, 10, 6], [-6, 24, 10, 6], [14, 26, 6, 12]), "lines": [[-6, 2, -6, 16, 4]],
      "cones": [[10, 40], [2, 40]]},
     # 12: reverse over the spikes into the bay behind
-    {"kind": "lot", "spot": [0, -14, 180], "bay": {"gap": 4.2, "count": 1}, "props": [["spikes", 0, -6, 180]],
+    aside({"kind": "lot", "spot": [0, -14, 180], "bay": {"gap": 4.2, "count": 1}, "props": [["spikes", 0, -6, 180]],
      "backstop": [0, -19.5, 8], "lines": [[-4.5, -12, -4.5, 12, 4], [4.5, -12, 4.5, 12, 4]], "cones": [[0, 16]],
-     "fails": pits([0, 22, 12, 4])},
+     "fails": pits([0, 22, 12, 4])}, 2.4),
     # 13: a sliding hurdle, then a two-point park
     {"kind": "lot", "movers": [[3, 10, 2.2, 0.6, -3, 0, 6]], "props": [["two_point_park", 0, 22]],
      "lines": [[-5, 2, -5, 36, 4], [5, 2, 5, 36, 4]], "backstop": [0, 37.5, 10]},
@@ -404,27 +437,27 @@ ARCADE = [
      "fails": pits([14, 10, 14, 10])},
     # 15: barrier and tyres, then a bay among cars
     {"kind": "lot", "spot": [7.2, 36, 90], "bay": {"gap": 4.0, "count": 2}, "props": [["barriers", 0, 20]],
-     "lines": [[-4.5, 2, -4.5, 46, 4]], "walls": [[10.5, 24, 10.5, 48], [-4.5, 48, 10.5, 48]],
+     "lines": [[-4.5, 2, -4.5, 46, 4]], "walls": [[11.1, 24, 11.1, 48], [-4.5, 48, 11.1, 48]],
      "fails": pits([-10, 24, 8, 30])},
     # 16: a narrow bridge between pits
-    {"kind": "lot", "spot": [0, 40], "solid": True, "fails": pits([-7.5, 20, 8, 18], [7.5, 20, 8, 18]),
+    aside({"kind": "lot", "spot": [0, 40], "solid": True, "fails": pits([-7.5, 20, 8, 18], [7.5, 20, 8, 18]),
      "props": [["spikes", 0, 20]],
-     "backstop": [0, 45.5, 6], "cones": [[-3.5, 34], [3.5, 34]]},
+     "backstop": [0, 45.5, 6], "cones": [[-3.5, 34], [3.5, 34]]}, 2.4),
     # 17: through a gate of sliding hurdles
-    {"kind": "lot", "spot": [0, 42], "movers": [[-4.6, 14, 1.6, 0.6, 2.0, 0, 10], [4.6, 24, 1.6, 0.6, -2.0, 0, 12],
-     [-4.6, 32, 1.6, 0.6, 2.0, 0, 10]], "lines": [[-6, 2, -6, 40, 4], [6, 2, 6, 40, 4]], "backstop": [0, 47.5, 12]},
+    aside({"kind": "lot", "spot": [0, 42], "movers": [[-4.6, 14, 1.6, 0.6, 2.0, 0, 10], [4.6, 24, 1.6, 0.6, -2.0, 0, 12],
+     [-4.6, 32, 1.6, 0.6, 2.0, 0, 10]], "lines": [[-6, 2, -6, 40, 4], [6, 2, 6, 40, 4]], "backstop": [0, 47.5, 12]}, 2.4),
     # 18: round the pit and back into a bay beside the start
     {"kind": "lot", "spot": [9.4, 4, 180], "bay": {"gap": 3.8, "count": 1}, "fails": pits([1, 24, 5, 5]),
      "lines": [[4.8, -2, 4.8, 8, 3], [-6, -2, -6, 32, 4]], "walls": [[-6, 36, 15, 36], [15, 36, 15, -4]],
      "backstop": [9.4, -1.5, 5]},
     # 19: two hurdles drop, a barrier, a tight bay
-    {"kind": "lot", "spot": [0, 50], "bay": {"gap": 3.6, "count": 2}, "props": [["hurdle", 0, 14],
+    aside({"kind": "lot", "spot": [0, 50], "bay": {"gap": 3.6, "count": 2}, "props": [["hurdle", 0, 14],
      ["barrier", 0, 28], ["hurdle", 0, 40]], "lines": [[-3.2, 2, -3.2, 44, 4], [3.2, 2, 3.2, 44, 4]],
-     "backstop": [0, 55.5, 14]},
+     "backstop": [0, 55.5, 14]}, 2.4),
     # 20: everything: spikes, a sliding hurdle, barrier and tyres, pits, and back into a tight bay
     {"kind": "lot", "spot": [7.2, -8, 90], "bay": {"gap": 3.4, "count": 2}, "props": [["spikes", 0, 6],
      ["barriers", 0, 26]], "movers": [[-3.4, 16, 2.0, 0.6, 2.4, 0, 7]], "fails": pits([-12, 10, 8, 30]),
-     "lines": [[-5, -16, -5, 36, 4]], "walls": [[10.5, -20, 10.5, 4], [-5, 38, 10, 38]], "cones": [[3, 36]]},
+     "lines": [[-5, -16, -5, 36, 4]], "walls": [[11.1, -20, 11.1, 4], [-5, 38, 10, 38]], "cones": [[3, 36]]},
 ]
 
 # ---- Rival parking: the rival car and the checkpoint chain ---------------------------------
@@ -446,17 +479,17 @@ RIVAL = [
     {"kind": "lot", "spot": [0, 34], "lines": chain_side(8, 3.9, 6, 30), "blocks": [[5, 10, 1.2, 1.2],
      [5, 20, 1.2, 1.2]], "backstop": [0, 39.5, 6]},
     # 3: the spot at the end of a lane of cones
-    {"kind": "lot", "spot": [0, 40], "lines": [[3.6, 6, 3.6, 38, 8], [-3.6, 28, -3.6, 38, 5]],
-     "cars": [[5.6, 16, 0]], "backstop": [0, 45.5, 6]},
+    aside({"kind": "lot", "spot": [0, 40], "lines": [[3.6, 6, 3.6, 38, 8], [-3.6, 28, -3.6, 38, 5]],
+     "cars": [[5.6, 16, 0]], "backstop": [0, 45.5, 6]}, 2.4),
     # 4: past the last checkpoint, over to the right
     {"kind": "lot", "spot": [8, 36], "lines": chain_side(6, 4.2, 4, 24), "cones": [[3, 30], [13, 30]],
      "backstop": [8, 41.5, 6]},
     # 5: a bay on the right among cars
     {"kind": "lot", "spot": [9, 36, 90], "bay": {"gap": 4.8, "count": 1}, "lines": chain_side(6, 4, 4, 28),
-     "walls": [[12.5, 28, 12.5, 44], [-4, 44, 12.5, 44]]},
+     "walls": [[13.1, 28, 13.1, 44], [-4, 44, 13.1, 44]]},
     # 6: the race runs to the right across the lot
-    {"kind": "lot", "start": [-14, -6, 90], "spot": [16, -6, 90], "lines": [[-10, -10.2, 12, -10.2, 6]],
-     "backstop": [21.5, -6, 6], "blocks": [[2, -13, 1.2, 1.2]]},
+    {"kind": "lot", "start": [-14, -6, 90], "spot": [16, -8.4, 90], "bay": {"gap": 4.2, "count": 1},
+     "lines": [[-10, -10.2, 12, -10.2, 6]], "backstop": [21.5, -8.4, 6], "blocks": [[2, -13, 1.2, 1.2]]},
     # 7: beyond the rival's end, into a spot on the left
     {"kind": "lot", "spot": [-7, 40], "solid": True, "bay": {"gap": 4.6, "count": 1}, "lines": chain_side(6, 4, 4, 36),
      "backstop": [-7, 45.5, 10]},
@@ -467,31 +500,31 @@ RIVAL = [
     {"kind": "lot", "start": [14, 6, -90], "spot": [-16, 8, 0], "bay": {"gap": 4.6, "count": 1},
      "lines": [[10, 12.2, -10, 12.2, 6]], "walls": [[-22, 12, -10, 12]], "fails": [[0, 17, 10, 4]]},
     # 10: back into the spot behind the start
-    {"kind": "lot", "spot": [0, -12, 180], "bay": {"gap": 4.6, "count": 1}, "backstop": [0, -17.5, 8],
-     "lines": chain_side(6, 4.5, -8, 24), "cones": [[0, 28]]},
+    aside({"kind": "lot", "spot": [0, -12, 180], "bay": {"gap": 4.6, "count": 1}, "backstop": [0, -17.5, 8],
+     "lines": chain_side(6, 4.5, -8, 24), "cones": [[0, 28]]}, 2.4),
     # 11: up the checkpoints, round and back down into a spot on the right
     {"kind": "lot", "spot": [9.5, 6, 180], "bay": {"gap": 4.4, "count": 1}, "lines": [[4.5, -2, 4.5, 20, 3]],
      "walls": [[-4, 32, 15, 32], [15, 32, 15, -4]], "backstop": [9.5, 0.5, 5]},
     # 12: the race runs back the way you faced
-    {"kind": "lot", "start": [0, 24, 180], "spot": [0, -8, 180], "lines": [[-4, 22, -4, -4, 6]],
-     "backstop": [0, -13.5, 6], "blocks": [[-6, 4, 1.2, 1.2]]},
+    {"kind": "lot", "start": [0, 24, 180], "spot": [-2.4, -8, 180], "bay": {"gap": 4.2, "count": 1},
+     "lines": [[-4, 22, -4, -4, 6]], "backstop": [-2.4, -13.5, 6], "blocks": [[-6, 4, 1.2, 1.2]]},
     # 13: after the checkpoints, a two-point park
-    {"kind": "lot", "props": [["two_point_park_plain", 0, 30]], "lines": chain_side(6, 4.2, 4, 44),
-     "backstop": [0, 45.5, 8]},
+    {"kind": "lot", "props": [["two_point_park_plain", 2.2, 30]], "lines": chain_side(6, 4.4, 4, 44),
+     "backstop": [2.2, 45.5, 8]},
     # 14: a bay on the right between close cars
     {"kind": "lot", "spot": [8.6, 34, 90], "bay": {"gap": 4.0, "count": 2}, "lines": chain_side(6, 3.8, 4, 24),
-     "walls": [[12, 24, 12, 46], [-4, 46, 12, 46]]},
+     "walls": [[12.6, 24, 12.6, 46], [-4, 46, 12.6, 46]]},
     # 15: right at the corner after the chain
     {"kind": "lot", "spot": [18, 33, 90], "walls": [[-4, 26, -4, 38], [-4, 38, 26, 38], [4, 4, 4, 28],
      [4, 28, 26, 28], [26, 28, 26, 38]], "cars": [[12, 36, 90]]},
     # 16: spikes and crates, a bay between cars
-    {"kind": "lot", "spot": [0, 44], "bay": {"gap": 3.8, "count": 1}, "props": [["spikes", 0, 30]],
-     "blocks": [[3, 34, 2, 0.6], [-3, 38, 2, 0.6]], "lines": chain_side(6, 4.5, 4, 40), "backstop": [0, 49.5, 10]},
+    aside({"kind": "lot", "spot": [0, 44], "bay": {"gap": 3.8, "count": 1}, "props": [["spikes", 0, 30]],
+     "blocks": [[3, 34, 2, 0.6], [-3, 38, 2, 0.6]], "lines": chain_side(6, 4.5, 4, 40), "backstop": [0, 49.5, 10]}, 2.4),
     # 17: the race runs to the right, a bay off its end (clear of the rival's lane on the left)
-    {"kind": "lot", "start": [-14, -8, 90], "spot": [17, -8.6, 90], "bay": {"gap": 3.8, "count": 1},
-     "lines": [[-10, -12.2, 14, -12.2, 6]], "walls": [[12, 4.5, 20, 4.5]]},
+    {"kind": "lot", "start": [-14, -8, 90], "spot": [17, -11, 90], "bay": {"gap": 3.8, "count": 1},
+     "lines": [[-10, -12.2, 10, -12.2, 6]], "walls": [[12, 4.5, 20, 4.5]]},
     # 18: back into a bay behind on the right
-    {"kind": "lot", "spot": [7.2, -9, 90], "bay": {"gap": 3.6, "count": 2}, "walls": [[10.5, -20, 10.5, 2]],
+    {"kind": "lot", "spot": [7.2, -9, 90], "bay": {"gap": 3.6, "count": 2}, "walls": [[11.1, -20, 11.1, 2]],
      "lines": chain_side(6, 4.5, 4, 24), "cones": [[0, 28]]},
     # 19: round the end and back down into a tight spot
     {"kind": "lot", "spot": [9.6, 6, 180], "bay": {"gap": 3.6, "count": 1}, "lines": [[4.6, -2, 4.6, 18, 3]],
@@ -569,7 +602,7 @@ DRIFT = [
     drift([("s", 10), ("r", 14, 90), ("s", 6), ("l", 14, 90), ("s", 12)], 9.5),  # 12: a chicane
     drift([("s", 6), ("r", 20, 40), ("l", 20, 80), ("r", 20, 40), ("s", 10)], 9),  # 13: a long S
     drift([("s", 12), ("r", 13, 180), ("s", 14)], 9, 7, fails=[[13, 14, 8, 10]]),  # 14: a hairpin round a pit
-    drift([("s", 8), ("r", 14, 90), ("l", 14, 180), ("s", 10)], 9),   # 15: right, then a left hairpin
+    drift([("s", 8), ("r", 14, 90), ("l", 14, 180), ("s", 18)], 9),   # 15: right, then a left hairpin
     drift([("s", 10), ("l", 13, 90), ("s", 8), ("r", 13, 90), ("s", 10)], 8.5,
           fails=[[-24, 6, 12, 8]]),                               # 16: a tighter chicane by a pit
     drift([("s", 8), ("r", 15, 120), ("l", 15, 120), ("s", 10)], 8.5),  # 17: two long bends
