@@ -489,6 +489,80 @@ def poplar(p):
     return parts.make(), dict(distance=1.0, floor=0.45)
 
 
+PAINT_Y0, PAINT_Y1 = 0.03, 0.04  # ground paint: above the ground's plane, clear of the bay's lines
+
+
+def _flat(m, poly, y0=PAINT_Y0, y1=PAINT_Y1):
+    """A convex (x, z) outline as a thin slab lying on the ground: paint."""
+    n = len(poly)
+    m.add([(x, y0, z) for x, z in poly] + [(x, y1, z) for x, z in poly],
+          [tuple(reversed(range(n))), tuple(range(n, 2 * n))] + [(i, (i + 1) % n, n + (i + 1) % n, n + i) for i in range(n)])
+
+
+# Seven-segment digits, for painted bay numbers: which of a..g each lights.
+SEGMENTS = {1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgedc", 7: "abc", 8: "abcdefg", 9: "abcdfg"}
+
+
+def _digit(m, d, cx, cz, w=0.8, h=1.3, t=0.16):
+    """A digit painted flat, read from +z (its top towards -z, away from whoever drives in)."""
+    x0, x1, zt, zm, zb = cx + w / 2, cx - w / 2, cz - h / 2, cz, cz + h / 2  # x flipped: seen from +z
+    segs = {"a": ((x0, zt), (x1, zt)), "g": ((x0, zm), (x1, zm)), "d": ((x0, zb), (x1, zb)),
+            "f": ((x0, zt), (x0, zm)), "b": ((x1, zt), (x1, zm)), "e": ((x0, zm), (x0, zb)), "c": ((x1, zm), (x1, zb))}
+    for k in SEGMENTS[d]:
+        (ax, az), (bx, bz) = segs[k]
+        lo_x, hi_x = min(ax, bx) - t / 2, max(ax, bx) + t / 2
+        lo_z, hi_z = min(az, bz) - t / 2, max(az, bz) + t / 2
+        _flat(m, [(lo_x, lo_z), (hi_x, lo_z), (hi_x, hi_z), (lo_x, hi_z)])
+
+
+def road_arrow(p):
+    """A painted lane arrow pointing to +z."""
+    parts = Parts()
+    L, W, head = p["length"], p["width"], p["head"]
+    sw = W * 0.36
+    _flat(parts["White"], [(-sw / 2, -L / 2), (sw / 2, -L / 2), (sw / 2, L / 2 - head), (-sw / 2, L / 2 - head)])
+    _flat(parts["White"], [(-W / 2, L / 2 - head), (W / 2, L / 2 - head), (0.0, L / 2)])
+    return parts.make(), dict(distance=0.2, floor=0.8)
+
+
+def bay_row(p):
+    """A row of painted bays along x, their open ends towards +z, each numbered at its head."""
+    parts = Parts()
+    n, w, d, t = p["bays"], p["width"], p["depth"], 0.12
+    x0 = -n * w / 2
+    for i in range(n + 1):
+        x = x0 + i * w
+        _flat(parts["White"], [(x - t / 2, -d / 2), (x + t / 2, -d / 2), (x + t / 2, d / 2), (x - t / 2, d / 2)])
+    _flat(parts["White"], [(x0, -d / 2 - t), (-x0, -d / 2 - t), (-x0, -d / 2), (x0, -d / 2)])  # the heads' line
+    for i in range(n):
+        _digit(parts["White"], p["first"] + i, x0 + (i + 0.5) * w, -d / 2 + 1.1)
+    return parts.make(), dict(distance=0.2, floor=0.8)
+
+
+def planter(p):
+    """A concrete planter with a shrub, for the pavements round a car park."""
+    parts = Parts()
+    rng = random.Random(p["seed"])
+    s, h = p["size"], p["height"]
+    parts["Concrete"].box((0, h / 2, 0), (s, h, s))
+    parts["Bark"].box((0, h + 0.01, 0), (s - 0.12, 0.02, s - 0.12))
+    _crown(parts["Leaves"], rng, (0, h + s * 0.28, 0), s * 0.42, squash=(1.0, 0.7, 1.0))
+    return parts.make(bevel=0.02), dict(distance=0.4, floor=0.45)
+
+
+def flag(p):
+    """A flag on a pole, the cloth light grey for a level to colour, flying towards +x."""
+    parts = Parts()
+    h, fw, fh = p["height"], p["width"], p["drop"]
+    parts["Steel"].lathe_y([(0.0, 0.0), (0.09, 0.0), (0.05, 0.15), (0.04, h), (0.0, h + 0.06)], 8)
+    pts = [(0.05, 0.0), (fw * 0.35, 0.10), (fw * 0.7, -0.06), (fw, 0.06)]  # (x, z): a ripple in the cloth
+    for (ax, az), (bx, bz) in zip(pts, pts[1:]):
+        parts["Tintable"].hull8([(ax, h - fh, az - 0.01), (bx, h - fh, bz - 0.01), (bx, h - fh, bz + 0.01),
+                                 (ax, h - fh, az + 0.01), (ax, h - 0.1, az - 0.01), (bx, h - 0.1, bz - 0.01),
+                                 (bx, h - 0.1, bz + 0.01), (ax, h - 0.1, az + 0.01)])
+    return parts.make(), dict(distance=0.3, floor=0.5)
+
+
 # The props of this file; prop_builders.py joins them with the places' own.
 BUILDERS = {
     "cone": cone, "barrier": barrier, "barrier_post": barrier_post, "barrier_arm": barrier_arm,
@@ -497,5 +571,6 @@ BUILDERS = {
     "fir_snow": fir, "snow_bank": snow_bank, "spikes": spikes, "lift": lift, "lift_deck": lift_deck,
     "platform": platform, "ramp": ramp, "checkpoint": checkpoint, "gate": gate, "hurdle": hurdle,
     "water": water, "road_barrier": road_barrier, "roadworks_sign": roadworks_sign, "pit": pit, "parking_sign": parking_sign,
-    "bench": bench, "bin": bin_, "tree_b": poplar,
+    "bench": bench, "bin": bin_, "tree_b": poplar, "road_arrow": road_arrow, "bay_row": bay_row, "planter": planter,
+    "flag": flag, "kerb_long": kerb,
 }

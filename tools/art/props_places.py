@@ -246,6 +246,20 @@ def backdrop(p):
     return parts.make(), dict(distance=2.0, floor=0.6, ground=False)
 
 
+def facade_snow(p):
+    """What makes a plain block a snowy town house from the street: lit windows with snow on
+    their sills and a door, for the face of a wall towards +z (the origin on that face)."""
+    parts = _parts()
+    w = p["width"]
+    for x in (-w * 0.27, w * 0.27):
+        _window(parts, (x, 1.75, 0.0), (0.9, 1.0), "z+", lit=True)
+        parts["Snow"].box((x, 1.2, 0.08), (1.15, 0.1, 0.16))
+    parts["Wood"].box((0, 1.0, 0.03), (0.95, 2.0, 0.06))
+    parts["Frame"].box((0, 2.08, 0.05), (1.15, 0.14, 0.1))
+    parts["Snow"].box((0, 2.2, 0.1), (1.25, 0.1, 0.2))
+    return parts.make(), dict(distance=0.3, floor=0.6, ground=False)
+
+
 def turntable(p):
     """The garage's turntable: a low disc with a bright steel rim and a ring of lights."""
     parts = _parts()
@@ -287,6 +301,6 @@ def showroom(p):
 PLACES = {
     "house": house, "house_b": house, "house_snow": house, "shop": shop, "shop_b": shop, "stand": stand,
     "container": container, "crane": crane, "neon_wall": neon_wall, "xmas_tree": xmas_tree,
-    "turntable": turntable, "showroom": showroom,
+    "turntable": turntable, "showroom": showroom, "facade_snow": facade_snow,
     "backdrop_hills": backdrop, "backdrop_snow": backdrop, "backdrop_city": backdrop,
 }

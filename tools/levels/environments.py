@@ -19,8 +19,9 @@ ENVS = {
                     "fogStart": 70, "fogEnd": 260}},
     # The snowy town at dusk: a low, pink sun and a deep blue sky.
     "crismis": {"surface": "textures/snow.png", "tint": [0.93, 0.95, 1, 1],
-                "sky": {"zenith": [0.1, 0.13, 0.3, 1], "horizon": [0.62, 0.5, 0.62, 1], "sun": [0.85, 0.62, 0.55, 1],
-                        "ambient": [0.38, 0.42, 0.58, 1], "sunDirection": [-0.8, -0.32, 0.45],
+                # Dusk blue, not lavender: snow reads white with blue shade.
+                "sky": {"zenith": [0.08, 0.12, 0.32, 1], "horizon": [0.46, 0.56, 0.76, 1], "sun": [0.95, 0.86, 0.74, 1],
+                        "ambient": [0.6, 0.66, 0.82, 1], "sunDirection": [-0.8, -0.32, 0.45],
                         "fogStart": 50, "fogEnd": 220}},
     # An arena under an evening sky.
     "arcade": {"surface": "textures/asphalt_dark.png", "tint": [0.7, 0.7, 0.75, 1],
