@@ -134,13 +134,20 @@ void DrawWidgets(ImDrawList* dl, ImFont* font, const std::vector<Widget>& ws, en
       // Track with D, N and R stops; the knob sits at the value.
       dl->AddRectFilled({rect.x, rect.y}, {rect.x + rect.w, rect.y + rect.h}, Col({0.1f, 0.12f, 0.14f, 0.8f}),
                         rect.w * 0.3f);
+      // The stop lit is the way the car goes: R while an automatic box
+      // reverses on the brake, though the lever itself stays on D.
+      float at = std::clamp(g->value, 0.0f, 1.0f);
+      if (const eng::Object* car = o.world().FindWithTag("Player"))
+        if (const auto* cc = car->Get<eng::CarController>(); cc && car->activeInHierarchy() && cc->gear < 0) at = 1;
+      const int lit = at < 0.25f ? 0 : at > 0.75f ? 2 : 1;
       const char* labels[] = {"D", "N", "R"};
       float px = std::max(kMinTextPixels, rect.w * 0.32f);
       for (int k = 0; k < 3; ++k) {
         float y = rect.y + rect.h * (0.12f + 0.38f * k);
-        dl->AddText(font, px, {rect.x + rect.w * 0.06f, y - px * 0.5f}, Col({1, 1, 1, 0.9f}), labels[k]);
+        eng::Color c = k == lit ? eng::Color{1, 0.8f, 0.2f, 1} : eng::Color{1, 1, 1, 0.55f};
+        dl->AddText(font, px, {rect.x + rect.w * 0.06f, y - px * 0.5f}, Col(c), labels[k]);
       }
-      float ky = rect.y + rect.h * (0.12f + 0.76f * std::clamp(g->value, 0.0f, 1.0f));
+      float ky = rect.y + rect.h * (0.12f + 0.76f * at);
       dl->AddRectFilled({rect.x + rect.w * 0.45f, ky - rect.w * 0.18f}, {rect.x + rect.w * 0.92f, ky + rect.w * 0.18f},
                         Col({0.9f, 0.9f, 0.9f, 1}), rect.w * 0.08f);
     }
