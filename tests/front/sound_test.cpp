@@ -16,7 +16,8 @@ namespace {
 
 constexpr int kSampleRateFrames = front::kSampleRate;  // one second
 
-// Every text value of a field named `field` in the shipped data files.
+// Every text value of a field named `field` in the shipped data files, and
+// every text of a list there, but references to objects ("#id").
 std::set<std::string> NamesInData(const std::string& field) {
   std::set<std::string> out;
   const std::string key = "\"" + field + "\"";
@@ -28,9 +29,14 @@ std::set<std::string> NamesInData(const std::string& field) {
       size_t colon = text.find_first_not_of(" \t\r\n", at + key.size());
       if (colon == std::string::npos || text[colon] != ':') continue;
       size_t open = text.find_first_not_of(" \t\r\n", colon + 1);
-      if (open == std::string::npos || text[open] != '"') continue;
-      size_t close = text.find('"', open + 1);
-      if (close != std::string::npos && close > open + 1) out.insert(text.substr(open + 1, close - open - 1));
+      if (open == std::string::npos) continue;
+      size_t end = text[open] == '[' ? text.find(']', open) : open + 1;
+      for (size_t q = text.find('"', open); q != std::string::npos && q < end; q = text.find('"', q + 1)) {
+        size_t close = text.find('"', q + 1);
+        if (close == std::string::npos) break;
+        if (close > q + 1 && text[q + 1] != '#') out.insert(text.substr(q + 1, close - q - 1));  // "#id": an object
+        q = close;
+      }
     }
   }
   return out;
@@ -53,6 +59,7 @@ TEST(WindowSound, EveryClipTheScenesNameHasASound) {
 TEST(WindowPictures, EveryPictureTheScenesNameIsDrawn) {
   std::set<std::string> names = NamesInData("picture");
   for (auto& n : NamesInData("mainTexture")) names.insert(n);
+  for (auto& n : NamesInData("icons")) names.insert(n);  // the promotions' app icons, shown in turn
   for (auto& t : NamesInData("target")) names.erase(t);  // drawn by cameras
   EXPECT_FALSE(names.empty());
   for (const std::string& n : names) {

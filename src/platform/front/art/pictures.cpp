@@ -1,91 +1,18 @@
 #include "platform/front/art/pictures.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
+#include "platform/front/art/canvas.h"
+#include "platform/front/art/house_ads.h"
 #include "platform/front/art/signs.h"
 
 namespace front {
 
+using namespace art;
+
 namespace {
-
-constexpr int kSize = 128;
-
-struct Canvas {
-  Picture p;
-  Canvas(int w = kSize, int h = kSize) {
-    p.width = w;
-    p.height = h;
-    p.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
-  }
-  void Put(int x, int y, uint32_t c, float cover = 1) {
-    if (x < 0 || y < 0 || x >= p.width || y >= p.height || cover <= 0) return;
-    uint8_t* d = &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
-    float a = ((c & 0xff) / 255.0f) * std::min(cover, 1.0f);
-    float da = d[3] / 255.0f, oa = a + da * (1 - a);
-    for (int k = 0; k < 3; ++k) {
-      float s = ((c >> (24 - 8 * k)) & 0xff) / 255.0f, t = d[k] / 255.0f;
-      float o = oa > 0 ? (s * a + t * da * (1 - a)) / oa : 0;
-      d[k] = static_cast<uint8_t>(std::lround(o * 255));
-    }
-    d[3] = static_cast<uint8_t>(std::lround(oa * 255));
-  }
-  // Fills where the signed distance (in pixels, negative inside) says, antialiased.
-  void Shape(uint32_t c, const std::function<float(float, float)>& sd) {
-    for (int y = 0; y < p.height; ++y)
-      for (int x = 0; x < p.width; ++x) Put(x, y, c, 0.5f - sd(x + 0.5f, y + 0.5f));
-  }
-  void Each(const std::function<uint32_t(int, int)>& f) {
-    for (int y = 0; y < p.height; ++y)
-      for (int x = 0; x < p.width; ++x) Put(x, y, f(x, y));
-  }
-};
-
-float Circle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
-float Box(float x, float y, float cx, float cy, float hw, float hh, float round = 0) {
-  float dx = std::fabs(x - cx) - hw + round, dy = std::fabs(y - cy) - hh + round;
-  return std::hypot(std::max(dx, 0.f), std::max(dy, 0.f)) + std::min(std::max(dx, dy), 0.f) - round;
-}
-// Inside the triangle abc (any winding): negative distance to its nearest edge.
-float Triangle(float x, float y, float ax, float ay, float bx, float by, float cx, float cy) {
-  auto edge = [&](float px, float py, float qx, float qy) {
-    float ex = qx - px, ey = qy - py, l = std::hypot(ex, ey);
-    return ((x - px) * ey - (y - py) * ex) / l;
-  };
-  float s = ((bx - ax) * (cy - ay) - (by - ay) * (cx - ax)) > 0 ? -1.f : 1.f;
-  return std::max({edge(ax, ay, bx, by) * s, edge(bx, by, cx, cy) * s, edge(cx, cy, ax, ay) * s});
-}
-// A five-pointed star, point up, centred a little low so it sits level, and
-// shrunk by `inset` pixels: fold the plane into one tenth of the star and
-// measure to its edge.
-float Star(float x, float y, float inset) {
-  const float k1x = 0.809016994f, k1y = -0.587785252f, r = 62, rf = 0.42f;
-  float px = std::fabs(x - 64), py = 70 - y;
-  float d1 = std::max(k1x * px + k1y * py, 0.0f);
-  px -= 2 * d1 * k1x, py -= 2 * d1 * k1y;
-  float d2 = std::max(-k1x * px + k1y * py, 0.0f);
-  px -= 2 * d2 * -k1x, py -= 2 * d2 * k1y;
-  px = std::fabs(px);
-  py -= r;
-  const float bax = rf * -k1y, bay = rf * k1x - 1;
-  const float h = std::clamp((px * bax + py * bay) / (bax * bax + bay * bay), 0.0f, r);
-  const float d = std::hypot(px - bax * h, py - bay * h);
-  return (py * bax - px * bay > 0 ? d : -d) + inset;
-}
-float Ring(float x, float y, float r, float t) { return std::fabs(Circle(x, y, 64, 64, r)) - t; }
-
-uint32_t Hash(std::string_view s) {
-  uint32_t h = 2166136261u;
-  for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  return h;
-}
-uint32_t HueColor(uint32_t h, uint8_t a = 255) {
-  // Bright, saturated colours only: one channel high, one low.
-  static const uint32_t kPalette[] = {0xe53935, 0xfb8c00, 0xfdd835, 0x43a047, 0x00acc1, 0x1e88e5, 0x8e24aa, 0xd81b60};
-  return (kPalette[h % 8] << 8) | a;
-}
 
 using Draw = std::function<void(Canvas&)>;
 
@@ -115,188 +42,8 @@ void Rim(Canvas& c, int design) {
   c.Shape(0x555555ff, [](float x, float y) { return Circle(x, y, 64, 64, 8); });
 }
 
-void HouseAd(Canvas& c, std::string_view name) {
-  uint32_t h = Hash(name);
-  uint32_t a = HueColor(h), b = HueColor(h / 8 + 3);
-  c.Each([&](int x, int y) {
-    float t = static_cast<float>(x + y) / (2 * c.p.width);
-    auto mix = [&](int sh) {
-      float u = ((a >> sh) & 0xff) * (1 - t) + ((b >> sh) & 0xff) * t;
-      return static_cast<uint32_t>(u) << sh;
-    };
-    return mix(24) | mix(16) | mix(8) | 0xff;
-  });
-  // A car silhouette and a big "play" badge.
-  float w = static_cast<float>(c.p.width), hh = static_cast<float>(c.p.height);
-  c.Shape(0xffffffe0, [&](float x, float y) {
-    return std::min(Box(x, y, w * 0.5f, hh * 0.62f, w * 0.32f, hh * 0.09f, 8),
-                    Box(x, y, w * 0.46f, hh * 0.5f, w * 0.17f, hh * 0.08f, 10));
-  });
-  c.Shape(0x212121ff, [&](float x, float y) {
-    return std::min(Circle(x, y, w * 0.32f, hh * 0.72f, hh * 0.07f), Circle(x, y, w * 0.68f, hh * 0.72f, hh * 0.07f));
-  });
-  c.Shape(0x43a047ff, [&](float x, float y) { return Box(x, y, w * 0.5f, hh * 0.88f, w * 0.3f, hh * 0.07f, 12); });
-}
-
-// ---- the local ad network's house ads: other games of ours, advertised.
-
-struct HouseAdLook {
-  std::string_view name;
-  int width, height;
-  uint32_t top, bottom;   // the backdrop's gradient
-  uint32_t body;          // the advertised game's vehicle
-  int vehicle;            // 0 sports car, 1 tow truck, 2 bus
-  HouseAdCopy::Part art;  // where the road scene goes
-  HouseAdCopy copy;
-};
-
-// Landscape full-screen ads share one arrangement: the scene left, the words right.
-constexpr HouseAdCopy::Part kWideArt{0.03f, 0.1f, 0.5f, 0.8f};
-constexpr HouseAdCopy::Part kWideTitle{0.56f, 0.2f, 0.41f, 0.15f}, kWideTagline{0.56f, 0.37f, 0.41f, 0.08f},
-    kWideButton{0.6f, 0.56f, 0.33f, 0.15f};
-
-const HouseAdLook kHouseAds[] = {
-    {"house_banner",
-     640,
-     100,
-     0x0d1b3dff,
-     0x1c2f66ff,
-     0xff7043ff,
-     0,
-     {0.015f, 0.1f, 0.125f, 0.8f},
-     {"Drift Alley",
-      "Free racing game",
-      "",
-      {0.16f, 0.1f, 0.52f, 0.46f},
-      {0.16f, 0.58f, 0.52f, 0.3f},
-      {0.72f, 0.2f, 0.26f, 0.6f}}},
-    {"house_rectangle",
-     480,
-     400,
-     0x12204aff,
-     0x3a1c5cff,
-     0xff7043ff,
-     0,
-     {0.05f, 0.05f, 0.9f, 0.5f},
-     {"Drift Alley",
-      "Race the city at night",
-      "",
-      {0.05f, 0.58f, 0.9f, 0.12f},
-      {0.05f, 0.71f, 0.9f, 0.07f},
-      {0.2f, 0.82f, 0.6f, 0.13f}}},
-    {"house_interstitial",
-     768,
-     432,
-     0x12204aff,
-     0x3a1c5cff,
-     0xff7043ff,
-     0,
-     kWideArt,
-     {"Drift Alley", "Slide through sixty city tracks", "", kWideTitle, kWideTagline, kWideButton}},
-    {"house_rewarded",
-     768,
-     432,
-     0x0b3d2eff,
-     0x14613fff,
-     0xfdd835ff,
-     1,
-     kWideArt,
-     {"Tow Truck Hero", "Rescue cars all over town", "", kWideTitle, kWideTagline, kWideButton}},
-    {"house_appopen",
-     768,
-     432,
-     0x3b1400ff,
-     0x8a3a00ff,
-     0x29b6f6ff,
-     2,
-     kWideArt,
-     {"City Bus Parker", "New stops every week", "", kWideTitle, kWideTagline, kWideButton}},
-};
-
-const HouseAdLook* HouseAdLookFor(std::string_view name) {
-  for (const HouseAdLook& l : kHouseAds)
-    if (l.name == name) return &l;
-  return nullptr;
-}
-
-uint32_t Mix(uint32_t a, uint32_t b, float t) {
-  uint32_t out = 0;
-  for (int sh = 0; sh < 32; sh += 8) {
-    float u = ((a >> sh) & 0xff) * (1 - t) + ((b >> sh) & 0xff) * t;
-    out |= static_cast<uint32_t>(std::lround(u)) << sh;
-  }
-  return out;
-}
-
-void HouseAdPicture(Canvas& c, const HouseAdLook& l) {
-  const float W = static_cast<float>(c.p.width), H = static_cast<float>(c.p.height);
-  c.Each([&](int, int y) { return Mix(l.top, l.bottom, static_cast<float>(y) / H); });
-  // The scene: a dusk sky, a sun, a road and the game's vehicle, in a rounded frame.
-  const float ax = l.art.x * W, ay = l.art.y * H, aw = l.art.w * W, ah = l.art.h * H;
-  const float acx = ax + aw / 2, acy = ay + ah / 2, round = std::min(aw, ah) * 0.08f;
-  auto inArt = [&](float d, float x, float y) { return std::max(d, Box(x, y, acx, acy, aw / 2, ah / 2, round)); };
-  c.Shape(0xff8a65ff, [&](float x, float y) { return inArt(Box(x, y, acx, acy, aw / 2, ah / 2, round), x, y); });
-  c.Shape(0xffb74dff,
-          [&](float x, float y) { return inArt(Box(x, y, acx, ay + ah * 0.22f, aw / 2, ah * 0.22f), x, y); });
-  c.Shape(0xfff3e0ff,
-          [&](float x, float y) { return inArt(Circle(x, y, ax + aw * 0.72f, ay + ah * 0.38f, ah * 0.14f), x, y); });
-  c.Shape(0x5e35b1ff, [&](float x, float y) {  // hills on the horizon
-    float hill = ay + ah * 0.55f - std::sin((x - ax) / aw * 9.0f) * ah * 0.05f;
-    return inArt(hill - y, x, y);
-  });
-  const float roadTop = ay + ah * 0.62f;
-  c.Shape(0x37474fff, [&](float x, float y) { return inArt(roadTop - y, x, y); });
-  c.Shape(0xfafafaff, [&](float x, float y) {
-    float lane = std::fabs(y - (roadTop + ah * 0.2f)) - ah * 0.018f;
-    float dash = std::fabs(std::fmod(x - ax + aw, aw * 0.16f) - aw * 0.08f) - aw * 0.045f;
-    return inArt(std::max(lane, dash), x, y);
-  });
-  // The vehicle, side on, standing on the road.
-  const float u = std::min(aw / 2.4f, ah / 1.1f), base = roadTop + ah * 0.14f, vx = ax + aw * 0.46f;
-  float bodyLen = l.vehicle == 2 ? 1.05f : 0.8f, bodyH = l.vehicle == 2 ? 0.34f : 0.16f;
-  c.Shape(0x00000055, [&](float x, float y) {
-    return inArt(Box(x, y, vx, base + u * 0.02f, u * bodyLen, u * 0.03f, u * 0.03f), x, y);
-  });
-  c.Shape(l.body, [&](float x, float y) {
-    float body = Box(x, y, vx, base - u * (0.12f + bodyH / 2), u * bodyLen, u * bodyH / 2, u * 0.06f);
-    float cabin = l.vehicle == 0   ? Box(x, y, vx - u * 0.08f, base - u * 0.42f, u * 0.38f, u * 0.12f, u * 0.1f)
-                  : l.vehicle == 1 ? Box(x, y, vx - u * 0.45f, base - u * 0.5f, u * 0.3f, u * 0.2f, u * 0.06f)
-                                   : 1e9f;
-    float boom = l.vehicle == 1 ? Box(x, y, vx + u * 0.45f, base - u * 0.4f, u * 0.04f, u * 0.16f) : 1e9f;
-    return inArt(std::min({body, cabin, boom}), x, y);
-  });
-  c.Shape(0xb3e5fcff, [&](float x, float y) {  // windows
-    float d = 1e9f;
-    if (l.vehicle == 0) d = Box(x, y, vx - u * 0.08f, base - u * 0.41f, u * 0.3f, u * 0.07f, u * 0.05f);
-    if (l.vehicle == 1) d = Box(x, y, vx - u * 0.42f, base - u * 0.52f, u * 0.2f, u * 0.1f, u * 0.03f);
-    if (l.vehicle == 2)
-      for (int k = 0; k < 5; ++k)
-        d = std::min(d, Box(x, y, vx - u * 0.76f + k * u * 0.36f, base - u * 0.37f, u * 0.13f, u * 0.08f, u * 0.02f));
-    return inArt(d, x, y);
-  });
-  const float wheelDx = l.vehicle == 2 ? 0.7f : 0.52f;
-  c.Shape(0x212121ff, [&](float x, float y) {
-    return inArt(std::min(Circle(x, y, vx - u * wheelDx, base - u * 0.1f, u * 0.13f),
-                          Circle(x, y, vx + u * wheelDx, base - u * 0.1f, u * 0.13f)),
-                 x, y);
-  });
-  c.Shape(0xbdbdbdff, [&](float x, float y) {
-    return inArt(std::min(Circle(x, y, vx - u * wheelDx, base - u * 0.1f, u * 0.06f),
-                          Circle(x, y, vx + u * wheelDx, base - u * 0.1f, u * 0.06f)),
-                 x, y);
-  });
-  // The button: a raised green pill with a darker lip, the words go on it. The
-  // house ads lead nowhere, so they draw no button that would promise a tap.
-  if (!*l.copy.button) return;
-  const HouseAdCopy::Part& b = l.copy.buttonAt;
-  const float bx = (b.x + b.w / 2) * W, by = (b.y + b.h / 2) * H, bw = b.w * W / 2, bh = b.h * H / 2;
-  c.Shape(0x1b5e20ff, [&](float x, float y) { return Box(x, y, bx, by + bh * 0.16f, bw, bh, bh * 0.9f); });
-  c.Shape(0x43a047ff, [&](float x, float y) { return Box(x, y, bx, by, bw, bh, bh * 0.9f); });
-  c.Shape(0xffffff30,
-          [&](float x, float y) { return std::max(Box(x, y, bx, by, bw, bh, bh * 0.9f), y - by + bh * 0.1f); });
-}
-
-const std::vector<std::pair<std::string_view, Draw>>& Table() {
+// The pictures with a name of their own.
+const std::vector<std::pair<std::string_view, Draw>>& Singles() {
   static const std::vector<std::pair<std::string_view, Draw>> t = {
       {"circle", [](Canvas& c) { c.Shape(0xffffffff, [](float x, float y) { return Circle(x, y, 64, 64, 62); }); }},
       {"ring", [](Canvas& c) { c.Shape(0xffffffff, [](float x, float y) { return Ring(x, y, 56, 6); }); }},
@@ -478,66 +225,69 @@ void Flag(Canvas& c) {
   });
 }
 
-// Names in families: "sign/stop" or "sign_stop", "rim_sport", "car_3", ...
-bool Family(std::string_view name, std::string_view family, std::string_view& rest) {
-  if (name.size() <= family.size() + 1 || name.substr(0, family.size()) != family) return false;
-  char sep = name[family.size()];
-  if (sep != '/' && sep != '_') return false;
-  rest = name.substr(family.size() + 1);
-  return true;
+void PromoIcon(Canvas& c, std::string_view name) {
+  c.Shape(HueColor(Hash(name)), [](float x, float y) { return Box(x, y, 64, 64, 62, 62, 24); });
+  c.Shape(0xffffffff,
+          [](float x, float y) { return std::min(Box(x, y, 64, 70, 40, 14, 6), Box(x, y, 60, 52, 20, 12, 6)); });
+  c.Shape(0x212121ff, [](float x, float y) { return std::min(Circle(x, y, 38, 86, 9), Circle(x, y, 90, 86, 9)); });
 }
 
-uint32_t TrailingNumber(std::string_view s) {
-  uint32_t n = 0, mul = 1;
-  for (size_t i = s.size(); i > 0 && s[i - 1] >= '0' && s[i - 1] <= '9'; --i, mul *= 10) n += (s[i - 1] - '0') * mul;
-  return n;
+// Numbered names as the shipped scenes and prefabs use them: the garage's
+// car and rival cards, the race's rivals and checkpoints, the promotions'
+// banners and app icons. (The picture test reads every name the data gives.)
+constexpr int kCarCards = 7, kRivalCards = 5, kRaceRivals = 6, kCheckpoints = 5, kBanners = 3, kPromoIcons = 46;
+// The garage's rim designs; the look of each comes from its name.
+constexpr std::string_view kRims[] = {"classic", "sport", "spokes", "turbine", "mesh", "star", "chrome"};
+
+using Make = std::function<Picture()>;
+
+Make OnCanvas(Draw d) {
+  return [d = std::move(d)] {
+    Canvas c;
+    d(c);
+    return std::move(c.p);
+  };
+}
+
+// Every name drawn, exactly: anything else draws nothing.
+const std::unordered_map<std::string, Make>& Names() {
+  static const std::unordered_map<std::string, Make> names = [] {
+    std::unordered_map<std::string, Make> m;
+    auto add = [&](std::string name, Make make) { m.emplace(std::move(name), std::move(make)); };
+    for (auto& [n, draw] : Singles()) add(std::string(n), OnCanvas(draw));
+    for (const char* n : {"house_banner", "house_rectangle", "house_interstitial", "house_rewarded", "house_appopen"})
+      add(n, [n] { return DrawHouseAd(n); });
+    for (std::string_view kind : SignKinds()) add("sign/" + std::string(kind), [kind] { return DrawSign(kind); });
+    for (std::string_view rim : kRims) {
+      int design = static_cast<int>(Hash(rim) % 6 + 1);
+      add("rim_" + std::string(rim), OnCanvas([design](Canvas& c) { Rim(c, design); }));
+    }
+    auto numbered = [&](const std::string& family, int count, bool twoDigits, auto draw) {
+      for (int i = 1; i <= count; ++i) {
+        std::string n = family + (twoDigits && i < 10 ? "0" : "") + std::to_string(i);
+        add(n, OnCanvas([=](Canvas& c) { draw(c, i, n); }));
+      }
+    };
+    numbered("car_", kCarCards, false, [](Canvas& c, int i, const std::string&) { CarCard(c, i * 3); });
+    numbered("rival_", kRivalCards, false, [](Canvas& c, int i, const std::string&) { CarCard(c, i * 3 + 1); });
+    numbered("race/rival", kRaceRivals, false, [](Canvas& c, int i, const std::string&) { CarCard(c, i * 3 + 1); });
+    numbered("race/checkpoint", kCheckpoints, false, [](Canvas& c, int, const std::string&) { Flag(c); });
+    numbered("promo/icon", kPromoIcons, true, [](Canvas& c, int, const std::string& n) { PromoIcon(c, n); });
+    for (int i = 1; i <= kBanners; ++i) {
+      std::string n = "promo/banner" + std::to_string(i);
+      add(n, [n] { return DrawPromoAd(n); });
+    }
+    add("splash", [] { return DrawPromoAd("splash"); });
+    return m;
+  }();
+  return names;
 }
 
 }  // namespace
 
-const HouseAdCopy* HouseAdCopyFor(std::string_view name) {
-  const HouseAdLook* l = HouseAdLookFor(name);
-  return l ? &l->copy : nullptr;
-}
-
 Picture DrawPicture(std::string_view name) {
-  if (const HouseAdLook* l = HouseAdLookFor(name)) {
-    Canvas c(l->width, l->height);
-    HouseAdPicture(c, *l);
-    return std::move(c.p);
-  }
-  for (auto& [n, draw] : Table())
-    if (n == name) {
-      Canvas c;
-      draw(c);
-      return std::move(c.p);
-    }
-  std::string_view rest;
-  Canvas c;
-  if (Family(name, "sign", rest)) {
-    return DrawSign(rest);
-  } else if (Family(name, "rim", rest)) {
-    Rim(c, static_cast<int>(std::isdigit(static_cast<unsigned char>(rest[0])) ? TrailingNumber(rest)
-                                                                              : Hash(rest) % 6 + 1));
-  } else if (Family(name, "car", rest) || Family(name, "rival", rest)) {
-    CarCard(c, TrailingNumber(rest) * 3 + (name[0] == 'r' ? 1 : 0));
-  } else if (Family(name, "race", rest)) {
-    if (rest.starts_with("checkpoint")) Flag(c);
-    else CarCard(c, TrailingNumber(rest) * 3 + 1);
-  } else if (Family(name, "icon", rest) || (Family(name, "promo", rest) && rest.starts_with("icon"))) {
-    uint32_t h = Hash(name);
-    c.Shape(HueColor(h), [](float x, float y) { return Box(x, y, 64, 64, 62, 62, 24); });
-    c.Shape(0xffffffff,
-            [](float x, float y) { return std::min(Box(x, y, 64, 70, 40, 14, 6), Box(x, y, 60, 52, 20, 12, 6)); });
-    c.Shape(0x212121ff, [](float x, float y) { return std::min(Circle(x, y, 38, 86, 9), Circle(x, y, 90, 86, 9)); });
-  } else if (Family(name, "ad", rest) || Family(name, "promo", rest) || name == "splash") {
-    Canvas wide(256, 144);
-    HouseAd(wide, name);
-    return std::move(wide.p);
-  } else {
-    return {};
-  }
-  return std::move(c.p);
+  auto it = Names().find(std::string(name));
+  return it == Names().end() ? Picture{} : it->second();
 }
 
 }  // namespace front

@@ -14,13 +14,12 @@ struct Picture {
   bool empty() const { return rgba.empty(); }
 };
 
-// Names: "circle", "ring", "rounded", "arrow_left", "arrow_right", "arrow_up",
-// "arrow_down", "pedal", "brake", "handbrake", "steering_wheel", "joystick",
-// "gear", "lock", "star", "star_full", "star_empty", "coin", "home", "pause", "play", "restart", "next",
-// "sound_on", "sound_off", "close", "check", "rim_<design>", "sign/<kind>" (stop,
-// no_parking, no_entry, give_way, parking, ...), "car_N", "rival_N", "race/checkpointN", "promo/bannerN", "splash"
-// house ads, "promo/iconNN" app icons, "asphalt", "grass", "checker", "stripes", and the ads layer's house ads (see
-// HouseAdCopy).
+// Each name is one row of a table in pictures.cpp, looked up exactly: the
+// controls' and menus' icons ("pedal", "steering_wheel", "star_full", ...),
+// "sign/<kind>" for each of SignKinds(), "rim_<design>", "car_N", "rival_N",
+// "race/rivalN", "race/checkpointN", "promo/bannerN", "promo/iconNN",
+// "splash", the ground's "asphalt" and "grass", and the ads layer's house ads
+// (see HouseAdCopy).
 Picture DrawPicture(std::string_view name);
 
 // The house ads of the local ad network ("house_banner", "house_rectangle",
