@@ -157,8 +157,7 @@ TEXTURES = {
                   mortar=0.006, mortar_color=(0.78, 0.76, 0.72)),
     "gravel": dict(maker="gravel", size=256, seed=61, color=(0.62, 0.59, 0.54), stones=700),
     "painted_metal": dict(maker="painted_metal", size=256, seed=71, color=(0.90, 0.90, 0.90), wear=0.04),
-    # Markings: the arrow has alpha (a decal), the others tile.
-    "arrow": dict(maker="arrow", size=256, seed=81, color=(0.97, 0.97, 0.95), shaft=0.16, head=0.5),
+    # Markings (painted arrows and numbers are geometry: props road_arrow and bay_row).
     "hazard": dict(maker="hazard", size=256, seed=82, color=(1.0, 0.78, 0.05), color2=(0.06, 0.06, 0.06), stripes=4),
     "checker": dict(maker="checker", size=256, seed=83, squares=8),
 }
@@ -202,6 +201,6 @@ WHAT = {
     "asphalt": "car-park asphalt, fine grain (about 4 m a tile)", "asphalt_dark": "darker track asphalt",
     "concrete": "concrete slab with joints", "grass": "grass", "snow": "snow with sparkle", "brick": "brick courses",
     "gravel": "gravel", "painted_metal": "painted metal, light so it can be tinted",
-    "arrow": "painted road arrow pointing to +v, RGBA decal", "hazard": "yellow-black warning stripes",
+    "hazard": "yellow-black warning stripes",
     "checker": "start/finish chequers",
 }

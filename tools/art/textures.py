@@ -151,24 +151,6 @@ def _coverage(inside, s, aa=4):
     return cov / (aa * aa)
 
 
-def arrow(p, rng):
-    """A painted road arrow pointing up the texture (+v), white on clear."""
-    s = p["size"]
-
-    def inside(x, y):
-        y = 1.0 - y  # image rows run down; the arrow points to the top
-        shaft = (np.abs(x - 0.5) < p["shaft"] / 2) & (y > 0.06) & (y < 0.58)
-        head = (y >= 0.55) & (y < 0.94) & (np.abs(x - 0.5) < (0.94 - y) / 0.39 * p["head"] / 2)
-        return (shaft | head).astype(float)
-
-    a = _coverage(inside, s)
-    worn = 0.88 + 0.12 * fbm(rng, s, 8, 3)
-    out = np.ones((s, s, 4))
-    out[..., :3] = np.asarray(p["color"]) * worn[..., None]
-    out[..., 3] = a
-    return out
-
-
 def hazard(p, rng):
     """Diagonal warning stripes, tileable, for road works and drop edges."""
     s = p["size"]
@@ -188,7 +170,7 @@ def checker(p, rng):
     return (0.92 * a[..., None] + 0.06 * (1 - a[..., None])) * shade[..., None] * np.ones(3)
 
 
-MAKERS = {"arrow": arrow, "hazard": hazard, "checker": checker, "asphalt": asphalt, "concrete": concrete, "grass": grass, "snow": snow, "brick": brick,
+MAKERS = {"hazard": hazard, "checker": checker, "asphalt": asphalt, "concrete": concrete, "grass": grass, "snow": snow, "brick": brick,
           "gravel": gravel, "painted_metal": painted_metal}
 
 

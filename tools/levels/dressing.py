@@ -252,3 +252,11 @@ def dress(root, L, mode_key, keep_clear=()):
         PLACES[mode_key](L, (x0, z0, x1, z1))
         for house in houses:
             _house_fronts(L, house)
+        if mode_key in ("rival", "drift"):  # a chequered start line just ahead of the car
+            L.add({"name": "CheckerLook", "id": "look_checker",
+                   "components": [{"type": "Material", "color": [1, 1, 1, 1], "mainTexture": "textures/checker.png"}]})
+            yaw = start["rotation"][1]
+            lx, lz = _local(sx, sz, yaw, 0, 3.4)
+            L.add({"name": "StartLine", "position": lib.vec(lx, 0.02, lz), "rotation": lib.vec(0, yaw, 0),
+                   "components": [{"type": "MeshRenderer", "mesh": "plane", "size": lib.vec(6, 0.02, 1),
+                                   "material": "#look_checker"}]})

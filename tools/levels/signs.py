@@ -23,7 +23,7 @@ BOARD = {
     "easy": [0.10, 0.33, 0.78, 1],
     "fun": [0.72, 0.16, 0.62, 1],
     "crismis": [0.70, 0.08, 0.10, 1],
-    "arcade": [0.10, 0.10, 0.14, 1],
+    "arcade": [0.92, 0.14, 0.62, 1],  # neon pink: the near-black one read dark in the arena light
     "rival": [0.08, 0.52, 0.26, 1],
 }
 DIGIT = [1.0, 0.97, 0.86, 1]
