@@ -59,6 +59,9 @@ fs::path ExecutableFolder() {
 
 std::string ShippedDataFolder() {
   if (const char* d = std::getenv("PARKING_DATA"); d && *d) return d;
+#ifdef __EMSCRIPTEN__
+  return "/data";  // the page's data package (scripts/web)
+#endif
 #if defined(__ANDROID__) && PARKING_SDL_PATHS
   // The launcher unpacks the APK's assets/data here (see docs/phone.md).
   if (const char* internal = SDL_AndroidGetInternalStoragePath())
@@ -75,6 +78,9 @@ std::string ShippedDataFolder() {
 }
 
 std::string SaveFolder() {
+#ifdef __EMSCRIPTEN__
+  return "/save";  // the page keeps this folder in the browser's IndexedDB
+#endif
   if (const char* x = AbsoluteEnv("XDG_DATA_HOME")) return std::string(x) + "/parking";
   if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/parking";
 #if PARKING_SDL_PATHS
@@ -89,7 +95,7 @@ std::string SaveFolder() {
 }
 
 bool PlatformUsesGles() {
-#if defined(__ANDROID__) || defined(__IPHONEOS__)
+#if defined(__ANDROID__) || defined(__IPHONEOS__) || defined(__EMSCRIPTEN__)
   return true;
 #else
   return false;
@@ -99,6 +105,8 @@ bool PlatformUsesGles() {
 std::vector<std::string> SystemFontFiles() {
 #if defined(__ANDROID__)
   return {"/system/fonts/Roboto-Regular.ttf", "/system/fonts/DroidSans.ttf"};
+#elif defined(__EMSCRIPTEN__)
+  return {"/fonts/DejaVuSans.ttf"};  // the desktop's font, in the page's data package
 #else
   return {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
           "/usr/share/fonts/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};

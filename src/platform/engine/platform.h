@@ -8,6 +8,7 @@ namespace eng {
 
 // The shipped data folder (the one holding scenes/build.json):
 //   $PARKING_DATA when set;
+//   in the browser, /data (the page's data package);
 //   on Android, the copy of the APK's data in the app's internal storage;
 //   else beside the executable: <exe>/../share/parking/data (installed under a
 //   prefix), then <exe>/data (an unpacked folder, a phone package's copy);
@@ -17,10 +18,10 @@ std::string ShippedDataFolder();
 
 // The save folder: $XDG_DATA_HOME/parking (ignored unless absolute), else ~/.local/share/parking, else
 // (no XDG folder and no home, as on a phone) the platform's per-app folder
-// from SDL, else ./parking-data.
+// from SDL, else ./parking-data. In the browser, /save (kept in IndexedDB by the page).
 std::string SaveFolder();
 
-// True where the platform's GL is OpenGL ES (phones); --gles asks for it anywhere.
+// True where the platform's GL is OpenGL ES (phones, the browser's WebGL 2); --gles asks for it anywhere.
 bool PlatformUsesGles();
 
 // The system's own sans-serif fonts the window may draw its text with, best

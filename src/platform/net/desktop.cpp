@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net/browser.h"
+
 extern char** environ;
 
 namespace eng {
@@ -177,9 +179,21 @@ bool HasNetworkPath(const ifaddrs* list) {
   return false;
 }
 
+// In the browser build the platform's own opener and network check are the page's.
 std::unique_ptr<UrlOpener> MakeDesktopUrlOpener(DebugLog& log, std::string program) {
+#ifdef __EMSCRIPTEN__
+  (void)program;
+  return MakeBrowserUrlOpener(log);
+#else
   return std::make_unique<DesktopOpener>(log, std::move(program));
+#endif
 }
-std::unique_ptr<Reachability> MakeInterfaceReachability() { return std::make_unique<InterfaceReachability>(); }
+std::unique_ptr<Reachability> MakeInterfaceReachability() {
+#ifdef __EMSCRIPTEN__
+  return MakeBrowserReachability();
+#else
+  return std::make_unique<InterfaceReachability>();
+#endif
+}
 
 }  // namespace eng

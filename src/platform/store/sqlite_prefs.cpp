@@ -460,7 +460,14 @@ void SqlitePrefs::SetInt(std::string_view key, int32_t value) {
   Wrote(1);
 }
 
+namespace {
+std::atomic<StoreCommitHook> gCommitHook{nullptr};
+}
+
+void SetStoreCommitHook(StoreCommitHook hook) { gCommitHook = hook; }
+
 void SqlitePrefs::Wrote(int n) {
+  if (StoreCommitHook hook = gCommitHook.load()) hook();
   writes_.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
   int since = writesSinceCheckpoint_.fetch_add(n) + n;
   bool wasSynced = !unsynced_.exchange(true);

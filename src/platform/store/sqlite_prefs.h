@@ -134,6 +134,12 @@ class SqlitePrefs final : public PrefStore {
   std::thread checkpointer_;
 };
 
+// Runs after every committed write, on the writing thread: the browser build
+// copies the save folder to lasting storage from it. One for the process,
+// set before any store opens; nullptr: none.
+using StoreCommitHook = void (*)();
+void SetStoreCommitHook(StoreCommitHook hook);
+
 // The platform's per-user data folder (eng::SaveFolder): $XDG_DATA_HOME/parking,
 // else ~/.local/share/parking, else the platform's per-app folder.
 std::string DefaultDataDir();

@@ -8,7 +8,6 @@
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
 #include <stb/stb_image_write.h>
 
@@ -19,10 +18,12 @@
 #include "platform/front/audio/sound.h"
 #include "platform/front/front.h"
 #include "platform/front/gl/context.h"
+#include "platform/front/gl/gl.h"
 #include "platform/front/input/devices.h"
 #include "platform/front/render/renderer.h"
 #include "platform/front/ui/console_overlay.h"
 #include "platform/front/ui/widgets.h"
+#include "platform/front/window/page.h"
 
 namespace front {
 
@@ -303,10 +304,7 @@ bool SdlWindow::Frame() {
   return !QuitRequested();
 }
 
-int SdlWindow::Run() {
-  while (Frame()) {}
-  return 0;
-}
+int SdlWindow::Run() { return RunFrames(*this); }
 
 void SdlWindow::Render() {
   auto ws = Widgets();
