@@ -53,7 +53,7 @@ CARS = [
 ]
 
 # One tyre for every car; outline (x, r) of half the section, mirrored across x = 0.
-TYRE = dict(segments=20, rim_seat=0.64, sidewall_ring=(0.78, 0.84), shoulder=0.06)
+TYRE = dict(segments=20, rim_seat=0.72, sidewall_ring=(0.84, 0.89), shoulder=0.06)
 
 # Garage rims 1..7: spokes from the hub to the barrel. `twist` turns the outer
 # end (radians), `split` forks each spoke, `holes` makes a pressed steel disc,

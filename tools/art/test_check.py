@@ -42,7 +42,7 @@ class ArtCheck(unittest.TestCase):
 
         def edit_script(t):
             p = t / "tools/art/wheels.py"
-            p.write_text(p.read_text().replace("RIM_R = 0.64", "RIM_R = 0.65", 1))
+            p.write_text(p.read_text().replace("RIM_R = 0.72", "RIM_R = 0.73", 1))
 
         def edit_file(t):
             p = t / "data/models/props/cone.glb"

@@ -6,8 +6,8 @@ import math
 import blib
 from blib import Mesh, material
 
-RIM_R = 0.64       # where the rim meets the tyre bead
-BARREL_R = 0.60
+RIM_R = 0.72       # where the rim meets the tyre bead: big rims that show
+BARREL_R = 0.68
 HALF_W = 0.42      # half the rim's width inside the tyre
 
 
