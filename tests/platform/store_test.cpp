@@ -385,15 +385,6 @@ TEST(Store, FaultsLoseNothingAndAreToldOnce) {
        },
        {{"prefs.db: the preference store is damaged (", "freelist", "moved aside to", "with the 2 values it held"}},
        {{"Cash", 900}, {"Car2", 1}}},
-      {"an empty file",
-       false,
-       [](const std::string& d) {
-         for (auto* f : {"/prefs.db", "/prefs.db-wal", "/prefs.db-shm"}) fs::remove(d + f);
-         std::ofstream(d + "/prefs.db");
-       },
-       [](eng::SqlitePrefs& s, const std::string&) { s.SetInt("Cash", 900); },
-       {{"not a valid preference store (a file of 0 bytes)", "prefs.db.broken-1", "fresh store"}},
-       {{"Cash", 900}, {"Car2", 0}}},
       {"a one-byte file",
        false,
        [](const std::string& d) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -11,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/engine/notices.h"
 #include "platform/engine/platform.h"
+#include "platform/store/salvage.h"
 #include "platform/store/save_folder.h"
 
 namespace eng {
@@ -28,6 +31,7 @@ constexpr int kLogSizeLimit = 1 << 20;                  // bytes the log is cut 
 // A sync after this long in a burst, leaving room for the sync itself within kDurableWithin.
 constexpr auto kSyncAfter = kDurableWithin / 2;
 constexpr auto kRetryEvery = std::chrono::milliseconds(500);  // between tries of writes waiting for room
+constexpr const char* kCannotWrite = "the preference store reads but cannot be written";
 
 // Waits for a lock the background connection holds (at most one short write)
 // in steps of tens of microseconds, up to two seconds.
@@ -58,6 +62,120 @@ std::string NotAStore(const std::string& path) {
   return "a file of " + std::to_string(size) + (size == 1 ? " byte" : " bytes");
 }
 
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A file that holds nothing: absent, empty, or only zeros (what a power cut
+// can leave of a file just made).
+bool HoldsNothing(const std::string& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return true;
+  if (!fs::is_regular_file(path, ec)) return false;
+  std::string bytes = ReadAll(path);
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
+}
+
+// The store at `path` with its log, shared memory and journal.
+void RemoveStoreFiles(const std::string& path) {
+  std::error_code ec;
+  for (const char* end : {"", "-wal", "-shm", "-journal"}) fs::remove(path + end, ec);
+}
+
+// Makes what a file (or a folder's names) holds durable.
+bool SyncFile(const std::string& path, bool folder) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+  if (fd < 0) return false;
+  bool ok = (folder ? fsync(fd) : fdatasync(fd)) == 0;
+  close(fd);
+  return ok;
+}
+
+// True when `a` and `b` are one file, or hold the same bytes.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+  if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
+  return ReadAll(a) == ReadAll(b);
+}
+
+// Gives `from` the second name `to`: a link to the same file where the file
+// system has them, else a synced copy; a folder is renamed.
+bool KeepAs(const std::string& from, const std::string& to, std::string& error) {
+  std::error_code ec;
+  if (fs::is_directory(from, ec)) {
+    fs::rename(from, to, ec);
+    if (ec) error = ec.message();
+    return !ec;
+  }
+  if (link(from.c_str(), to.c_str()) == 0) return true;
+  const std::string part = to + ".part";
+  fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec);
+  if (!ec && !SyncFile(part, false)) ec = std::error_code(errno, std::generic_category());
+  if (!ec) fs::rename(part, to, ec);
+  if (ec) {
+    error = ec.message();
+    fs::remove(part, ec);
+    return false;
+  }
+  return true;
+}
+
+// The highest N of `path`.broken-N in its folder, 0 when there is none.
+int NewestBroken(const std::string& path) {
+  const fs::path p(path);
+  const std::string prefix = p.filename().string() + ".broken-";
+  int newest = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(p.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string n = name.substr(prefix.size());
+    if (n.empty() || n.size() > 9 || !std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    newest = std::max(newest, std::stoi(n));
+  }
+  return newest;
+}
+
+std::atomic<SqlitePrefs::StepHook> gStepHook{nullptr};
+void Step(const char* name) {
+  if (SqlitePrefs::StepHook h = gStepHook.load()) h(name);
+}
+
+// A store holding `values`, made whole at `path` before this returns: one
+// transaction in a rollback journal, synced.
+bool BuildStore(const std::string& path, const std::map<std::string, int32_t>& values, std::string& error) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  sqlite3_stmt* put = nullptr;
+  auto exec = [&](const char* sql) {
+    return rc == SQLITE_OK ? (rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) : rc;
+  };
+  exec("PRAGMA synchronous=FULL");
+  exec("BEGIN IMMEDIATE");
+  exec("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID");
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "INSERT INTO prefs(key, value) VALUES(?1, ?2)", -1, &put, nullptr);
+  for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it) {
+    sqlite3_bind_text(put, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(put, 2, it->second);
+    rc = sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+    sqlite3_reset(put);
+  }
+  sqlite3_finalize(put);
+  exec("COMMIT");
+  if (rc != SQLITE_OK) error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  sqlite3_close(db);
+  if (rc == SQLITE_OK && !SyncFile(path, false)) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return rc == SQLITE_OK;
+}
+
 // Statements that can only fail when the file or the disk refuses the write.
 bool FailsOnTheFile(int rc) {
   int primary = rc & 0xff;
@@ -85,36 +203,26 @@ SqlitePrefs::SqlitePrefs(const std::string& dir, Report report, bool holdFolder)
          "Progress cannot be saved: the save folder cannot be made.");
     return;
   }
+  FinishSetAside();
+  if (fs::is_regular_file(path_, ec) && HoldsNothing(path_) && HoldsNothing(path_ + "-wal")) {
+    // A first start killed before its first write: nothing was ever saved.
+    RemoveStoreFiles(path_);
+    Note(path_ + ": empty (a start stopped before its first save); starting a fresh store");
+  }
   if (std::string what = NotAStore(path_); !what.empty()) {
-    std::string error, aside = MoveAside(error);
-    if (aside.empty()) {
-      Tell(path_ + ": not a valid preference store (" + what + ") and it cannot be moved aside (" + error +
-               "); progress is kept in memory only and lost when the game ends",
-           "Progress cannot be saved: the save file is broken.");
-      return;
-    }
-    Tell(path_ + ": not a valid preference store (" + what + "); moved aside to " + aside +
-             ", starting with a fresh store",
-         "The save file was broken and is set aside; a fresh one starts.");
+    Replace(what, "not a valid preference store");
+    if (db_) StartBackground();
+    return;
   }
   std::string why;
   bool invalid = false;
   if (!OpenDb(why, invalid)) {
     if (invalid && fs::exists(path_, ec)) {
-      std::string error, aside = MoveAside(error);
-      if (aside.empty()) {
-        Tell(path_ + ": not a valid preference store (" + why + ") and it cannot be moved aside (" + error +
-                 "); progress is kept in memory only and lost when the game ends",
-             "Progress cannot be saved: the save file is broken.");
-      } else {
-        Tell(path_ + ": not a valid preference store (" + why + "); moved aside to " + aside +
-                 ", starting with a fresh store",
-             "The save file was broken and is set aside; a fresh one starts.");
-        if (!OpenDb(why, invalid))
-          Tell(path_ + ": cannot open the preference store (" + why +
-                   "); progress is kept in memory only and lost when the game ends",
-               "Progress cannot be saved.");
-      }
+      // Every row that can still be read goes into the fresh store.
+      Salvaged s = SalvageStore(path_);
+      values_.clear();
+      values_.insert(s.values.begin(), s.values.end());
+      Replace(why, "not a valid preference store", s.lost, s.estimated);
     } else {
       // A full disk or a read-only folder: play goes on from what was saved,
       // and, unless the folder is read-only, it is saved once there is room.
@@ -130,11 +238,12 @@ SqlitePrefs::SqlitePrefs(const std::string& dir, Report report, bool holdFolder)
   } else if (std::string damage = Damage(); !damage.empty()) {
     // Damage the rows did not show would lose them all at the next start,
     // after this run had saved into it: carry them to a fresh store now.
-    Replace(damage, "is damaged");
+    // Every row of the table was read; other pages hold only what was deleted.
+    Replace(damage, "the preference store is damaged");
   } else if (int rc = Probe(); rc != SQLITE_OK) {
     std::string what = sqlite3_errmsg(db_);
     if (FailsOnTheFile(rc) && FolderTakesWrites()) {
-      Replace(what);
+      Replace(what, kCannotWrite);
     } else if (ReadOnlyFolder(dir_)) {
       Close();
       Tell(path_ + ": cannot save progress (" + what +
@@ -186,6 +295,13 @@ void SqlitePrefs::Tell(const std::string& said, const std::string& notice) {
   Notices::Get().Post(notice);
 }
 
+void SqlitePrefs::Note(const std::string& line) {
+  std::error_code ec;
+  if (fs::is_directory(dir_, ec)) AppendSaveLog(dir_, line);
+}
+
+void SqlitePrefs::SetStepHook(StepHook hook) { gStepHook = hook; }
+
 bool SqlitePrefs::FolderTakesWrites() const {
   const std::string probe = dir_ + "/.write-probe-" + std::to_string(getpid());
   int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -196,55 +312,136 @@ bool SqlitePrefs::FolderTakesWrites() const {
   return wrote;
 }
 
-std::string SqlitePrefs::MoveAside(std::string& error) {
-  // Keep the broken file (and its log) for inspection, under a name no later
-  // start reuses.
-  std::error_code ec;
-  std::string aside;
-  for (int n = 1;; ++n) {
-    aside = path_ + ".broken-" + std::to_string(n);
-    if (!fs::exists(aside, ec)) break;
-  }
+bool SqlitePrefs::SetAside(const std::map<std::string, int32_t>& values, std::string& aside, std::string& error) {
+  // The fresh store is whole and synced under a name of its own before the
+  // damaged one moves: a kill at any step leaves either the damaged store
+  // with its log, or the fresh one ready, and FinishSetAside goes on from there.
+  StopBackground();
   Close();
-  fs::rename(path_, aside, ec);
+  const std::string part = path_ + ".part", fresh = path_ + ".fresh";
+  RemoveStoreFiles(part);
+  RemoveStoreFiles(fresh);
+  if (!BuildStore(part, values, error)) {
+    RemoveStoreFiles(part);
+    return false;
+  }
+  Step("built");
+  std::error_code ec;
+  fs::rename(part, fresh, ec);
   if (ec) {
     error = ec.message();
-    return "";
+    RemoveStoreFiles(part);
+    return false;
   }
-  std::error_code ignored;
-  if (fs::exists(path_ + "-wal", ignored)) fs::rename(path_ + "-wal", aside + "-wal", ignored);
-  fs::remove(path_ + "-shm", ignored);
-  return aside;
+  SyncFile(dir_, true);
+  Step("ready");
+  return SwapInFresh(aside, error);
 }
 
-void SqlitePrefs::Replace(const std::string& why, const char* state) {
-  StopBackground();
-  auto keep = std::move(values_);
-  std::string error, aside = MoveAside(error);
-  std::string whyOpen;
+bool SqlitePrefs::SwapInFresh(std::string& aside, std::string& error) {
+  const std::string fresh = path_ + ".fresh";
+  std::error_code ec;
+  if (HoldsNothing(path_) && HoldsNothing(path_ + "-wal")) {
+    RemoveStoreFiles(path_);  // nothing there worth keeping
+  } else {
+    // Keep the damaged file and its log under broken-N, unless that was done
+    // before a kill.
+    const int newest = NewestBroken(path_);
+    const std::string last = path_ + ".broken-" + std::to_string(newest);
+    if (newest > 0 && (fs::exists(path_, ec) ? SameFile(path_, last) : true)) {
+      aside = last;
+    } else {
+      aside = path_ + ".broken-" + std::to_string(newest + 1);
+      if (!KeepAs(path_, aside, error)) return false;
+    }
+    Step("kept");
+    if (fs::exists(path_ + "-wal", ec) && !SameFile(path_ + "-wal", aside + "-wal")) {
+      fs::remove(aside + "-wal", ec);
+      if (!KeepAs(path_ + "-wal", aside + "-wal", error)) return false;
+    }
+    SyncFile(dir_, true);
+    Step("kept-log");
+    // The old log must go before the fresh store takes the name: SQLite would
+    // replay it into the fresh file.
+    fs::remove(path_ + "-wal", ec);
+    fs::remove(path_ + "-shm", ec);
+    fs::remove(path_ + "-journal", ec);
+    Step("log-gone");
+  }
+  fs::rename(fresh, path_, ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  SyncFile(dir_, true);
+  Step("swapped");
+  return true;
+}
+
+void SqlitePrefs::FinishSetAside() {
+  std::error_code ec;
+  RemoveStoreFiles(path_ + ".part");  // a fresh store not yet whole: the damaged one is still in place
+  std::string aside, error;
+  if (fs::exists(path_ + ".fresh", ec)) {
+    if (SwapInFresh(aside, error))
+      Note(path_ + ": finished setting the damaged store aside" + (aside.empty() ? "" : " as " + aside) +
+           " (a start was stopped while doing it)");
+    else
+      Tell(path_ + ": cannot finish setting the damaged store aside (" + error + ")",
+           "Progress cannot be saved: the save file is broken.");
+    return;
+  }
+  // An empty store beside a broken one set aside moments before it was made:
+  // an older game was stopped between the two, and the values are in broken-N.
+  const int newest = NewestBroken(path_);
+  if (newest == 0 || !fs::is_regular_file(path_, ec) || !HoldsNothing(path_) || !HoldsNothing(path_ + "-wal")) return;
+  const std::string last = path_ + ".broken-" + std::to_string(newest);
+  struct stat made {
+  }, moved{};
+  if (stat(path_.c_str(), &made) != 0 || stat(last.c_str(), &moved) != 0 ||
+      std::llabs(static_cast<long long>(made.st_mtime) - static_cast<long long>(moved.st_ctime)) > 60)
+    return;
+  Salvaged s = SalvageStore(last);
+  if (s.values.empty()) return;
+  if (SetAside(s.values, aside, error))
+    Note(path_ + ": finished setting the damaged store aside as " + last + "; its " + std::to_string(s.values.size()) +
+         " values are in the fresh store (a start was stopped while doing it)");
+}
+
+void SqlitePrefs::Replace(const std::string& why, const char* state, size_t lost, bool estimated) {
+  std::map<std::string, int32_t> all(values_.begin(), values_.end());
+  for (auto& [k, v] : waiting_) all[k] = v;
+  std::string aside, error, whyOpen;
   bool invalid = false;
-  if (aside.empty() || !OpenDb(whyOpen, invalid)) {
+  const bool swapped = SetAside(all, aside, error);
+  if (!swapped || !OpenDb(whyOpen, invalid)) {
     Close();
-    values_ = std::move(keep);
-    Tell(path_ + ": the preference store " + state + " (" + why + ") and no fresh one can start (" +
-             (aside.empty() ? error : whyOpen) + "); progress is kept in memory only and lost when the game ends",
+    values_.clear();
+    values_.insert(all.begin(), all.end());
+    Tell(path_ + ": " + state + " (" + why + ") and no fresh one can start (" + (swapped ? whyOpen : error) +
+             "); progress is kept in memory only and lost when the game ends",
          "Progress cannot be saved: the save file is broken.");
     return;
   }
-  values_ = std::move(keep);
-  std::map<std::string, int32_t> all(values_.begin(), values_.end());
-  for (auto& [k, v] : waiting_) all[k] = v;
-  int rc = WriteAll(all);
-  if (rc == SQLITE_OK) {
-    waiting_.clear();
-    failedWrite_ = false;
+  values_.clear();
+  values_.insert(all.begin(), all.end());
+  waiting_.clear();
+  failedWrite_ = false;
+  const std::string kept = std::to_string(all.size());
+  const std::string lostCount = (estimated ? "about " : "") + std::to_string(lost);
+  std::string line = path_ + ": " + state + " (" + why + "); moved aside to " + aside;
+  std::string notice;
+  if (all.empty() && lost == 0) {
+    line += ", starting with a fresh store";
+    notice = "The save file was broken and is set aside; a fresh one starts.";
+  } else if (lost == 0) {
+    line += ", starting a fresh store with the " + kept + " values it held";
+    notice = "The save file could not be used and is set aside; all " + kept + " values are kept in a fresh one.";
   } else {
-    waiting_ = std::move(all);
-    failedWrite_ = true;
+    line += ", starting a fresh store with the " + kept + " values that could be read; " + lostCount + " could not be";
+    notice = "The save file was damaged: " + kept + " values are kept in a fresh one, " + lostCount + " are lost.";
   }
-  Tell(path_ + ": the preference store " + state + " (" + why + "); moved aside to " + aside +
-           ", starting a fresh store with the " + std::to_string(values_.size()) + " values it held",
-       "The save file could not be written and is set aside; progress is kept in a fresh one.");
+  Tell(line, notice);
   StartBackground();
 }
 
@@ -350,8 +547,9 @@ bool SqlitePrefs::LoadReadOnly() {
   uri += "?immutable=1";
   sqlite3* db = nullptr;
   std::unordered_map<std::string, int32_t> read;
+  // What reads before any damage is kept too.
   bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
-            ReadRows(db, read) == SQLITE_DONE;
+            (ReadRows(db, read) == SQLITE_DONE || !read.empty());
   if (db) sqlite3_close(db);
   if (ok) values_ = std::move(read);
   return ok;
@@ -382,6 +580,9 @@ bool SqlitePrefs::OpenDb(std::string& why, bool& invalid) {
       // Close() turns syncing back on for the last checkpoint at the end.
       "PRAGMA synchronous=OFF",
       "PRAGMA wal_autocheckpoint=0",
+      // Deleted rows leave no copy behind: a damaged file's pages are read
+      // straight off the disk, and a stale row must not come back.
+      "PRAGMA secure_delete=ON",
       limit.c_str(),
       "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID",
   };
@@ -444,7 +645,7 @@ void SqlitePrefs::SetInt(std::string_view key, int32_t value) {
   if (rc != SQLITE_DONE) {
     std::string what = sqlite3_errmsg(db_);
     if (FailsOnTheFile(rc) && FolderTakesWrites()) {
-      Replace(what);
+      Replace(what, kCannotWrite);
       return;
     }
     // Full disk or a folder turned read-only: the game goes on with the value
@@ -497,7 +698,7 @@ bool SqlitePrefs::SaveWaiting() {
   int rc = waiting_.empty() ? Probe() : WriteAll(waiting_);
   if (rc != SQLITE_OK) {
     failedWrite_ = true;
-    if (FailsOnTheFile(rc) && FolderTakesWrites()) Replace(sqlite3_errmsg(db_));
+    if (FailsOnTheFile(rc) && FolderTakesWrites()) Replace(sqlite3_errmsg(db_), kCannotWrite);
     return waiting_.empty() && !failedWrite_;
   }
   size_t n = waiting_.size();
@@ -516,18 +717,6 @@ void SqlitePrefs::Checkpoint() {
   if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   writesSinceCheckpoint_ = 0;
 }
-
-namespace {
-// Makes what the log holds durable. Any descriptor of the file will do: the
-// sync is of the file, whichever connection wrote to it.
-bool SyncFile(const std::string& path, bool folder) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-  if (fd < 0) return false;
-  bool ok = (folder ? fsync(fd) : fdatasync(fd)) == 0;
-  close(fd);
-  return ok;
-}
-}  // namespace
 
 void SqlitePrefs::CheckpointLoop() {
   // Its own connection, so the fsyncs of a checkpoint never hold up a write.

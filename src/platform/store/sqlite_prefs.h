@@ -27,6 +27,13 @@
 // are written together as soon as a write works again, and once more when the
 // store closes. A store that reads but can never be written (a damaged header)
 // is moved aside like a broken one, and a fresh store starts with what it held.
+//
+// A damaged store keeps every row that can still be read (salvage.h). Setting
+// it aside never leaves the values in memory alone: the fresh store is built
+// and synced as prefs.db.fresh, the damaged file gets its second name
+// prefs.db.broken-N, and only then is the fresh one renamed over prefs.db; a
+// start that finds the job half done finishes it. An empty prefs.db (a first
+// start killed before its first save) is a fresh store, told in the log only.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -84,6 +91,11 @@ class SqlitePrefs final : public PrefStore {
   // Folds the write-ahead log into the database now (tests, shutdown).
   void Checkpoint();
 
+  // Called with each step of setting a damaged store aside, so tests can stop
+  // the process there. One for the process; nullptr: none.
+  using StepHook = void (*)(const char* step);
+  static void SetStepHook(StepHook hook);
+
  private:
   // False with the reason; `invalid` when the file is not a store at all.
   bool OpenDb(std::string& why, bool& invalid);
@@ -93,16 +105,24 @@ class SqlitePrefs final : public PrefStore {
   // A write that is refused by the file itself, not the folder: a probe file
   // can be written beside it.
   bool FolderTakesWrites() const;
-  // Moves the file (and its log) aside; the name, or "" when it cannot be moved.
-  std::string MoveAside(std::string& error);
-  // The store at `path_` cannot be written (or is damaged): moves it aside
-  // and starts a fresh one holding `values_`.
-  void Replace(const std::string& why, const char* state = "reads but cannot be written");
+  // Builds a fresh store holding `values` under a temporary name, syncs it,
+  // keeps the damaged file (and its log) as prefs.db.broken-N and renames the
+  // fresh one over prefs.db. False with the reason.
+  bool SetAside(const std::map<std::string, int32_t>& values, std::string& aside, std::string& error);
+  // The steps after the fresh store is whole; a start that finds one goes on from here.
+  bool SwapInFresh(std::string& aside, std::string& error);
+  // Finishes a set-aside a kill stopped (see the constructor).
+  void FinishSetAside();
+  // Sets the store at `path_` aside and starts a fresh one holding `values_`
+  // (and what waits); `lost` values could not be read from it.
+  void Replace(const std::string& why, const char* state, size_t lost = 0, bool estimated = false);
   // What SQLite's own check of the file finds wrong; empty when nothing.
   std::string Damage();
   // Writes `values` in one transaction.
   int WriteAll(const std::map<std::string, int32_t>& values);
   void Tell(const std::string& line, const std::string& notice);
+  // A line for the save folder's log alone: nothing the player need know.
+  void Note(const std::string& line);
   // A write that changes nothing the game reads; the error when it fails.
   int Probe();
   // Counts `n` committed writes for the background thread.
