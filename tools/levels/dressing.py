@@ -154,6 +154,18 @@ def crismis(L, e):
     L.prop("xmas_tree", (x0 + x1) / 2, z1 + 3, 3.5, 3.5, 7.3, 180, solid=False)
 
 
+def _start_arrows(L, layout, sx, sz, yaw):
+    """Painted arrows on the way ahead of the start, where nothing of the level stands
+    and well short of the spot, so the first view is not a plain sheet of asphalt."""
+    for lz in (5.5, 11.0):
+        x, z = _local(sx, sz, yaw, 0, lz)
+        near = min((math.hypot(o["position"][0] - x, o["position"][2] - z) for o in layout), default=99)
+        spot = min((math.hypot(o["position"][0] - x, o["position"][2] - z) for o in layout
+                    if any(c.get("type") == "GroundMarking" for c in o.get("components", []))), default=99)
+        if near >= 2.5 and spot >= 7:
+            L.prop("road_arrow", x, z, 1.1, 3.2, 0.05, yaw, solid=False, name="Arrow")
+
+
 def _houses(objects):
     """The level's own houses: plain blocks three metres tall."""
     for o in objects:
@@ -248,10 +260,13 @@ def dress(root, L, mode_key, keep_clear=()):
             x0, z0, x1, z1 = min(x0, x), min(z0, z), max(x1, x), max(z1, z)
     # The snowy town's own houses, in the layout or round it, get brick and lit windows.
     houses = list(_houses(L.children)) + list(_houses(L.scenery)) if mode_key == "crismis" else []
+    layout = [o for o in L.children if o.get("id") != "start" and "position" in o]
     with L.dressing():
         PLACES[mode_key](L, (x0, z0, x1, z1))
         for house in houses:
             _house_fronts(L, house)
+        if mode_key in ("easy", "fun", "arcade"):
+            _start_arrows(L, layout, sx, sz, start["rotation"][1])
         if mode_key in ("rival", "drift"):  # a chequered start line just ahead of the car
             L.add({"name": "CheckerLook", "id": "look_checker",
                    "components": [{"type": "Material", "color": [1, 1, 1, 1], "mainTexture": "textures/checker.png"}]})
