@@ -148,7 +148,8 @@ PROPS = {
 # Tileable textures made with numpy; `size` in pixels.
 # Colours are sRGB; each texture tiles, so the renderer repeats it over a surface.
 TEXTURES = {
-    "asphalt": dict(maker="asphalt", size=512, seed=11, color=(0.40, 0.40, 0.42), stones=0.012),
+    "asphalt": dict(maker="asphalt", size=512, seed=11, color=(0.40, 0.40, 0.42), stones=0.012, patches=0.12,
+                    cracks=0.005),
     "asphalt_dark": dict(maker="asphalt", size=256, seed=12, color=(0.27, 0.27, 0.29), stones=0.006),
     "concrete": dict(maker="concrete", size=256, seed=21, color=(0.66, 0.65, 0.62), joint=2),
     "grass": dict(maker="grass", size=256, seed=31, color=(0.30, 0.55, 0.20)),

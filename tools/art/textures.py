@@ -51,6 +51,12 @@ def asphalt(p, rng):
     shade = 0.85 + 0.25 * (mottle - 0.5) + 0.22 * (grain - 0.5)
     stones = rng.random((s, s)) > 1 - p["stones"]
     shade = np.where(stones, shade + 0.35, shade)
+    if p.get("patches"):
+        # Tar repairs and sealed cracks: a lot that has been driven on, not a plain sheet.
+        n = fbm(rng, s, 4, 3)
+        shade *= 1 - p["patches"] * np.clip((n - 0.6) / 0.04, 0, 1)
+        c = fbm(rng, s, 4, 4)
+        shade *= 1 - 0.28 * np.clip(1 - np.abs(c - 0.5) / p["cracks"], 0, 1)
     return tint(shade, p["color"])
 
 
