@@ -98,8 +98,9 @@ def easy(L, e):
     _band(L, x0 - 1.6, z0 - 1.6, x1 + 1.6, z1 + 1.6, 3.2, "grass", [1, 1, 1, 1])
     for x, z, yaw in ring(x0 - 3.2, z0 - 3.2, x1 + 3.2, z1 + 3.2, 12, 0.5):
         L.prop("tree" if int(x + z) % 3 else "bush", x, z, 1.6, 1.6, 4.8 if int(x + z) % 3 else 0.9, yaw, solid=False)
-    for k, (x, z, yaw) in enumerate(ring(x0 - 8.5, z0 - 8.5, x1 + 8.5, z1 + 8.5, 27, 0.5)):
-        _parked_row(L, x, z, yaw, k, filled=((0, 2), (1,), (1, 3), (0, 3))[k % 4])
+    # A car costs a draw per material: a few, not a full car park's worth.
+    for k, (x, z, yaw) in enumerate(ring(x0 - 8.5, z0 - 8.5, x1 + 8.5, z1 + 8.5, 36, 0.5)):
+        _parked_row(L, x, z, yaw, k, filled=((0, 2), (1,), (3,), (0, 3))[k % 4])
     for k, (cx, cz) in enumerate(((x0 - 5, z0 - 5), (x1 + 5, z0 - 5), (x1 + 5, z1 + 5), (x0 - 5, z1 + 5))):
         L.prop("flag", cx, cz, 0.3, 0.3, 6.1, 45 + 90 * k, solid=False, colour=FLAG_COLOURS[k])
         L.prop("parking_sign", cx + 1.2, cz, 0.6, 0.2, 2.6, 45 + 90 * k, solid=False, name="ParkingSign")
