@@ -5,6 +5,10 @@
 #if PARKING_HAS_FRONT
 #include <SDL.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "platform/engine/key_bindings.h"
 #include "platform/front/input/devices.h"
 #include "support/fixtures.h"
@@ -55,10 +59,28 @@ TEST_F(Hotkeys, CAndThePadsYTapTheShownViewButtonOnly) {
   EXPECT_EQ(View(), (start + 2) % 3) << "a covered button took its key";
   h.Run("press EasyParking.Resume\nstep 2");
 
-  // The player's own driving binding wins over the scene's hotkey.
+  // The player's own driving binding takes the key from the view.
   ASSERT_TRUE(eng::KeyBindings::Get().Bind(eng::DriveAction::Handbrake, 1, "C"));
   Key(SDL_SCANCODE_C);
   EXPECT_EQ(View(), (start + 2) % 3) << "C rebound to the handbrake still changed the view";
+}
+
+// A button naming an action the table does not have would take no key.
+TEST(HotkeyData, EveryButtonActionInTheDataIsInTheActionTable) {
+  int seen = 0;
+  for (auto& e : std::filesystem::recursive_directory_iterator(app::DataDir())) {
+    if (e.path().extension() != ".json") continue;
+    std::ifstream f(e.path());
+    std::string text((std::istreambuf_iterator<char>(f)), {});
+    const std::string key = "\"action\": \"";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+      size_t from = at + key.size(), to = text.find('"', from);
+      std::string id = text.substr(from, to - from);
+      EXPECT_NE(eng::ActionNamed(id), eng::Action::kCount) << e.path() << ": " << id;
+      ++seen;
+    }
+  }
+  EXPECT_GE(seen, 6) << "each mode's VIEW button names its action";
 }
 
 }  // namespace

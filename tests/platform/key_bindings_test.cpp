@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 namespace {
 
 using eng::DriveAction;
@@ -64,6 +67,28 @@ TEST(KeyBindings, SavedCodesNameTheSameKeys) {
   // Codes are kept in saves: the first letters and arrows stay where they are.
   EXPECT_EQ(KeyBindings::CodeOf("A"), 1);
   EXPECT_EQ(KeyBindings::CodeOf("Up"), 37);
+}
+
+// One table of actions: rows in their enum's order under names scene data can
+// use, and the menus keep their keys when a driving action takes one.
+TEST(KeyBindings, TheActionTableHasOneRowPerActionAndMenusKeepTheirKeys) {
+  std::set<std::string_view> ids;
+  for (int i = 0; i < eng::kActions; ++i) {
+    const eng::ActionInfo& row = eng::InfoOf(static_cast<eng::Action>(i));
+    EXPECT_EQ(static_cast<int>(row.action), i) << row.id;
+    EXPECT_TRUE(ids.insert(row.id).second) << row.id << " twice";
+    EXPECT_EQ(eng::ActionNamed(row.id), row.action);
+  }
+  EXPECT_EQ(eng::ActionNamed("camera view"), eng::Action::kCount);
+
+  KeyBindings k;
+  EXPECT_EQ(k.ActionFor("Up", eng::ActionLayer::Menu), eng::Action::MenuUp);
+  EXPECT_EQ(k.ActionFor("C", eng::ActionLayer::Always), eng::Action::CameraView);
+  ASSERT_TRUE(k.Bind(DriveAction::Handbrake, 1, "Up"));
+  ASSERT_TRUE(k.Bind(DriveAction::Handbrake, 0, "C"));
+  EXPECT_EQ(k.ActionFor("Up"), DriveAction::Handbrake);
+  EXPECT_EQ(k.ActionFor("Up", eng::ActionLayer::Menu), eng::Action::MenuUp) << "the menus lost their arrow";
+  EXPECT_EQ(k.ActionFor("C", eng::ActionLayer::Always), eng::Action::kCount) << "C drives and views";
 }
 
 }  // namespace

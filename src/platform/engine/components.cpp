@@ -36,8 +36,7 @@ void Button::Describe(TypeBuilder<Button>& t) {
   t.Field("pressable", &Button::pressable)
       .Field("back", &Button::back)
       .Field("onClick", &Button::onClick)
-      .Field("hotkey", &Button::hotkey)
-      .Field("padButton", &Button::padButton);
+      .Field("action", &Button::action);
 }
 
 void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {

@@ -49,9 +49,9 @@ class Button final : public Component {
  public:
   bool pressable = true;
   bool back = false;  // the way back from its screen: Escape, a pad's B and a phone's back key press it
-  // A key ("C", as the keyboard names it) and a pad button ("y") that tap it
-  // while it shows; empty for none.
-  std::string hotkey, padButton;
+  // The action (key_bindings.h: "camera_view") whose keys and pad buttons tap
+  // it while it shows; empty for none.
+  std::string action;
   Call onClick;
   float pressedUntil = 0;  // real time until which it draws pressed
   // What a tap does: nothing when hidden or not pressable.

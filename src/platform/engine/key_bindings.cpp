@@ -1,26 +1,33 @@
 #include "platform/engine/key_bindings.h"
 
+#include <iterator>
+
 namespace eng {
 
 namespace {
 
-struct Default {
-  DriveAction action;
-  const char* name;
-  const char* keys[kKeysPerAction];
-};
+using L = ActionLayer;
 
-constexpr Default kDefaults[] = {
-    {.action = DriveAction::Throttle, .name = "Throttle", .keys = {"Up", "W"}},
-    {.action = DriveAction::Brake, .name = "Brake", .keys = {"Down", "S"}},
-    {.action = DriveAction::SteerLeft, .name = "Steer left", .keys = {"Left", "A"}},
-    {.action = DriveAction::SteerRight, .name = "Steer right", .keys = {"Right", "D"}},
-    {.action = DriveAction::Handbrake, .name = "Handbrake", .keys = {"Space", ""}},
-    {.action = DriveAction::GearDrive, .name = "Gear: drive", .keys = {"E", ""}},
-    {.action = DriveAction::GearNeutral, .name = "Gear: neutral", .keys = {"N", ""}},
-    {.action = DriveAction::GearReverse, .name = "Gear: reverse", .keys = {"R", ""}},
+constexpr ActionInfo kTable[] = {
+    {Action::Throttle, "throttle", "Throttle", L::Driving, {"Up", "W"}, {"", ""}, "righttrigger", 1},
+    {Action::Brake, "brake", "Brake", L::Driving, {"Down", "S"}, {"", ""}, "lefttrigger", 1},
+    {Action::SteerLeft, "steer_left", "Steer left", L::Driving, {"Left", "A"}, {"", ""}, "leftx", -1},
+    {Action::SteerRight, "steer_right", "Steer right", L::Driving, {"Right", "D"}, {"", ""}, "leftx", 1},
+    {Action::Handbrake, "handbrake", "Handbrake", L::Driving, {"Space", ""}, {"a", ""}, "", 0},
+    {Action::GearDrive, "gear_drive", "Gear: drive", L::Driving, {"E", ""}, {"", ""}, "", 0},
+    {Action::GearNeutral, "gear_neutral", "Gear: neutral", L::Driving, {"N", ""}, {"", ""}, "", 0},
+    {Action::GearReverse, "gear_reverse", "Gear: reverse", L::Driving, {"R", ""}, {"", ""}, "", 0},
+    {Action::MenuUp, "menu_up", "Menu: up", L::Menu, {"Up", ""}, {"dpup", ""}, "lefty", -1},
+    {Action::MenuDown, "menu_down", "Menu: down", L::Menu, {"Down", ""}, {"dpdown", ""}, "lefty", 1},
+    {Action::MenuLeft, "menu_left", "Menu: left", L::Menu, {"Left", ""}, {"dpleft", ""}, "leftx", -1},
+    {Action::MenuRight, "menu_right", "Menu: right", L::Menu, {"Right", ""}, {"dpright", ""}, "leftx", 1},
+    {Action::MenuPress, "menu_press", "Menu: press", L::Menu, {"Return", "Keypad Enter"}, {"a", ""}, "", 0},
+    // Escape, a phone's back key, a pad's B and Start (which pauses a level,
+    // whose pause button is its way back, and resumes it).
+    {Action::Back, "back", "Back", L::Always, {"Escape", "AC Back"}, {"b", "start"}, "", 0},
+    {Action::CameraView, "camera_view", "Camera view", L::Always, {"C", ""}, {"y", ""}, "", 0},
 };
-static_assert(std::size(kDefaults) == kDriveActions);
+static_assert(std::size(kTable) == kActions);
 
 std::vector<std::string_view> MakeNames() {
   // Saved codes are indexes here: new names go at the end only.
@@ -46,9 +53,22 @@ KeyBindings& KeyBindings::Get() {
 
 KeyBindings::KeyBindings() { ResetToDefaults(); }
 
-const char* KeyBindings::ActionName(DriveAction a) {
+const std::vector<ActionInfo>& Actions() {
+  static const std::vector<ActionInfo> all(std::begin(kTable), std::end(kTable));
+  return all;
+}
+
+const ActionInfo& InfoOf(Action a) { return Actions().at(static_cast<size_t>(a)); }
+
+Action ActionNamed(std::string_view id) {
+  for (const ActionInfo& i : kTable)
+    if (id == i.id) return i.action;
+  return Action::kCount;
+}
+
+const char* KeyBindings::ActionName(Action a) {
   int i = static_cast<int>(a);
-  return i >= 0 && i < kDriveActions ? kDefaults[i].name : "";
+  return i >= 0 && i < kActions ? kTable[static_cast<size_t>(i)].label : "";
 }
 
 const std::vector<std::string_view>& KeyBindings::KeyNames() {
@@ -68,44 +88,46 @@ std::string_view KeyBindings::NameOf(int code) {
   return code >= 1 && code <= static_cast<int>(n.size()) ? n[static_cast<size_t>(code - 1)] : std::string_view{};
 }
 
-std::string KeyBindings::Key(DriveAction a, int slot) const {
+std::string KeyBindings::Key(Action a, int slot) const {
   int i = static_cast<int>(a);
-  if (i < 0 || i >= kDriveActions || slot < 0 || slot >= kKeysPerAction) return {};
+  if (i < 0 || i >= kActions || slot < 0 || slot >= kKeysPerAction) return {};
   std::lock_guard l(m_);
   return keys_[static_cast<size_t>(i)][static_cast<size_t>(slot)];
 }
 
-bool KeyBindings::Bind(DriveAction a, int slot, std::string_view keyName) {
+bool KeyBindings::Bind(Action a, int slot, std::string_view keyName) {
   int i = static_cast<int>(a);
-  if (i < 0 || i >= kDriveActions || slot < 0 || slot >= kKeysPerAction) return false;
+  if (i < 0 || i >= kActions || slot < 0 || slot >= kKeysPerAction) return false;
   if (!keyName.empty() && !CodeOf(keyName)) return false;
+  bool menu = kTable[static_cast<size_t>(i)].layer == ActionLayer::Menu;
   std::lock_guard l(m_);
   if (!keyName.empty())
-    for (auto& action : keys_)
-      for (auto& k : action)
-        if (k == keyName) k.clear();
+    for (size_t j = 0; j < keys_.size(); ++j)
+      if ((kTable[j].layer == ActionLayer::Menu) == menu)
+        for (auto& k : keys_[j])
+          if (k == keyName) k.clear();
   keys_[static_cast<size_t>(i)][static_cast<size_t>(slot)] = std::string(keyName);
   return true;
 }
 
 void KeyBindings::ResetToDefaults() {
   std::lock_guard l(m_);
-  for (int i = 0; i < kDriveActions; ++i)
-    for (int s = 0; s < kKeysPerAction; ++s)
-      keys_[static_cast<size_t>(i)][static_cast<size_t>(s)] = kDefaults[i].keys[s];
+  for (size_t i = 0; i < keys_.size(); ++i)
+    for (size_t s = 0; s < kKeysPerAction; ++s) keys_[i][s] = kTable[i].keys[s];
   captureAction_ = -1;
 }
 
-DriveAction KeyBindings::ActionFor(std::string_view keyName) const {
-  if (keyName.empty()) return DriveAction::kCount;
+Action KeyBindings::ActionFor(std::string_view keyName, ActionLayer layer) const {
+  if (keyName.empty()) return Action::kCount;
   std::lock_guard l(m_);
-  for (int i = 0; i < kDriveActions; ++i)
-    for (const auto& k : keys_[static_cast<size_t>(i)])
-      if (k == keyName) return static_cast<DriveAction>(i);
-  return DriveAction::kCount;
+  for (size_t i = 0; i < keys_.size(); ++i)
+    if (kTable[i].layer == layer)
+      for (const auto& k : keys_[i])
+        if (k == keyName) return static_cast<Action>(i);
+  return Action::kCount;
 }
 
-void KeyBindings::CaptureNext(DriveAction a, int slot) {
+void KeyBindings::CaptureNext(Action a, int slot) {
   int i = static_cast<int>(a);
   if (i < 0 || i >= kDriveActions || slot < 0 || slot >= kKeysPerAction) return;
   std::lock_guard l(m_);
@@ -132,8 +154,8 @@ bool KeyBindings::OfferCaptured(std::string_view keyName) {
     s = captureSlot_;
     captureAction_ = -1;
   }
-  if (keyName == "Escape") return true;           // cancelled; the key is used up
-  Bind(static_cast<DriveAction>(a), s, keyName);  // a key that cannot be bound leaves the slot as it was
+  if (keyName == "Escape") return true;      // cancelled; the key is used up
+  Bind(static_cast<Action>(a), s, keyName);  // a key that cannot be bound leaves the slot as it was
   return true;
 }
 

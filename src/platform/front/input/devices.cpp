@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string_view>
 
 #include "platform/engine/key_bindings.h"
 
@@ -27,6 +29,14 @@ Key KeyOf(eng::DriveAction a) {
     case eng::DriveAction::GearReverse: return Key::GearReverse;
     default: return Key::Count;
   }
+}
+
+// The action of `layer` a pad button takes, or kCount.
+eng::Action PadAction(std::string_view pad, eng::ActionLayer layer) {
+  if (pad.empty()) return eng::Action::kCount;
+  for (const eng::ActionInfo& i : eng::Actions())
+    if (i.layer == layer && (pad == i.pads[0] || pad == i.pads[1])) return i.action;
+  return eng::Action::kCount;
 }
 
 }  // namespace
@@ -79,44 +89,26 @@ void Devices::Pointer(int64_t id, int kind, float x, float y) {
 }
 
 void Devices::KeyEvent(int scancode, bool down, bool repeat) {
-  auto sc = static_cast<SDL_Scancode>(scancode);
-  std::string_view name = SDL_GetScancodeName(sc);
-  if (down && !repeat && eng::KeyBindings::Get().OfferCaptured(name)) return;
-  bool escape = sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK;
-  if (escape) {
+  std::string_view name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+  auto& keys = eng::KeyBindings::Get();
+  if (down && !repeat && keys.OfferCaptured(name)) return;
+  eng::Action always = keys.ActionFor(name, eng::ActionLayer::Always);
+  if (always == eng::Action::Back) {
     if (down && !repeat) Back();
     return;
   }
   if (ads_.fullScreen()) return;
   auto ws = widgets_();
-  // A key the scene gave a shown button taps it, driving or not, unless the
-  // player bound that key to driving.
-  eng::DriveAction a = eng::KeyBindings::Get().ActionFor(name);
-  if (auto* b = KeyOf(a) == Key::Count ? HotkeyButton(ws, name, {}) : nullptr) {
+  // A key whose action a shown button names taps it, driving or not (a key
+  // the player binds to driving leaves that action).
+  if (auto* b = always == eng::Action::kCount ? nullptr : ActionButton(ws, eng::InfoOf(always).id)) {
     if (down && !repeat) b->Press();
     return;
   }
+  eng::Action a = keys.ActionFor(name);
   bool driving = Driving(ws);
   // In menus the arrows move the focus and Enter presses; driving, they drive.
-  if (!driving && down) {
-    Nav d;
-    bool nav = true;
-    switch (sc) {
-      case SDL_SCANCODE_UP: d = Nav::Up; break;
-      case SDL_SCANCODE_DOWN: d = Nav::Down; break;
-      case SDL_SCANCODE_LEFT: d = Nav::Left; break;
-      case SDL_SCANCODE_RIGHT: d = Nav::Right; break;
-      default: nav = false; break;
-    }
-    if (nav) {
-      focus_.Move(ws, d);
-      return;
-    }
-    if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) {
-      if (!repeat) focus_.Press(ws);
-      return;
-    }
-  }
+  if (!driving && down && MenuAction(keys.ActionFor(name, eng::ActionLayer::Menu), ws, repeat)) return;
   Key k = KeyOf(a);
   if (k == Key::Count) return;
   input_.SetKey(k, down);
@@ -131,28 +123,36 @@ void Devices::KeyEvent(int scancode, bool down, bool repeat) {
   }
 }
 
+bool Devices::MenuAction(eng::Action a, const std::vector<Widget>& ws, bool repeat) {
+  switch (a) {
+    case eng::Action::MenuUp: focus_.Move(ws, Nav::Up); return true;
+    case eng::Action::MenuDown: focus_.Move(ws, Nav::Down); return true;
+    case eng::Action::MenuLeft: focus_.Move(ws, Nav::Left); return true;
+    case eng::Action::MenuRight: focus_.Move(ws, Nav::Right); return true;
+    case eng::Action::MenuPress:
+      if (!repeat) focus_.Press(ws);
+      return true;
+    default: return false;
+  }
+}
+
 void Devices::PadButton(int button, bool down) {
   if (!down) return;
-  if (button == SDL_CONTROLLER_BUTTON_B || button == SDL_CONTROLLER_BUTTON_START) {
-    Back();  // Start pauses a level (its pause button is its way back) and resumes it
+  const char* named = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+  std::string_view pad = named ? named : "";
+  eng::Action always = PadAction(pad, eng::ActionLayer::Always);
+  if (always == eng::Action::Back) {
+    Back();
     return;
   }
   if (ads_.fullScreen()) return;
   auto ws = widgets_();
-  const char* padName = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
-  if (auto* b = HotkeyButton(ws, {}, padName ? padName : "")) {
+  if (auto* b = always == eng::Action::kCount ? nullptr : ActionButton(ws, eng::InfoOf(always).id)) {
     b->Press();
     return;
   }
   if (Driving(ws)) return;  // A is the handbrake while driving (read in Poll)
-  switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: focus_.Press(ws); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: focus_.Move(ws, Nav::Up); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: focus_.Move(ws, Nav::Down); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: focus_.Move(ws, Nav::Left); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: focus_.Move(ws, Nav::Right); break;
-    default: break;
-  }
+  MenuAction(PadAction(pad, eng::ActionLayer::Menu), ws, false);
 }
 
 void Devices::Event(const SDL_Event& e, int w, int h, const std::function<void(float&, float&)>& toDrawable) {
@@ -206,37 +206,43 @@ void Devices::Poll() {
     if (SDL_SensorGetData(accel_, d, 3) == 0) input_.SetTilt(std::clamp(-d[0] / 6.0f, -1.0f, 1.0f));
   }
   if (pads_.empty() || ads_.fullScreen()) return;
-  float steer = 0, throttle = 0, brake = 0, navX = 0, navY = 0;
-  bool hand = false;
-  auto axis = [](SDL_GameController* p, SDL_GameControllerAxis a) {
-    float v = SDL_GameControllerGetAxis(p, a) / 32767.0f;
-    return std::fabs(v) < kDeadZone ? 0.0f : v;
+  // Each axis at its strongest over the pads; each action its half of it.
+  std::map<std::string_view, float> axes;
+  bool held[eng::kActions] = {};
+  for (auto* p : pads_)
+    for (const eng::ActionInfo& i : eng::Actions()) {
+      if (*i.axis) {
+        float v = SDL_GameControllerGetAxis(p, SDL_GameControllerGetAxisFromString(i.axis)) / 32767.0f;
+        if (std::fabs(v) < kDeadZone) v = 0;
+        float& a = axes[i.axis];
+        if (std::fabs(v) > std::fabs(a)) a = v;
+      }
+      for (const char* b : i.pads)
+        if (*b && SDL_GameControllerGetButton(p, SDL_GameControllerGetButtonFromString(b)))
+          held[static_cast<int>(i.action)] = true;
+    }
+  auto value = [&](eng::Action a) {
+    const eng::ActionInfo& i = eng::InfoOf(a);
+    return *i.axis ? std::max(0.0f, axes[i.axis] * i.axisSign) : 0.0f;
   };
-  for (auto* p : pads_) {
-    float s = axis(p, SDL_CONTROLLER_AXIS_LEFTX);
-    if (std::fabs(s) > std::fabs(steer)) steer = s;
-    float y = axis(p, SDL_CONTROLLER_AXIS_LEFTY);
-    if (std::fabs(y) > std::fabs(navY)) navY = y;
-    throttle = std::max(throttle, axis(p, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-    brake = std::max(brake, axis(p, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-    hand = hand || SDL_GameControllerGetButton(p, SDL_CONTROLLER_BUTTON_A);
-  }
-  navX = steer;
   auto ws = widgets_();
   if (!Driving(ws)) {
     // The stick moves the focus once per push past the dead zone.
-    auto push = [&](float v, float& held, Nav neg, Nav pos) {
+    auto push = [&](float v, float& was, eng::Action neg, eng::Action pos) {
       int dir = v > kNavPush ? 1 : v < -kNavPush ? -1 : 0;
-      int was = held > 0 ? 1 : held < 0 ? -1 : 0;
-      if (dir != 0 && dir != was) focus_.Move(ws, dir > 0 ? pos : neg);
-      held = static_cast<float>(dir);
+      int before = was > 0 ? 1 : was < 0 ? -1 : 0;
+      if (dir != 0 && dir != before) MenuAction(dir > 0 ? pos : neg, ws, false);
+      was = static_cast<float>(dir);
     };
-    push(navX, navHeld_[0], Nav::Left, Nav::Right);
-    push(navY, navHeld_[1], Nav::Up, Nav::Down);
+    using A = eng::Action;
+    push(value(A::MenuRight) - value(A::MenuLeft), navHeld_[0], A::MenuLeft, A::MenuRight);
+    push(value(A::MenuDown) - value(A::MenuUp), navHeld_[1], A::MenuUp, A::MenuDown);
     input_.SetPad(0, 0, 0, false);
     return;
   }
-  input_.SetPad(steer, throttle, brake, hand);
+  using A = eng::Action;
+  input_.SetPad(value(A::SteerRight) - value(A::SteerLeft), value(A::Throttle), value(A::Brake),
+                held[static_cast<int>(A::Handbrake)]);
 }
 
 // Synthetic events go through SDL's queue, as the device's own would.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/engine/key_bindings.h"
 #include "platform/engine/world.h"
 #include "platform/front/input/input.h"
 #include "platform/front/ui/ad_overlay.h"
@@ -36,6 +37,8 @@ class Devices {
 
  private:
   void KeyEvent(int scancode, bool down, bool repeat);
+  // A menu action: the focus moves or presses. False for any other action.
+  bool MenuAction(eng::Action a, const std::vector<Widget>& ws, bool repeat);
   void PadButton(int button, bool down);
   void Pointer(int64_t id, int kind, float x, float y);
   void Back();

@@ -22,16 +22,11 @@ std::vector<const Widget*> PressableButtons(const std::vector<Widget>& ws) {
   return out;
 }
 
-eng::Button* HotkeyButton(const std::vector<Widget>& ws, std::string_view key, std::string_view pad) {
-  auto same = [](std::string_view a, std::string_view b) {
-    return !a.empty() && a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
-  };
+eng::Button* ActionButton(const std::vector<Widget>& ws, std::string_view action) {
+  if (action.empty()) return nullptr;
   auto buttons = PressableButtons(ws);
-  for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
-    auto* b = (*it)->object->Get<eng::Button>();
-    if (same(b->hotkey, key) || same(b->padButton, pad)) return b;
-  }
+  for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
+    if (auto* b = (*it)->object->Get<eng::Button>(); b->action == action) return b;
   return nullptr;
 }
 

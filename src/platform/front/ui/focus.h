@@ -19,9 +19,8 @@ std::vector<const Widget*> PressableButtons(const std::vector<Widget>& ws);
 // True while a driving control shows uncovered: arrows and the stick drive
 // then, and the focus keeps out of the way.
 bool Driving(const std::vector<Widget>& ws);
-// The topmost pressable button whose hotkey is `key` or whose pad button is
-// `pad` (either may be empty; names match in any case), or nothing.
-eng::Button* HotkeyButton(const std::vector<Widget>& ws, std::string_view key, std::string_view pad);
+// The topmost pressable, uncovered button that names `action`, or nothing.
+eng::Button* ActionButton(const std::vector<Widget>& ws, std::string_view action);
 
 class MenuFocus {
  public:
