@@ -141,6 +141,7 @@ void BM_StoreWritesEveryFrame(benchmark::State& state) {
   std::string dir = BenchDir();
   std::vector<double> us;
   double worstLagMs = 0;
+  state.counters["bound_ms"] = static_cast<double>(eng::kDurableWithin.count());
   {
     eng::SqlitePrefs store(dir, [](const std::string& m) { fprintf(stderr, "%s\n", m.c_str()); });
     for (auto _ : state) {
@@ -160,6 +161,58 @@ void BM_StoreWritesEveryFrame(benchmark::State& state) {
   }
   Report(state, us);
   state.counters["durable_worst_ms"] = worstLagMs;
+  std::filesystem::remove_all(dir);
+}
+
+// The longest any write waits to be on the disk when writes come at `perSecond`
+// for `seconds`, against the store's one bound (kDurableWithin).
+double DurableLagMs(eng::SqlitePrefs& store, int perSecond, double seconds, std::vector<double>& us, double& walMb) {
+  using clock = std::chrono::steady_clock;
+  std::vector<std::pair<uint64_t, clock::time_point>> made;
+  size_t checked = 0;
+  double worst = 0;
+  const auto gap = std::chrono::nanoseconds(1000000000 / perSecond);
+  const auto start = clock::now();
+  const int n = static_cast<int>(perSecond * seconds);
+  made.reserve(static_cast<size_t>(n));
+  std::error_code ec;
+  for (int i = 0; i < n; ++i) {
+    us.push_back(TimeOne([&] { store.SetInt("Key" + std::to_string(i % 300), i); }));
+    made.push_back({store.committedWrites(), clock::now()});
+    const uint64_t durable = store.durableWrites();
+    const auto now = clock::now();
+    for (; checked < made.size() && made[checked].first <= durable; ++checked)
+      worst = std::max(worst, std::chrono::duration<double, std::milli>(now - made[checked].second).count());
+    if (i % 256 == 0)
+      walMb = std::max(walMb, static_cast<double>(std::filesystem::file_size(store.path() + "-wal", ec)) / (1 << 20));
+    std::this_thread::sleep_until(start + gap * (i + 1));
+  }
+  // The last writes: the lag once the store has caught up.
+  while (checked < made.size() && clock::now() - made.back().second < std::chrono::seconds(5)) {
+    const uint64_t durable = store.durableWrites();
+    const auto now = clock::now();
+    for (; checked < made.size() && made[checked].first <= durable; ++checked)
+      worst = std::max(worst, std::chrono::duration<double, std::milli>(now - made[checked].second).count());
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  if (checked < made.size()) worst = 1e9;
+  return worst;
+}
+
+// 10,000 writes a second for five seconds, far past anything the game does:
+// the log still reaches the disk within the bound, and stays small.
+void BM_StoreTenThousandWritesASecond(benchmark::State& state) {
+  std::string dir = BenchDir();
+  std::vector<double> us;
+  double lag = 0, walMb = 0;
+  {
+    eng::SqlitePrefs store(dir, [](const std::string& m) { fprintf(stderr, "%s\n", m.c_str()); });
+    for (auto _ : state) lag = DurableLagMs(store, 10000, 5, us, walMb);
+  }
+  Report(state, us);
+  state.counters["durable_worst_ms"] = lag;
+  state.counters["bound_ms"] = static_cast<double>(eng::kDurableWithin.count());
+  state.counters["wal_max_mb"] = walMb;
   std::filesystem::remove_all(dir);
 }
 
@@ -184,5 +237,6 @@ void BM_BareWriteFsync(benchmark::State& state) {
 BENCHMARK(BM_StoreCommittedWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreWritesInBursts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreWritesEveryFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreTenThousandWritesASecond)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWriteFsync)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -271,26 +271,53 @@ TEST(Store, WriteAheadLogIsFoldedBackAndCutAfterEachBurst) {
   EXPECT_EQ(check.GetInt("k299"), 7899);
 }
 
-TEST(Store, WritesAtFramePaceAreMadeDurableWithinAFifthOfASecond) {
-  // A write every frame never lets a burst end; the log is synced anyway.
-  TempDir dir;
-  eng::SqlitePrefs s(dir.path(), nullptr);
+TEST(Store, EveryWriteIsOnTheDiskWithinTheBoundAtAnyRate) {
+  // A write every frame never lets a burst end, and 10,000 a second never
+  // leave the log a pause to start over in: the log is synced on its deadline
+  // anyway, and kept small enough that a sync fits the bound.
   using clock = std::chrono::steady_clock;
-  std::vector<std::pair<uint64_t, clock::time_point>> made;  // write count, when it returned
-  double worst = 0;
-  size_t checked = 0;
-  const auto end = clock::now() + std::chrono::milliseconds(1500);
-  for (int i = 0; clock::now() < end; ++i) {
-    s.SetInt("Cash", i);
-    made.push_back({s.committedWrites(), clock::now()});
-    const uint64_t durable = s.durableWrites();
-    for (; checked < made.size() && made[checked].first <= durable; ++checked)
-      worst = std::max(worst, std::chrono::duration<double>(clock::now() - made[checked].second).count());
-    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  struct Rate {
+    const char* what;
+    std::chrono::microseconds gap;
+  };
+  for (const Rate& rate : {Rate{"a write every frame", std::chrono::microseconds(16667)},
+                           Rate{"10,000 writes a second", std::chrono::microseconds(100)}}) {
+    SCOPED_TRACE(rate.what);
+    // The bound is the disk's as well as the store's: a machine busy with
+    // other builds gets three tries.
+    double worst = 0, wal = 0;
+    size_t writes = 0;
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || worst > eng::kDurableWithin.count() / 1000.0); ++attempt) {
+      TempDir dir;
+      eng::SqlitePrefs s(dir.path(), nullptr);
+      std::vector<std::pair<uint64_t, clock::time_point>> made;  // write count, when it returned
+      worst = wal = 0;
+      size_t checked = 0;
+      std::error_code ec;
+      const auto start = clock::now();
+      for (int i = 0; clock::now() - start < std::chrono::milliseconds(2000); ++i) {
+        s.SetInt("k" + std::to_string(i % 300), i);
+        made.push_back({s.committedWrites(), clock::now()});
+        const uint64_t durable = s.durableWrites();
+        for (; checked < made.size() && made[checked].first <= durable; ++checked)
+          worst = std::max(worst, std::chrono::duration<double>(clock::now() - made[checked].second).count());
+        if (i % 64 == 0) wal = std::max(wal, static_cast<double>(fs::file_size(s.path() + "-wal", ec)));
+        std::this_thread::sleep_until(start + rate.gap * (i + 1));
+      }
+      while (checked < made.size() && clock::now() - made.back().second < std::chrono::seconds(2)) {
+        const uint64_t durable = s.durableWrites();
+        for (; checked < made.size() && made[checked].first <= durable; ++checked)
+          worst = std::max(worst, std::chrono::duration<double>(clock::now() - made[checked].second).count());
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      EXPECT_EQ(checked, made.size()) << "every write became durable";
+      writes = made.size();
+    }
+    EXPECT_LE(worst, eng::kDurableWithin.count() / 1000.0) << "the longest a write waited to be durable, in seconds";
+    EXPECT_LT(wal, 32.0 * (1 << 20)) << "the log's largest size in bytes";
+    std::cout << rate.what << ": " << writes << " writes, the longest wait to be durable " << worst * 1000
+              << " ms (bound " << eng::kDurableWithin.count() << " ms), the log at most " << wal / (1 << 20) << " MB\n";
   }
-  EXPECT_GT(checked, made.size() / 2) << "most writes became durable while the stream went on";
-  // 0.2 s is the design; the slack is for a loaded machine, not for a missing sync.
-  EXPECT_LT(worst, 1.0) << "the longest a write waited to become durable, in seconds";
 }
 
 TEST(Store, DefaultFolderFollowsXdgDataHome) {

@@ -27,6 +27,7 @@ namespace {
 constexpr int kCheckpointEvery = 1024;                  // writes between checkpoints during a long burst (a 4 MB log)
 constexpr auto kQuiet = std::chrono::milliseconds(50);  // no write for this long ends a burst
 constexpr int kRestartAfterFrames = 64;                 // log length worth restarting from its start
+constexpr int kLogFramesCap = 2048;                     // log length (8 MB) past which writes wait for it to start over
 constexpr int kLogSizeLimit = 1 << 20;                  // bytes the log is cut back to when restarted
 // A sync after this long in a burst, leaving room for the sync itself within kDurableWithin.
 constexpr auto kSyncAfter = kDurableWithin / 2;
@@ -273,6 +274,7 @@ void SqlitePrefs::StartBackground() {
   if (checkpointer_.joinable()) return;
   stop_ = false;
   checkpointer_ = std::thread([this] { CheckpointLoop(); });
+  syncer_ = std::thread([this] { SyncLoop(); });
 }
 
 void SqlitePrefs::StopBackground() {
@@ -281,6 +283,8 @@ void SqlitePrefs::StopBackground() {
     stop_ = true;
   }
   cv_.notify_all();
+  syncCv_.notify_all();
+  if (syncer_.joinable()) syncer_.join();
   if (checkpointer_.joinable()) checkpointer_.join();
 }
 
@@ -663,20 +667,58 @@ void SqlitePrefs::SetInt(std::string_view key, int32_t value) {
 
 namespace {
 std::atomic<StoreCommitHook> gCommitHook{nullptr};
-}
+std::atomic<StoreSyncHook> gSyncHook{nullptr};
+}  // namespace
 
 void SetStoreCommitHook(StoreCommitHook hook) { gCommitHook = hook; }
+
+void SetStoreSyncHook(StoreSyncHook hook) { gSyncHook = hook; }
 
 void SqlitePrefs::Wrote(int n) {
   if (StoreCommitHook hook = gCommitHook.load()) hook();
   writes_.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
   int since = writesSinceCheckpoint_.fetch_add(n) + n;
-  bool wasSynced = !unsynced_.exchange(true);
-  if (wasSynced || since == n || (since >= kCheckpointEvery && since - n < kCheckpointEvery)) {
-    // Through the mutex, so the wake-up cannot fall between the background
+  const bool wasSynced = !unsynced_.exchange(true);
+  // The sync's deadline runs from the first write the disk may not hold yet.
+  if (wasSynced) firstUnsynced_ = std::chrono::steady_clock::now().time_since_epoch().count();
+  const bool fold = since == n || (since >= kCheckpointEvery && since - n < kCheckpointEvery);
+  if (wasSynced || fold) {
+    // Through the mutex, so the wake-up cannot fall between a background
     // thread's look at the flags and its wait.
     { std::lock_guard<std::mutex> l(m_); }
-    cv_.notify_one();
+    if (wasSynced) syncCv_.notify_one();
+    if (fold) cv_.notify_one();
+  }
+}
+
+void SqlitePrefs::SyncLoop() {
+  // Only this thread waits for the log to reach the disk, on a deadline: at
+  // any write rate, and however long a checkpoint beside it takes, a write is
+  // durable within kSyncAfter plus one sync of what came since the last.
+  using clock = std::chrono::steady_clock;
+  std::unique_lock<std::mutex> l(m_);
+  while (!stop_) {
+    syncCv_.wait_for(l, std::chrono::seconds(1), [&] { return stop_ || unsynced_; });
+    if (stop_) break;
+    if (!unsynced_) continue;
+    // Syncing at once after every write would sync at frame rate; a burst
+    // that goes quiet is synced then, anything else on the deadline.
+    const auto due = clock::time_point(clock::duration(firstUnsynced_.load())) + kSyncAfter;
+    while (!stop_ && clock::now() < due) {
+      const uint64_t seen = writes_.load(std::memory_order_relaxed);
+      syncCv_.wait_until(l, std::min(due, clock::now() + kQuiet), [&] { return stop_.load(); });
+      if (writes_.load(std::memory_order_relaxed) == seen) break;
+    }
+    if (stop_) break;
+    // Cleared before the count is taken: a write after this re-arms the flag itself.
+    unsynced_ = false;
+    const uint64_t upTo = writes_.load();
+    l.unlock();
+    if (SyncFile(path_ + "-wal", false)) {
+      durable_ = upTo;
+      if (StoreSyncHook hook = gSyncHook.load()) hook();
+    }
+    l.lock();
   }
 }
 
@@ -743,13 +785,11 @@ void SqlitePrefs::CheckpointLoop() {
     // Sleep until something was written (the timeout covers a missed wake-up),
     // or, while a restart is owed after a failed try, a while before the next.
     if (!owed || backOff) {
-      cv_.wait_for(l, std::chrono::seconds(1), [&] { return stop_ || unsynced_ || writesSinceCheckpoint_ > 0; });
+      cv_.wait_for(l, std::chrono::seconds(1), [&] { return stop_ || writesSinceCheckpoint_ > 0; });
       if (stop_) break;
-      if (!owed && !unsynced_ && writesSinceCheckpoint_ == 0) continue;
+      if (!owed && writesSinceCheckpoint_ == 0) continue;
     }
-    // Let the burst end, unless it is a long one; either way the log is made
-    // durable within kDurableWithin of the write that woke us.
-    const auto due = std::chrono::steady_clock::now() + kSyncAfter;
+    // Let the burst end, unless it is a long one.
     bool quiet = false;
     while (!stop_) {
       uint64_t seen = writes_.load(std::memory_order_relaxed);
@@ -758,19 +798,21 @@ void SqlitePrefs::CheckpointLoop() {
         quiet = true;
         break;
       }
-      if (std::chrono::steady_clock::now() >= due) break;
     }
     if (stop_) break;
-    const bool fold = quiet || writesSinceCheckpoint_ >= kCheckpointEvery;
-    // Every write counted so far is in the log the sync and checkpoint start from.
-    if (fold) writesSinceCheckpoint_ = 0;
-    const bool sync = unsynced_.exchange(false);
-    const uint64_t upTo = writes_.load();
+    // Every write counted so far is in the log the checkpoint starts from.
+    writesSinceCheckpoint_ = 0;
     l.unlock();
-    if (sync && SyncFile(path_ + "-wal", false)) durable_ = upTo;
-    if (fold) {
+    {
       int logFrames = 0, done = 0;
       int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
+      if (rc == SQLITE_OK && logFrames > kLogFramesCap) {
+        // Writes never paused long enough for the log to start over: hold
+        // them for the little the passive pass left (one write waits a few
+        // milliseconds), so the next one starts the log from its beginning
+        // and a sync never has more than a few megabytes to write.
+        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, &logFrames, &done);
+      }
       owed = true;
       backOff = false;
       if (quiet) {

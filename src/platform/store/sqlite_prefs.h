@@ -2,24 +2,29 @@
 // The preference store on disk: one SQLite database in the save-data folder.
 //
 // Every SetInt is its own committed transaction before it returns. The
-// database runs in WAL mode with synchronous=NORMAL: a commit reaches the
-// operating system before the call returns, so a crash or kill -9 of the game
-// never loses it, and no commit waits for the disk. A background thread makes
-// the log durable (fdatasync) within kDurableWithin (0.2 s) of a write, so a power cut
-// takes at most that much play.
+// database runs in WAL mode and the game's connection never syncs
+// (synchronous=OFF): a commit reaches the operating system before the call
+// returns, so a crash or kill -9 of the game never loses it, and no commit
+// waits for the disk. A power cut takes at most kDurableWithin (0.2 s) of
+// play, at any write rate: a sync thread fdatasyncs the log kSyncAfter (half
+// the bound) after the first write the disk may not hold, sooner when writes
+// go quiet, leaving the other half for the sync itself.
 //
 // Saving must never make a frame stutter, so the things that do wait for
 // the disk are kept off the game's thread:
-//  - Syncing the log, as above.
+//  - Syncing the log, as above, on a thread of its own, so that no
+//    checkpoint, however slow, puts a sync off.
 //  - Checkpoints (folding the log back into the database, two fsyncs). The
 //    automatic checkpoint is off (it ran inside the write that crossed 1000
-//    pages, 5-10 ms here); the background thread checkpoints with its own
+//    pages, 5-10 ms here); a checkpoint thread does it with its own
 //    connection once a burst of writes has quieted down, or every
 //    kCheckpointEvery writes during a long one.
-//  - Restarting the log from its start, which syncs the log's header. Left to
-//    the game's next write it would cost that write an fsync; the background
-//    thread restarts it itself right after a complete checkpoint, with a tiny
-//    write of its own, and the log is cut back to kLogSizeLimit.
+//  - Restarting the log from its start. After a quiet spell the checkpoint
+//    thread restarts it itself with a tiny write of its own, and the log is
+//    cut back to kLogSizeLimit. Writes that never pause (thousands a second)
+//    leave it no moment to: past kLogFramesCap frames the checkpoint holds
+//    the writers for the little it has left (one write waits a few ms) so
+//    the log starts over, and a sync never has more than a few MB to write.
 // The game's connection waits for the background one (rarely, for at most
 // the one restart) with short sleeps rather than SQLite's 1 ms and up.
 //
@@ -53,7 +58,9 @@ struct sqlite3_stmt;
 
 namespace eng {
 
-// The most play a power cut can take: the log is synced within this of a write.
+// The most play a power cut can take, at any write rate: every write is on
+// the disk within this of its return. The one statement of the bound (the
+// docs and the test read it from here).
 inline constexpr std::chrono::milliseconds kDurableWithin{200};
 
 class SqlitePrefs final : public PrefStore {
@@ -130,6 +137,7 @@ class SqlitePrefs final : public PrefStore {
   void StartBackground();
   void StopBackground();
   void CheckpointLoop();
+  void SyncLoop();
 
   std::string dir_, path_;
   Report report_;
@@ -145,13 +153,15 @@ class SqlitePrefs final : public PrefStore {
   bool reopenable_ = false;  // no store open, but the folder may take writes later
 
   std::mutex m_;
-  std::condition_variable cv_;
-  bool stop_ = false;
+  std::condition_variable cv_;      // the checkpointer's
+  std::condition_variable syncCv_;  // the syncer's
+  std::atomic<bool> stop_{false};
   std::atomic<int> writesSinceCheckpoint_{0};
   std::atomic<uint64_t> writes_{0};    // all writes, so the background thread can tell a quiet spell
   std::atomic<bool> unsynced_{false};  // a write since the log was last made durable
   std::atomic<uint64_t> durable_{0};   // writes_ as it was before the last sync that worked
-  std::thread checkpointer_;
+  std::atomic<std::chrono::steady_clock::rep> firstUnsynced_{0};  // when the first write since then returned
+  std::thread checkpointer_, syncer_;
 };
 
 // Runs after every committed write, on the writing thread: the browser build
@@ -159,6 +169,11 @@ class SqlitePrefs final : public PrefStore {
 // set before any store opens; nullptr: none.
 using StoreCommitHook = void (*)();
 void SetStoreCommitHook(StoreCommitHook hook);
+// Runs after each sync that made the log durable, on the store's sync thread
+// (within kDurableWithin of every write): the point to copy the save folder to
+// storage that outlasts the process. nullptr: none.
+using StoreSyncHook = void (*)();
+void SetStoreSyncHook(StoreSyncHook hook);
 
 // The platform's per-user data folder (eng::SaveFolder): $XDG_DATA_HOME/parking,
 // else ~/.local/share/parking, else the platform's per-app folder.
