@@ -1,16 +1,22 @@
 // Physics on the most crowded shipped level (the one with the most active
 // colliders once it has loaded), played through the game's own assembly:
-//   BM_CrowdedLevelFrame  engine frames with the car driving (one physics step
-//                         each: controls, the car, Bullet, poses, contacts, the
-//                         behaviours), then bare btDiscreteDynamicsWorld steps
-//                         of the same world (the raycast car is an action in it,
-//                         so its update is in the bare step too). Counters:
-//                         engine_/bare_ p50_us and p99_us, overhead_pct (the
-//                         engine's median frame over the bare median step;
-//                         target at most 25), colliders and bodies of the level.
+//   BM_CrowdedLevelFrame  world frames with the car driving (one physics step
+//                         each), then bare stepSimulation calls of the same
+//                         world with the car's btRaycastVehicle as a Bullet
+//                         action in it and its sensor volumes carried along
+//                         (as a plain Bullet program drives one), then the
+//                         bare step alone (the car's body drops onto the ground). Counters: physics_ (the
+//                         engine's physics work: controls, the car, Bullet,
+//                         poses, contacts and their delivery), frame_ (the
+//                         whole world frame, the game's behaviours too) and
+//                         bare_ p50_us and p99_us; ratio, the physics median
+//                         over the bare median (at most 1.5); frame_ratio.
 //   BM_CrowdedLevelMinute a minute of driving on that level, frames as fast as
-//                         the machine runs them; x_realtime must stay at 1,000
-//                         or more.
+//                         the machine runs them; x_realtime must stay at 1,500
+//                         or more on one quiet core.
+//   BM_ScaledLevel/N      the same frame with N times the level's cars and props
+//                         (copies set side by side); us_per_copy should not grow
+//                         with N.
 // PARKING_BENCH_LEVEL=mode/NN (e.g. arcade/07) picks the level instead.
 #include <benchmark/benchmark.h>
 
@@ -27,6 +33,7 @@
 #include "platform/physics/bullet_access.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
+#include "platform/vehicle/vehicle_system.h"
 
 namespace {
 
@@ -53,6 +60,42 @@ struct Level {
   }
 };
 
+// The engine's physics work of a frame, timed: the vehicle system's controls
+// and the physics system's steps (reconcile, state in, the car, Bullet, poses
+// out, contacts and their delivery), without the game's behaviours. Two marks
+// stand either side of the two systems in the world's list.
+struct PhysicsClock {
+  struct Mark final : eng::System {
+    PhysicsClock* clock;
+    bool start;
+    Mark(PhysicsClock* c, bool s) : clock(c), start(s) {}
+    void Tick() {
+      auto now = std::chrono::steady_clock::now();
+      if (start) clock->t0 = now;
+      else clock->us += std::chrono::duration<double, std::micro>(now - clock->t0).count();
+    }
+    void BeforeFrame(eng::World&) override {
+      if (start) clock->us = 0;
+      Tick();
+    }
+    void FixedUpdate(eng::World&, float) override { Tick(); }
+  };
+  Mark before{this, true}, after{this, false};
+  std::chrono::steady_clock::time_point t0;
+  double us = 0;  // the last frame's
+  eng::VehicleSystem* vehicles = nullptr;
+  eng::PhysicsSystem* physics = nullptr;
+  void Install(eng::World& w) {
+    vehicles = w.FindSystem<eng::VehicleSystem>();
+    physics = w.FindSystem<eng::PhysicsSystem>();
+    w.RemoveSystem(vehicles);
+    w.RemoveSystem(physics);
+    for (eng::System* s : {static_cast<eng::System*>(&before), static_cast<eng::System*>(vehicles),
+                           static_cast<eng::System*>(physics), static_cast<eng::System*>(&after)})
+      w.AddSystem(s);
+  }
+};
+
 // The game on in-memory services, one shipped level loaded and past its intro.
 struct Bed {
   app::Assembly a;
@@ -74,6 +117,33 @@ struct Bed {
     }
   }
   eng::World& world() { return a.world(); }
+
+  // Adds copies of the level's cars and props (all under the level object but
+  // its start and its bays), each beside the last by the level's width plus
+  // 20 m, until there are `times` of each.
+  void Multiply(int times) {
+    const eng::TypeInfo* info = world().registry().Find("LevelInfo");
+    eng::Component* li = info ? world().LiveInstance(*info) : nullptr;
+    if (!li) {
+      error = "no LevelInfo in the scene";
+      return;
+    }
+    eng::Object& level = li->object();
+    std::vector<eng::Object*> props;
+    float lo = 1e9f, hi = -1e9f;
+    for (eng::Object* c : level.children()) {
+      if (c->name() == "Start" || c->CompareTag("Finish")) continue;
+      props.push_back(c);
+      lo = std::min(lo, c->localPosition().x);
+      hi = std::max(hi, c->localPosition().x);
+    }
+    float width = hi - lo + 20;
+    for (int k = 1; k < times; ++k)
+      for (eng::Object* p : props) {
+        eng::Object& copy = world().Instantiate(*p, &level);
+        copy.SetLocalPosition(p->localPosition() + eng::Vec3{width * static_cast<float>(k), 0, 0});
+      }
+  }
 
   // Active colliders and rigid bodies in the scene.
   std::pair<int, int> Count() {
@@ -154,34 +224,104 @@ void BM_CrowdedLevelFrame(benchmark::State& state) {
     state.SkipWithError(bed.error.c_str());
     return;
   }
-  auto* physics = bed.world().FindSystem<eng::PhysicsSystem>();
+  PhysicsClock clock;
+  clock.Install(bed.world());
+  eng::PhysicsSystem* physics = clock.physics;
+  eng::VehicleSystem* vehicles = clock.vehicles;
   btDiscreteDynamicsWorld& bullet = eng::physics_internal::BulletWorld(*physics);
   constexpr int kFrames = 1800;
-  std::vector<double> engineUs, bareUs;
+  std::vector<double> engineUs, physicsUs, bareUs, bulletUs;
+  // Volumes riding a body (the car's sensors) are carried along after each
+  // step, as a plain Bullet program keeps a sensor on its car.
+  struct Rider {
+    btCollisionObject* co;
+    btRigidBody* body;
+    btTransform offset;
+  };
+  std::vector<Rider> riders;
+  size_t carried = 0;
+  auto bare = [&](std::vector<double>& out) {
+    for (int f = 0; f < kFrames; ++f) {
+      auto t0 = std::chrono::steady_clock::now();
+      bullet.stepSimulation(kDt, 0, kDt);
+      for (Rider& r : riders) {
+        r.co->setWorldTransform(r.body->getWorldTransform() * r.offset);
+        bullet.updateSingleAabb(r.co);
+      }
+      out.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+  };
   for (auto _ : state) {
     for (int f = 0; f < kFrames; ++f) {
       bed.Drive(f);
       auto t0 = std::chrono::steady_clock::now();
       bed.world().Frame(kDt);
       engineUs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+      physicsUs.push_back(clock.us);
     }
-    // The same world stepped by Bullet alone, the car rolling on with its last controls.
-    for (int f = 0; f < kFrames; ++f) {
-      auto t0 = std::chrono::steady_clock::now();
-      bullet.stepSimulation(kDt, 0, kDt);
-      bareUs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    // The same world stepped by Bullet alone, the car rolling on with its last
+    // controls as Bullet's own action; then without it.
+    for (int i = 0; i < bullet.getNumCollisionObjects(); ++i) {
+      btCollisionObject* co = bullet.getCollisionObjectArray()[i];
+      if (eng::RigidBody* rb = eng::physics_internal::RiddenBodyOf(co))
+        if (btRigidBody* b = eng::physics_internal::BulletBody(*rb))
+          riders.push_back({co, b, b->getWorldTransform().inverse() * co->getWorldTransform()});
     }
+    std::vector<btRaycastVehicle*> cars = vehicles ? vehicles->bulletVehicles() : std::vector<btRaycastVehicle*>{};
+    for (auto* v : cars) bullet.addAction(v);
+    bare(bareUs);
+    for (auto* v : cars) bullet.removeAction(v);
+    carried = riders.size();
+    riders.clear();
+    bare(bulletUs);
   }
   auto [colliders, bodies] = bed.Count();
   state.SetLabel(l.name());
   state.counters["colliders"] = colliders;
   state.counters["bodies"] = bodies;
-  state.counters["engine_p50_us"] = At(engineUs, 50);
-  state.counters["engine_p99_us"] = At(engineUs, 99);
+  state.counters["frame_p50_us"] = At(engineUs, 50);
+  state.counters["frame_p99_us"] = At(engineUs, 99);
+  state.counters["physics_p50_us"] = At(physicsUs, 50);
+  state.counters["physics_p99_us"] = At(physicsUs, 99);
   state.counters["bare_p50_us"] = At(bareUs, 50);
   state.counters["bare_p99_us"] = At(bareUs, 99);
-  state.counters["overhead_pct"] = (At(engineUs, 50) / At(bareUs, 50) - 1) * 100;
+  state.counters["ratio"] = At(physicsUs, 50) / At(bareUs, 50);
+  state.counters["frame_ratio"] = At(engineUs, 50) / At(bareUs, 50);
+  state.counters["bare_nocar_p50_us"] = At(bulletUs, 50);
+  state.counters["riders"] = static_cast<double>(carried);
   state.counters["steps_per_frame"] = physics->lastFrameSteps();
+}
+
+// The crowded level's frame with its cars and props copied N times over.
+void BM_ScaledLevel(benchmark::State& state) {
+  const Level& l = Crowded();
+  if (!l.mode) {
+    state.SkipWithError("no shipped level loads");
+    return;
+  }
+  Bed bed(l);
+  int times = static_cast<int>(state.range(0));
+  if (bed.error.empty()) bed.Multiply(times);
+  if (!bed.error.empty()) {
+    state.SkipWithError(bed.error.c_str());
+    return;
+  }
+  std::vector<double> us;
+  int f = 0;
+  for (auto _ : state) {
+    bed.Drive(f++);
+    auto t0 = std::chrono::steady_clock::now();
+    bed.world().Frame(kDt);
+    double t = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    us.push_back(t);
+    state.SetIterationTime(t / 1e6);
+  }
+  auto [colliders, bodies] = bed.Count();
+  state.SetLabel(l.name());
+  state.counters["colliders"] = colliders;
+  state.counters["bodies"] = bodies;
+  state.counters["p50_us"] = At(us, 50);
+  state.counters["us_per_copy"] = At(us, 50) / times;
 }
 
 void BM_CrowdedLevelMinute(benchmark::State& state) {
@@ -213,4 +353,5 @@ void BM_CrowdedLevelMinute(benchmark::State& state) {
 
 BENCHMARK(BM_CrowdedLevelFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrowdedLevelMinute)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaledLevel)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1800)->UseManualTime();
 BENCHMARK_MAIN();

@@ -53,6 +53,39 @@ TEST(PhysicsBodies, StaticColliderFollowsItsObjectAndSwitchesOff) {
   EXPECT_LT(box.position().y, -5.0f);  // nothing holds it now
 }
 
+// Queries between steps skip placing the static volumes again while none of
+// their objects has moved: each way one can move must still be seen.
+TEST(PhysicsBodies, QueriesFindStaticVolumesWhereverTheirObjectsWent) {
+  Scene s;
+  s.Ground();
+  auto& post = s.w().CreateObject("Post");  // a bare parent, no body
+  auto& sign = s.Box("Sign", {0, 1.5f, 0}, {1, 1, 1});
+  sign.SetParent(&post);
+  auto& cart = s.Box("Cart", {10, 0.25f, 0}, {2, 0.5f, 2}, 20);
+  auto& sensor = s.Box("Sensor", {10, 3, 0}, {1, 1, 1}, 0, true);
+  sensor.SetParent(&cart);  // rides the cart
+  s.Frames(10);
+  auto* phys = eng::Physics(s.w());
+  eng::QueryOptions triggers{.hitTriggers = true};
+  auto top = [&](float x) {
+    eng::RayHit hit;
+    return phys->Raycast({x, 10, 0}, {0, -1, 0}, 20, hit, triggers) ? hit.object : nullptr;
+  };
+  ASSERT_EQ(top(0), &sign);
+  post.SetPosition({4, 0, 0});  // the parent moves, the sign with it
+  EXPECT_EQ(top(4), &sign);
+  EXPECT_NE(top(0), &sign);
+  cart.SetPosition({20, 0.25f, 0});               // moved while the sensor rides it,
+  cart.Get<eng::RigidBody>()->SetEnabled(false);  // which then rides nothing
+  EXPECT_EQ(top(20), &sensor);
+  EXPECT_NE(top(10), &sensor);
+  cart.SetPosition({30, 0.25f, 0});
+  EXPECT_EQ(top(30), &sensor);
+  s.Frames(1);
+  sensor.SetLocalPosition({0, 2.75f, 5});
+  EXPECT_EQ(top(30), &cart);
+}
+
 TEST(PhysicsBodies, KinematicPlatformCarriesWhatStandsOnIt) {
   Scene s;
   s.Ground();

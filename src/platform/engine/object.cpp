@@ -159,12 +159,17 @@ void Object::SetRotation(Quat q) {
 
 void Object::Moved() {
   ++poseVersion_;
+  if (watchers_) ++world_->watchedMoves_;
   if (children_.empty()) return;  // most moves, and no list to make
-  std::vector<Object*> todo(children_.begin(), children_.end());
+  // One list kept for the thread: a car moves its wheels every step, and this
+  // ran a heap allocation each time. Nothing below calls back, so it is never reentered.
+  static thread_local std::vector<Object*> todo;
+  todo.assign(children_.begin(), children_.end());
   while (!todo.empty()) {
     Object* o = todo.back();
     todo.pop_back();
     ++o->poseVersion_;
+    if (o->watchers_) ++world_->watchedMoves_;
     todo.insert(todo.end(), o->children_.begin(), o->children_.end());
   }
 }

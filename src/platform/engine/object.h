@@ -147,6 +147,10 @@ class Object : public std::enable_shared_from_this<Object> {
   // Bumped on every pose change of this object or a parent, so systems that
   // mirror poses (physics, drawing) can tell what moved.
   unsigned poseVersion() const { return poseVersion_; }
+  // A system that mirrors this pose elsewhere (physics, for a static collider)
+  // watches the object: its moves then count in World::watchedMoves().
+  void Watch() { ++watchers_; }
+  void Unwatch() { watchers_ -= watchers_ > 0; }
 
   // Components, in the order they were added.
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -185,6 +189,7 @@ class Object : public std::enable_shared_from_this<Object> {
   Vec3 localPos_;
   Quat localRot_;
   unsigned poseVersion_ = 0;
+  unsigned watchers_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
   bool placed_ = false;  // part of the world (not a scene still being built)
 };

@@ -389,9 +389,20 @@ void World::Frame(float realDt) {
 
 void World::SendContact(Contact kind, Object& self, Object& other) {
   if (!self.activeInHierarchy_ || self.destroyed_) return;
-  std::vector<Component*> comps;
-  for (auto& c : self.components_) comps.push_back(c.get());
-  for (Component* c : comps) {
+  // A handler may add components to `self`: it works on the list as it was.
+  // Most objects have a few, held on the stack (stay events come every step).
+  constexpr size_t kInline = 16;
+  Component* held[kInline] = {};
+  std::vector<Component*> more;
+  size_t n = self.components_.size();
+  Component** comps = held;
+  if (n > kInline) {
+    more.resize(n);
+    comps = more.data();
+  }
+  for (size_t i = 0; i < n; ++i) comps[i] = self.components_[i].get();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = comps[i];
     if (c->destroyed_ || !c->isActiveAndEnabled()) continue;
     switch (kind) {
       case Contact::TriggerEnter: c->OnTriggerEnter(other); break;

@@ -102,6 +102,10 @@ class World {
   Component* LiveInstance(const TypeInfo& t) const;
   std::vector<Component*> InstancesOf(const TypeInfo& t) const;
   const std::vector<std::shared_ptr<Object>>& objects() const { return objects_; }
+  // Bumped by every pose change of a watched object (Object::Watch), its own
+  // or a parent's: a system that mirrors those poses can tell that none of
+  // them has moved since it last looked.
+  uint64_t watchedMoves() const { return watchedMoves_; }
 
   // ---- scenes
   void SetSceneSource(SceneSource* s) { scenes_ = s; }
@@ -177,6 +181,7 @@ class World {
   std::vector<Component*> pendingStart_;
   std::vector<Object*> toDestroy_;
   size_t nextOrder_ = 0;
+  uint64_t watchedMoves_ = 0;
   bool inFrame_ = false;
 
   std::vector<std::unique_ptr<Seq>> seqs_;

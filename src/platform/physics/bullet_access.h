@@ -44,6 +44,8 @@ enum : int {
 
 // The rigid body component of a Bullet object, or nullptr (static, trigger).
 RigidBody* BodyComponentOf(const btCollisionObject* co);
+// The body a trigger rides (a car's sensor volume), or nullptr.
+RigidBody* RiddenBodyOf(const btCollisionObject* co);
 
 // The wheels' rays of the vehicle package (they skip `self` and triggers).
 std::unique_ptr<btVehicleRaycaster> MakeWheelRaycaster(btCollisionWorld& w, const btCollisionObject* self);

@@ -65,17 +65,19 @@ void PhysicsSystem::Impl::GatherTouching(std::vector<std::pair<PairKey, Touch>>&
       if (!a.id || !b.id || a.c == b.c) continue;
       uint64_t ida = a.id, idb = b.id;
       PairKey key = ida < idb ? PairKey{ida, idb} : PairKey{idb, ida};
-      if (!touching.count(key) && !(pt.getDistance() < limit)) continue;
       // Named captures: clang 14 (the fuzz build) cannot capture a structured binding.
-      if (std::any_of(out.begin(), out.end(), [&key = key](const auto& e) { return e.first == key; })) continue;
+      auto same = [&key = key](const auto& e) { return e.first == key; };
+      if (std::any_of(out.begin(), out.end(), same)) continue;
+      if (!(pt.getDistance() < limit) && !touching.count(key)) continue;
       out.push_back({key, Touch{a.c, b.c, a.owner, b.owner, trigger, steps}});
     }
   }
   // Pairs that lost their points a moment ago still touch.
   for (auto& [key, t] : touching) {
-    if (t.lastStep + kTouchGraceSteps < steps || IdOf(t.ca) == 0 || IdOf(t.cb) == 0) continue;
+    if (t.lastStep + kTouchGraceSteps < steps) continue;
     if (std::any_of(out.begin(), out.end(), [&key = key](const auto& e) { return e.first == key; })) continue;
     uint64_t ida = IdOf(t.ca), idb = IdOf(t.cb);
+    if (ida == 0 || idb == 0) continue;
     if ((ida < idb ? PairKey{ida, idb} : PairKey{idb, ida}) == key) out.push_back({key, t});
   }
 }
@@ -99,19 +101,31 @@ void PhysicsSystem::Impl::Relations(const Touch& t, std::vector<Rel>& out) {
 }
 
 void PhysicsSystem::Impl::Contacts(World& w) {
-  std::vector<std::pair<PairKey, Touch>> now;
-  GatherTouching(now);
+  found.clear();
+  GatherTouching(found);
   rels.clear();
-  for (auto& e : now) Relations(e.second, rels);
-  touching.clear();
-  for (auto& [key, t] : now) touching.emplace(key, t);
+  for (auto& e : found) Relations(e.second, rels);
+  bool same = !touchingRehashed && found.size() == touchingOrder.size();
+  for (size_t i = 0; same && i < found.size(); ++i) same = found[i].first == touchingOrder[i];
+  if (same) {
+    for (auto& [key, t] : found) touching.find(key)->second = t;
+  } else {
+    size_t buckets = touching.bucket_count();
+    touching.clear();
+    touchingOrder.clear();
+    for (auto& [key, t] : found) {
+      touching.emplace(key, t);
+      touchingOrder.push_back(key);
+    }
+    touchingRehashed = touching.bucket_count() != buckets;
+  }
 
   // The relations kept from the last step keep their objects alive (so an
   // exit can name an object destroyed since); new ones take hold of theirs.
-  std::vector<Contact> before = std::move(contacts);
-  std::vector<bool> kept(before.size(), false);
+  before.swap(contacts);
   contacts.clear();
-  std::vector<bool> was(rels.size(), false);
+  kept.assign(before.size(), 0);
+  was.assign(rels.size(), 0);
   auto matches = [&](size_t j, const Rel& r) {
     return !kept[j] && before[j].self.get() == r.self && before[j].other.get() == r.other &&
            before[j].trigger == r.trigger;
@@ -122,27 +136,27 @@ void PhysicsSystem::Impl::Contacts(World& w) {
     for (size_t k = 0; k < before.size(); ++k) {
       size_t j = (hint + k) % before.size();
       if (!matches(j, r)) continue;
-      kept[j] = was[i] = true;
+      kept[j] = was[i] = 1;
       contacts.push_back(std::move(before[j]));
       hint = j + 1;
       break;
     }
     if (!was[i]) contacts.push_back({r.self->shared_from_this(), r.other->shared_from_this(), r.trigger});
   }
-  // Delivery may run game code that changes the world; it works on its own copy.
+  // Delivery runs game code, which may destroy objects (at the frame's end)
+  // or switch colliders off (heard of next step): nothing it can do touches
+  // these lists, whose shared pointers keep both objects alive meanwhile.
   using C = World::Contact;
   for (size_t j = 0; j < before.size(); ++j)
     if (!kept[j])
       w.SendContact(before[j].trigger ? C::TriggerExit : C::CollisionExit, *before[j].self, *before[j].other);
-  std::vector<Contact>& now2 = delivering;
-  now2 = contacts;
-  for (size_t i = 0; i < now2.size(); ++i) {
-    const Contact& c = now2[i];
+  before.clear();
+  for (size_t i = 0; i < contacts.size(); ++i) {
+    const Contact& c = contacts[i];
     bool stay = was[i];
     if (c.trigger) w.SendContact(stay ? C::TriggerStay : C::TriggerEnter, *c.self, *c.other);
     else w.SendContact(stay ? C::CollisionStay : C::CollisionEnter, *c.self, *c.other);
   }
-  now2.clear();
 }
 
 }  // namespace eng

@@ -136,12 +136,29 @@ struct PhysicsSystem::Impl {
   // Every Bullet object of ours carries its record in the user pointer.
   static Rec* RecOf(const btCollisionObject* co) { return static_cast<Rec*>(co->getUserPointer()); }
   bool dirty = false;
+  // The records by role, in creation order, made again when records come and
+  // go: bodies; static colliders and triggers; the triggers riding a body.
+  std::vector<Rec*> bodyList, soloList, riderList;
+  bool listsStale = true;
+  // The objects of static colliders and triggers that ride no body are
+  // watched: while none of them moves, only the riders need placing again.
+  World* scene = nullptr;
+  uint64_t soloSynced = ~0ull;  // the world's watchedMoves() at the last full placing
 
   std::vector<StepListener*> listeners;
-  std::unordered_map<PairKey, Touch, PairHash> touching;  // after the last step
-  std::vector<Contact> contacts;                          // delivered relations, last step
-  std::vector<Rel> rels;                                  // scratch
-  std::vector<Contact> delivering;                        // scratch
+  // Touching pairs after the last step. The map's own order decides the order
+  // of the pairs kept in their grace steps, so it is made as it always was
+  // (emptied, then filled in the order found) unless that would give the same
+  // map: the same keys in the same order, with no rehash the last time.
+  std::unordered_map<PairKey, Touch, PairHash> touching;
+  std::vector<PairKey> touchingOrder;
+  bool touchingRehashed = false;
+  std::vector<Contact> contacts;  // delivered relations, last step
+  // Scratch kept between steps so that a step allocates nothing.
+  std::vector<std::pair<PairKey, Touch>> found;
+  std::vector<Rel> rels;
+  std::vector<Contact> before;
+  std::vector<char> kept, was;
   double acc = 0;
   uint64_t steps = 0;
   int frameSteps = 0;
@@ -175,6 +192,8 @@ struct PhysicsSystem::Impl {
   void SwitchKind(Rec& r, bool kinematic);
   void SyncBody(Rec& r);
   void MoveSolo(Rec& r);
+  void MakeLists();
+  void PlaceSolos();
   btTransform ObjectBodyPose(const Rec& r) const;
   void SyncPoses(int stepIndex, int stepCount);
   void WriteBack();

@@ -9,8 +9,7 @@ using namespace physics_internal;
 
 void PhysicsSystem::Impl::PrepareQuery() {
   Reconcile();
-  for (auto& r : recs)
-    if (r->kind == Kind::Static || r->kind == Kind::Trigger) MoveSolo(*r);
+  PlaceSolos();
 }
 
 bool PhysicsSystem::Impl::Usable(const btCollisionObject* co, const QueryOptions& o) const {

@@ -23,6 +23,7 @@ PhysicsSystem::Impl::~Impl() {
 }
 
 void PhysicsSystem::Impl::ColliderChanged(Collider& c) {
+  scene = &c.world();
   bool live = c.isActiveAndEnabled() && !c.object().destroyed();
   bool known = colliderIds.count(&c) > 0;
   // A live collider told again has changed in place (MarkDirty): it is
@@ -40,15 +41,16 @@ void PhysicsSystem::Impl::Unregister(Collider& c) {
   auto it = colliderIds.find(&c);
   uint64_t id = it->second;
   colliderIds.erase(it);
-  std::erase_if(colliders, [&](const LiveCollider& l) { return l.id == id; });
   // Forget it at once: the component may be gone before the next step.
   if (auto s = soloRecs.find(id); s != soloRecs.end()) DestroyRec(s->second);
   for (auto& r : recs)
     for (auto& p : r->parts)
       if (p.id == id) p.c = nullptr;
+  std::erase_if(colliders, [&](const LiveCollider& l) { return l.id == id; });  // last: it holds the object
 }
 
 void PhysicsSystem::Impl::BodyChanged(RigidBody& rb) {
+  scene = &rb.world();
   bool live = rb.isActiveAndEnabled() && !rb.object().destroyed();
   if (live && !liveBodies.count(&rb)) {
     liveBodies.insert(&rb);
@@ -81,7 +83,9 @@ void PhysicsSystem::Impl::DestroyRec(Rec* r) {
     bodyRecs.erase(r->rb);
   } else {
     for (auto& p : r->parts) soloRecs.erase(p.id);
+    if (!r->owner) r->obj->Unwatch();
   }
+  listsStale = true;
   std::erase_if(recs, [r](const std::unique_ptr<Rec>& x) { return x.get() == r; });
 }
 
@@ -139,6 +143,7 @@ PhysicsSystem::Impl::Rec* PhysicsSystem::Impl::NewBodyRec(RigidBody& rb) {
   r->constraints = 0;
   rb.body = r->co.get();
   ++rb.bodyVersion;
+  listsStale = true;
   Rec* raw = r.get();
   raw->co->setUserPointer(raw);
   bodyRecs[&rb] = raw;
@@ -172,6 +177,8 @@ PhysicsSystem::Impl::Rec* PhysicsSystem::Impl::NewSoloRec(Collider& c, uint64_t 
   }
   r->seen = r->obj->poseVersion();
   r->parts[0].seen = r->seen;
+  if (!r->owner) r->obj->Watch();
+  listsStale = true;
   Rec* raw = r.get();
   raw->co->setUserPointer(raw);
   soloRecs[id] = raw;
@@ -236,6 +243,9 @@ void PhysicsSystem::Impl::Reconcile() {
       RigidBody* owner = OwnerBody(r->obj);
       if (owner != r->owner) {
         RemoveFromWorld(*r);
+        if (!r->owner) r->obj->Unwatch();
+        if (!owner) r->obj->Watch();
+        listsStale = true;
         r->owner = owner;
         SetTriggerGroups(*r);
         AddToWorld(*r);

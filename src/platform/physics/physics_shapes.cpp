@@ -63,8 +63,7 @@ void PhysicsSystem::Impl::BuildBodyShape(Rec& r) {
 }
 
 btTransform PhysicsSystem::Impl::LocalInBody(const Rec& r, const Collider& c) const {
-  btTransform bodyPose = ToBt(r.obj->position() + r.obj->rotation() * r.com, r.obj->rotation());
-  return bodyPose.inverse() * ColliderPose(c);
+  return ObjectBodyPose(r).inverse() * ColliderPose(c);
 }
 
 PhysicsSystem::Impl::Part PhysicsSystem::Impl::MakePart(Collider* c, uint64_t id) {

@@ -2,6 +2,7 @@
 // velocities back into the components, then the contact events.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/physics/physics_impl.h"
 
@@ -95,6 +96,32 @@ void PhysicsSystem::Impl::MoveSolo(Rec& r) {
   if (r.inWorld) world.updateSingleAabb(r.co.get());
 }
 
+void PhysicsSystem::Impl::MakeLists() {
+  if (!listsStale) return;
+  listsStale = false;
+  bodyList.clear();
+  soloList.clear();
+  riderList.clear();
+  for (auto& r : recs) {
+    if (r->rb) {
+      bodyList.push_back(r.get());
+      continue;
+    }
+    soloList.push_back(r.get());
+    if (r->owner) riderList.push_back(r.get());
+  }
+  soloSynced = ~0ull;  // a rider that stopped riding may stand elsewhere now
+}
+
+// Every static collider and trigger where its object stands, in creation
+// order (Bullet's broadphase keeps the order it was told things in).
+void PhysicsSystem::Impl::PlaceSolos() {
+  MakeLists();
+  bool all = !scene || scene->watchedMoves() != soloSynced;
+  for (Rec* r : all ? soloList : riderList) MoveSolo(*r);
+  if (scene) soloSynced = scene->watchedMoves();
+}
+
 btTransform PhysicsSystem::Impl::ObjectBodyPose(const Rec& r) const {
   Quat q = r.obj->rotation();
   return ToBt(r.obj->position() + q * r.com, q);
@@ -102,12 +129,9 @@ btTransform PhysicsSystem::Impl::ObjectBodyPose(const Rec& r) const {
 
 // Poses the scene set since the last step: teleports, animation, parents.
 void PhysicsSystem::Impl::SyncPoses(int stepIndex, int stepCount) {
-  for (auto& rp : recs) {
+  PlaceSolos();
+  for (Rec* rp : bodyList) {
     Rec& r = *rp;
-    if (r.kind == Kind::Static || r.kind == Kind::Trigger) {
-      MoveSolo(r);
-      continue;
-    }
     btRigidBody* b = r.body();
     if (r.kind == Kind::Kinematic) {
       if (stepIndex == 0) {
@@ -134,10 +158,12 @@ void PhysicsSystem::Impl::SyncPoses(int stepIndex, int stepCount) {
       r.seen = r.obj->poseVersion();
     }
     // Child colliders that moved against their body.
+    std::optional<btTransform> toBody;  // the same for every part: made once
     for (auto& p : r.parts) {
       if (!p.c || p.obj == r.obj || p.obj->poseVersion() == p.seen) continue;
       p.seen = p.obj->poseVersion();
-      btTransform local = LocalInBody(r, *p.c);
+      if (!toBody) toBody = ObjectBodyPose(r).inverse();
+      btTransform local = *toBody * ColliderPose(*p.c);
       if (SameTransform(local, p.local)) continue;
       p.local = local;
       if (r.compound) {
@@ -151,7 +177,8 @@ void PhysicsSystem::Impl::SyncPoses(int stepIndex, int stepCount) {
 }
 
 void PhysicsSystem::Impl::WriteBack() {
-  for (auto& rp : recs) {
+  MakeLists();
+  for (Rec* rp : bodyList) {
     Rec& r = *rp;
     if (r.kind != Kind::Dynamic) {
       if (r.kind == Kind::Kinematic) {
@@ -187,8 +214,8 @@ void PhysicsSystem::Impl::WriteBack() {
 
 void PhysicsSystem::Impl::Step(World& w, float h, int i, int n) {
   Reconcile();
-  for (auto& r : recs)
-    if (r->rb) SyncBody(*r);
+  MakeLists();
+  for (Rec* r : bodyList) SyncBody(*r);
   SyncPoses(i, n);
   if (dirty) Reconcile();
   for (auto* l : listeners) l->PreStep(w, h);
@@ -200,6 +227,7 @@ void PhysicsSystem::Impl::Step(World& w, float h, int i, int n) {
 }
 
 void PhysicsSystem::Impl::Fixed(World& w, float gameDt) {
+  scene = &w;
   const Time& t = w.time();
   frameSteps = 0;
   float h = t.fixedDeltaTime * t.timeScale;
@@ -245,6 +273,7 @@ void AddStepListener(PhysicsSystem& s, StepListener* l) { s.impl().listeners.pus
 void RemoveStepListener(PhysicsSystem& s, StepListener* l) { std::erase(s.impl().listeners, l); }
 
 RigidBody* BodyComponentOf(const btCollisionObject* co) { return PhysicsSystem::Impl::RecOf(co)->rb; }
+RigidBody* RiddenBodyOf(const btCollisionObject* co) { return PhysicsSystem::Impl::RecOf(co)->owner; }
 
 }  // namespace physics_internal
 

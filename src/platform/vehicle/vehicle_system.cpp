@@ -511,6 +511,13 @@ void VehicleSystem::RemoveCar(CarController& c) {
   std::erase_if(impl_->cars, [&](const std::unique_ptr<Impl::Car>& x) { return x->car == &c; });
 }
 
+std::vector<btRaycastVehicle*> VehicleSystem::bulletVehicles() const {
+  std::vector<btRaycastVehicle*> out;
+  for (auto& s : impl_->cars)
+    if (s->v) out.push_back(s->v.get());
+  return out;
+}
+
 void VehicleSystem::ControlChanged(Component& c, bool live) {
   auto& v = impl_->controls;
   bool has = std::find(v.begin(), v.end(), &c) != v.end();

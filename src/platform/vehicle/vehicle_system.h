@@ -3,9 +3,12 @@
 // reads the on-screen controls, and drives every car's btRaycastVehicle in
 // each physics step. Installed beside the physics system (app/install_physics).
 #include <memory>
+#include <vector>
 
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
+
+class btRaycastVehicle;
 
 namespace eng {
 
@@ -27,6 +30,8 @@ class VehicleSystem final : public System {
   void ControlChanged(Component& c, bool live);
 
   struct Impl;
+  // The Bullet vehicles driven now, for the physics benchmark's bare step.
+  std::vector<btRaycastVehicle*> bulletVehicles() const;
 
  private:
   std::unique_ptr<Impl> impl_;
