@@ -96,7 +96,8 @@ eng::Object* ActiveCar(eng::World& w) {
 }
 
 // The way the car went: its length on the ground, and how often it changed
-// between driving on and backing up (a turn in three points counts two).
+// between driving on and backing up (a turn in three points counts two, and
+// backing away from the start, where the car faces on, one).
 class PathLog final : public eng::System {
  public:
   void AfterUpdate(eng::World& w) override {
@@ -120,7 +121,7 @@ class PathLog final : public eng::System {
  private:
   eng::Vec3 last_;
   bool seen_ = false;
-  int way_ = 0;
+  int way_ = 1;
 };
 
 std::string SceneSetup(const Case& c) {

@@ -109,9 +109,9 @@ EASY = [
     {"kind": "lot", "spot": [0, 38], "bay": {"gap": 3.8, "count": 2}, "blocks": [[-2.5, 12, 5, 0.6], [2.5, 22, 5, 0.6]],
      "lines": [[-5.5, 2, -5.5, 34, 4], [5.5, 2, 5.5, 34, 4]], "backstop": [0, 43.5, 14],
      "fails": [[-11.5, 18, 8, 24]]},
-    # 17: a narrower aisle, a bay on the left among three cars a side
-    {"kind": "lot", "spot": [-6.2, 28, -90], "bay": {"gap": 3.8, "count": 3}, "cars": parked(5.7, 16, 6, 3.0),
-     "walls": [[-10.1, 12, -10.1, 44], [-10.1, 44, 8, 44]], "lines": [[3.5, 0, 3.5, 12, 4]]},
+    # 17: along the kerb on the right, between a car ahead and a car behind
+    {"kind": "lot", "spot": [5.2, 30], "cars": [[5.2, 23.5, 0], [5.2, 37.2, 0], [-5.5, 18, 0], [-5.5, 34, 0]],
+     "walls": [[7.4, 10, 7.4, 44], [-8, 44, 7.4, 44]], "lines": [[-8, 0, -8, 40, 4]]},
     # 18: reverse into a bay behind you on the left
     {"kind": "lot", "spot": [-7.2, -10, -90], "bay": {"gap": 3.6, "count": 2}, "walls": [[-11.1, -22, -11.1, 2]],
      "lines": [[4.5, -18, 4.5, 18, 4]], "cones": [[-3, 18], [0, 18]], "cars": [[-7.2, 6, 90]]},
@@ -278,11 +278,11 @@ def crismis_levels():
               "banks": [[-4.2, -4, -4.2, 33], [-4.2, 33, 26, 33], [4.2, -4, 4.2, 22], [4.2, 22, 26, 22]],
               "houses": [[-10, 6, 6, 6], [-10, 16, 6, 6], [-10, 26, 6, 6], [10, 8, 6, 6], [18, 14, 6, 6]],
               "walls": [[26, 22, 26, 33]], "cars": [[12, 31, 90]], "trees": [[0, 38], [8, 38]]})
-    # 9: left at the corner
-    L.append({"kind": "winter", "spot": [-18, 27, -90],
-              "banks": [[4.2, -4, 4.2, 33], [4.2, 33, -26, 33], [-4.2, -4, -4.2, 22], [-4.2, 22, -26, 22]],
-              "houses": [[10, 6, 6, 6], [10, 16, 6, 6], [10, 26, 6, 6], [-10, 8, 6, 6], [-18, 14, 6, 6]],
-              "walls": [[-26, 22, -26, 33]], "cars": [[-12, 24, 90], [-12, 30.5, 90]], "snowmen": [[0, 38]]})
+    # 9: past the square's Christmas tree, then left into a bay among the cars round it
+    L.append({"kind": "winter", "spot": [-9, 26, -90], "bay": {"gap": 4.6, "count": 1},
+              "trees": [[2.5, 12]], "blocks": [[2.5, 12, 3, 3]],
+              "banks": [[-13, -4, -13, 40], [8, -4, 8, 40], [-13, 40, 8, 40]],
+              "houses": [[-19, 10, 6, 8], [-19, 30, 6, 8], [14, 10, 6, 8], [14, 30, 6, 8]], "snowmen": [[4, 34]]})
     # 10: back into the driveway you have just passed
     L.append(merge(town(8.0, 30, z0=-20, gaps=[[1, -8, 5.0]]), driveway(1, -8, 5.0, 8.0), backstop=[0, 30.5, 9],
                    trees=[[-2, 26]], blocks=[[-2, 26, 0.6, 0.6]]))
@@ -356,9 +356,9 @@ def crismis_levels():
               "banks": [[-4, -4, -4, 24], [4, -4, 4, 24], [-4, 24, -22, 24], [4, 24, 20, 24],
                         [-22, 38.5, 20, 38.5]], "houses": [[-10, 8, 6, 8], [10, 8, 6, 8]],
               "cars": [[8, 33, 0]], "trees": [[14, 31]]})
-    # 28: a chicane of cars, then a tight driveway on the left
-    L.append(merge(town(8.0, 48, gaps=[[-1, 38, 4.4]]), driveway(-1, 38, 3.8, 8.0), backstop=[0, 48.5, 9],
-                   cars=[[-2.2, 12, 0], [2.2, 22, 0], [-2.2, 30, 0]]))
+    # 28: a chicane of cars, then a tight driveway on the right
+    L.append(merge(town(8.0, 48, gaps=[[1, 34, 4.4]]), driveway(1, 34, 3.8, 8.0), backstop=[0, 48.5, 9],
+                   cars=[[-2.2, 8, 0], [2.2, 16, 0], [-2.2, 24, 0], [-2.2, 42, 0]]))
     # 29: round the square and back into a spot facing the way you came
     L.append({"kind": "winter", "spot": [7.9, 6, 180], "bay": {"gap": 4.2, "count": 1},
               "blocks": [[0, 20, 5, 10]], "trees": [[0, 17], [0, 23]], "banks": [[-11, -4, -11, 38],
@@ -443,9 +443,10 @@ ARCADE = [
     aside({"kind": "lot", "spot": [0, 40], "solid": True, "fails": pits([-7.5, 20, 8, 18], [7.5, 20, 8, 18]),
      "props": [["spikes", 0, 20]],
      "backstop": [0, 45.5, 6], "cones": [[-3.5, 34], [3.5, 34]]}, 2.4),
-    # 17: through a gate of sliding hurdles
-    aside({"kind": "lot", "spot": [0, 42], "movers": [[-4.6, 14, 1.6, 0.6, 2.0, 0, 10], [4.6, 24, 1.6, 0.6, -2.0, 0, 12],
-     [-4.6, 32, 1.6, 0.6, 2.0, 0, 10]], "lines": [[-6, 2, -6, 40, 4], [6, 2, 6, 40, 4]], "backstop": [0, 47.5, 12]}, 2.4),
+    # 17: past two sliding hurdles, then left into a bay among cars
+    {"kind": "lot", "spot": [-8, 26, -90], "bay": {"gap": 4.0, "count": 2}, "movers": [[-4.0, 8, 1.6, 0.6, 2.0, 0, 10],
+     [4.0, 16, 1.6, 0.6, -2.0, 0, 11]], "lines": [[5.5, 2, 5.5, 34, 4]], "walls": [[-11.8, 14, -11.8, 38],
+     [-11.8, 36, 5.5, 36]], "fails": pits([12, 20, 8, 24])},
     # 18: round the pit and back into a bay beside the start
     {"kind": "lot", "spot": [9.4, 4, 180], "bay": {"gap": 3.8, "count": 1}, "fails": pits([1, 24, 5, 5]),
      "lines": [[4.8, -2, 4.8, 8, 3], [-6, -2, -6, 32, 4]], "walls": [[-6, 36, 15, 36], [15, 36, 15, -4]],
@@ -564,7 +565,9 @@ def course(*parts, gap=8.0):
     return gates, (x, z, yaw)
 
 
-def drift(parts, width=10.0, gap=8.0, fails=(), extra=None):
+def drift(parts, width=10.0, gap=8.0, fails=(), extra=None, bay=None):
+    """A course of gates, its spot facing the way the course arrives; `bay`: metres free
+    between two parked cars either side of the spot (later courses)."""
     import math as m
     gates, (x, z, yaw) = course(*parts, gap=gap)
     gates = gates[:-1]  # the spot stands where the last gate would
@@ -573,6 +576,11 @@ def drift(parts, width=10.0, gap=8.0, fails=(), extra=None):
            "fails": [list(f) for f in fails]}
     bx, bz = sx + 5.5 * m.sin(m.radians(yaw)), sz + 5.5 * m.cos(m.radians(yaw))
     row["blocks"] = [[round(bx, 2), round(bz, 2), 6, 0.6, round(yaw, 1)]]
+    if bay:
+        c, sn = m.cos(m.radians(yaw)), m.sin(m.radians(yaw))
+        off = bay / 2 + 0.9
+        row["cars"] = [[round(sx + side * off * c, 2), round(sz - side * off * sn, 2), round(yaw, 1)]
+                       for side in (-1, 1)]
     if len(parts) > 1:
         # Tyre stacks outside every other gate of a winding course: a crash costs a chance.
         tyres = []
@@ -598,19 +606,19 @@ DRIFT = [
     drift([("s", 12), ("l", 16, 90), ("s", 16)], 10),            # 8: a left-hander and a straight
     drift([("s", 10), ("r", 14, 180), ("s", 12)], 10, 7),        # 9: a hairpin to the right
     drift([("s", 10), ("l", 14, 180), ("s", 12)], 10, 7),        # 10: a hairpin to the left
-    drift([("s", 8), ("l", 16, 60), ("r", 16, 120), ("s", 10)], 9.5),  # 11: left, then a long right
-    drift([("s", 10), ("r", 14, 90), ("s", 6), ("l", 14, 90), ("s", 12)], 9.5),  # 12: a chicane
-    drift([("s", 6), ("r", 20, 40), ("l", 20, 80), ("r", 20, 40), ("s", 10)], 9),  # 13: a long S
-    drift([("s", 12), ("r", 13, 180), ("s", 14)], 9, 7, fails=[[13, 14, 8, 10]]),  # 14: a hairpin round a pit
-    drift([("s", 8), ("r", 14, 90), ("l", 14, 180), ("s", 18)], 9),   # 15: right, then a left hairpin
+    drift([("s", 8), ("l", 16, 60), ("r", 16, 120), ("s", 10)], 9.5, bay=5.2),  # 11: left, then a long right
+    drift([("s", 10), ("r", 14, 90), ("s", 6), ("l", 14, 90), ("s", 12)], 9.5, bay=5.0),  # 12: a chicane
+    drift([("s", 6), ("r", 20, 40), ("l", 20, 80), ("r", 20, 40), ("s", 10)], 9, bay=4.8),  # 13: a long S
+    drift([("s", 8), ("l", 14, 45), ("r", 13, 225), ("s", 12)], 9, 7, bay=4.8),  # 14: a left kink into a long right hairpin
+    drift([("s", 8), ("r", 14, 90), ("l", 14, 180), ("s", 18)], 9, bay=4.6),   # 15: right, then a left hairpin
     drift([("s", 10), ("l", 13, 90), ("s", 8), ("r", 13, 90), ("s", 10)], 8.5,
-          fails=[[-24, 6, 12, 8]]),                               # 16: a tighter chicane by a pit
-    drift([("s", 8), ("r", 15, 120), ("l", 15, 120), ("s", 10)], 8.5),  # 17: two long bends
+          fails=[[-24, 6, 12, 8]], bay=4.6),                               # 16: a tighter chicane by a pit
+    drift([("s", 8), ("r", 15, 120), ("l", 15, 120), ("s", 10)], 8.5, bay=4.4),  # 17: two long bends
     drift([("s", 10), ("l", 13, 180), ("s", 8), ("r", 13, 90), ("s", 8)], 8, 7,
-          fails=[[-13, 12, 8, 10]]),                              # 18: a hairpin and a turn by a pit
-    drift([("s", 6), ("r", 15, 90), ("l", 15, 90), ("r", 15, 90), ("s", 10)], 8),  # 19: three bends
+          fails=[[-13, 12, 8, 10]], bay=4.4),                              # 18: a hairpin and a turn by a pit
+    drift([("s", 6), ("r", 15, 90), ("l", 15, 90), ("r", 15, 90), ("s", 10)], 8, bay=4.2),  # 19: three bends
     drift([("s", 8), ("l", 12, 120), ("r", 12, 240), ("s", 10)], 8, 7,
-          fails=[[14, 12, 6, 6]]),                                # 20: a left and a long right round a pit
+          fails=[[14, 12, 6, 6]], bay=4.2),                                # 20: a left and a long right round a pit
 ]
 
 MODES = {
