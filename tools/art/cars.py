@@ -193,8 +193,11 @@ def _end_light(mesh, c, front, x0, x1, y, h, depth=0.06, pieces=2):
     xs = [x0 + (x1 - x0) * i / pieces for i in range(pieces + 1)]
     s = 1 if front else -1
     for a, b in zip(xs, xs[1:]):
-        pa = (a, y, _end_z(c, a, front) + s * 0.012)
-        pb = (b, y, _end_z(c, b, front) + s * 0.012)
+        za, zb = _end_z(c, a, front), _end_z(c, b, front)
+        # A chord of a convex end runs inside it: stand it out by how far the curve bows.
+        sag = abs(_end_z(c, (a + b) / 2, front) - (za + zb) / 2)
+        pa = (a, y, za + s * (0.012 + sag))
+        pb = (b, y, zb + s * (0.012 + sag))
         mesh.beam(pa, pb, depth, h)
 
 

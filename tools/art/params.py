@@ -12,7 +12,7 @@ CARS = [
          wheelRadius=0.31, wheelWidth=0.20, clearance=0.16,
          nose_y=0.70, belt_y=0.92, deck_y=0.96, hood_z=0.92, roof_front_z=0.12, roof_rear_z=-1.55,
          cabin_rear_z=-1.86, roof_inset=0.16, pillars=dict(a=0.08, b=0.55, c=0.20, rear=0.10),
-         extras=["roof_lip", "sunroof"], tail="tall", corners=((0.24, 0.44), (0.10, 0.20)),
+         extras=["roof_lip", "sunroof"], tail="tall", corners=((0.24, 0.44), (0.18, 0.32)),
          paint=(0.85, 0.12, 0.10)),
     dict(name="sedan", length=4.55, width=1.80, height=1.45, wheelbase=2.72, track=1.55,
          wheelRadius=0.32, wheelWidth=0.21, clearance=0.16,
