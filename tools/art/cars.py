@@ -304,15 +304,15 @@ def build(c, far=False):
         span = c["roof_front_z"] - c["roof_rear_z"]
         glass_mesh.box((0, c["height"] + 0.004, c["roof_front_z"] - span * 0.32),
                        (cab.top[0].x * 1.1, 0.012, span * 0.34))
-    glass_ob = glass_mesh.make("Glass", glass, bevel=0.04 if not far else 0.0, segments=2, smooth=50)
+    glass_ob = glass_mesh.make("Glass", glass, bevel=0.06 if not far else 0.0, segments=2, smooth=50)
 
     # Roof slab and window frames, all painted with the body.
     frame = Mesh()
     out = [Vector((math.copysign(0.025, v.x), 0, math.copysign(0.025, v.z - cab.center.z))) for v in cab.top]
     roof_bottom = [v + o - Vector((0, 0.02, 0)) for v, o in zip(cab.top, out)]
-    roof_top = [Vector((v.x * 0.92, c["height"], v.z * 0.97 + cab.center.z * 0.03)) for v in cab.top]
+    roof_top = [Vector((v.x * 0.88, c["height"], v.z * 0.96 + cab.center.z * 0.04)) for v in cab.top]
     roof = Mesh().hull8([tuple(v) for v in roof_bottom + roof_top])
-    roof_ob = roof.make("_roof", paint, bevel=0.05 if not far else 0.0, segments=3, angle=20, smooth=50)
+    roof_ob = roof.make("_roof", paint, bevel=0.08 if not far else 0.0, segments=3, angle=20, smooth=50)
     p = c["pillars"]
     left, right = cab.face(0, 1), cab.face(3, 2)
     for side in (left, right):
@@ -419,7 +419,7 @@ def build(c, far=False):
         y0 = (c["deck_y"] + c["clearance"]) / 2 + 0.12
         t.add([(b, cc + y0, zr - a + 0.02) for a, b, cc in sp.verts], sp.faces)
     if "roof_lip" in c["extras"]:  # a small spoiler over the hatch
-        t.box((0, c["height"] - 0.02, c["roof_rear_z"] - 0.06), (cab.top[0].x * 2 - 0.05, 0.05, 0.22))
+        t.box((0, c["height"] - 0.01, c["roof_rear_z"] - 0.05), (cab.top[0].x * 2 - 0.3, 0.035, 0.16))
     if "roof_rails" in c["extras"]:
         for s in (1, -1):
             x = s * (cab.top[0].x - 0.10)
