@@ -438,8 +438,10 @@ PANEL = [0.07, 0.09, 0.13, 1]  # the settings pages hide the menu under them
 
 
 def settings_panel():
-    # 600 tall and a little low, so the menu's top banner never covers its title.
-    return image("Settings Panel", color=PANEL, y=20, w=900, h=600, active=False, id="settings", children=[
+    # 600 tall and a little low, so the menu's top banner never covers its title; over a dim
+    # that fills the screen, so nothing of the menu peeks out round it.
+    return panel("Settings Panel", "settings", color=[0, 0, 0, 0.6], children=[
+        image("Box", color=PANEL, y=20, w=900, h=600, children=[
         label("Title", "SETTINGS", y=-250, w=600, h=64, size=50, color=GOLD),
         button("Sound On", "SOUND: ON", "MainMenu.SoundOn", x=-200, y=-172, w=360, h=72, color=GREEN,
                id="soundOn"),
@@ -456,7 +458,7 @@ def settings_panel():
         button("Close Settings", "CLOSE", "MainMenu.SettingBack_btn", x=200, y=245, w=300, h=70, color=RED,
                back=True),
         keys_panel(),
-    ])
+    ])])
 
 
 DRIVE_ACTIONS = 8  # the engine's driving actions, in its order
