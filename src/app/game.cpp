@@ -1,5 +1,7 @@
 #include "app/game.h"
 
+#include <sys/utsname.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +64,17 @@ class CarlessHint final : public eng::System {
 };
 }  // namespace
 
+std::string Game::RunHeader(const std::string& saveDir) const {
+  // What a report from a player's machine needs: the build, the system and
+  // the folder; the window's GPU, tier and size follow once it is open.
+  std::string os = "an unknown system";
+  struct utsname u {};
+  if (uname(&u) == 0) os = std::string(u.sysname) + " " + u.release + " " + u.machine;
+  return std::string("run: parking ") + kVersion + " on " + os + ", save folder " + saveDir +
+         (opts_.headless ? ", headless (no GL renderer, quality tier or screen)"
+                         : ", in a window (its GL renderer, quality tier and screen size follow)");
+}
+
 Game::Game(Options opts, std::ostream& out, std::ostream& err) : opts_(std::move(opts)), out_(out), err_(err) {}
 
 Game::~Game() {
@@ -85,7 +98,7 @@ bool Game::Init(std::string& err) {
   std::string saveDir = opts_.dataDir ? *opts_.dataDir : eng::SaveFolder();
   // The store holds the save folder for the run: a second copy on it stops here.
   auto prefs = std::make_unique<eng::SqlitePrefs>(
-      saveDir, [this](const std::string& m) { err_ << "parking: " << m << "\n"; }, true);
+      saveDir, [this](const std::string& m) { err_ << "parking: " << m << "\n"; }, true, RunHeader(saveDir));
   if (!prefs->heldElsewhere().empty()) {
     err = prefs->heldElsewhere();
     initFailure_ = 2;

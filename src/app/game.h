@@ -40,6 +40,8 @@ class Game {
  private:
   int RunScript(const std::function<int(std::istream&, const std::string&, std::ostream&, std::ostream&)>& run);
   int RunHeadlessLoop();
+  // The first line of this run in the save folder's log.
+  std::string RunHeader(const std::string& saveDir) const;
 
   Options opts_;
   int initFailure_ = 1;

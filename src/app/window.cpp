@@ -2,6 +2,7 @@
 
 #include "app/parts.h"
 #include "platform/engine/platform.h"
+#include "platform/store/save_folder.h"
 #if PARKING_HAS_FRONT
 #include "platform/front/front.h"
 #include "platform/front/gl/context.h"
@@ -23,6 +24,7 @@ int RunWindow(PartContext& c, const std::function<int(const ScriptRunner&)>& scr
     std::cerr << "parking: cannot open the game window (" << err << "); run with --headless\n";
     return 2;
   }
+  eng::AppendSaveLog(c.options.dataDir ? *c.options.dataDir : eng::SaveFolder(), "run: window: " + win->Describe());
   if (!script) return win->Run();
   return script([&](std::istream& in, const std::string& name, std::ostream& out, std::ostream& errOut) {
     return win->RunScript(in, name, out, errOut);

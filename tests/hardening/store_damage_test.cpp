@@ -2,15 +2,19 @@
 // killed first start leaves. A damaged file keeps at least every row SQLite
 // itself still reads (the `sqlite3` client's .dump, and the library read row
 // by row); a kill at any step of setting it aside loses no value; an empty
-// file is a fresh store without a word to the player.
+// file is a fresh store without a word to the player; the save folder's log
+// keeps what a full disk refused, and starts each run with a header.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +24,7 @@
 #include <thread>
 
 #include "platform/engine/notices.h"
+#include "platform/store/save_folder.h"
 #include "platform/store/sqlite_prefs.h"
 #include "support/fixtures.h"
 
@@ -389,4 +394,99 @@ TEST(HardeningSaves, AKilledFirstStartNeverReadsAsABrokenSave) {
     if (HasFailure()) break;
   }
   std::cout << "first-start kills survived: " << rounds << "\n";
+}
+
+namespace {
+struct Mount {
+  std::string where;
+  ~Mount() {
+    if (!where.empty()) umount2(where.c_str(), MNT_DETACH);
+  }
+};
+
+// Fills the disk under `dir` to the last byte.
+void FillDisk(const std::string& dir) {
+  std::ofstream f(dir + "/filler", std::ios::binary | std::ios::app);
+  std::string block(4096, 'x');
+  for (int i = 0; i < (1 << 20) && f.write(block.data(), static_cast<std::streamsize>(block.size())); ++i) {}
+  f.close();
+  std::ofstream bytes(dir + "/filler-bytes", std::ios::binary);
+  for (int i = 0; i < 4096 && bytes.put('x'); ++i) {}
+}
+}  // namespace
+
+TEST(HardeningSaves, TheLogKeepsWhatAFullDiskRefusedAndWritesItWhenThereIsRoom) {
+  TempDir top;
+  Mount disk{top.File("disk")};
+  fs::create_directories(disk.where);
+  if (mount("tmpfs", disk.where.c_str(), "tmpfs", 0, "size=1m") != 0) {
+    const std::string why = std::strerror(errno);
+    disk.where.clear();
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << why << "): needs root";
+  }
+  const std::string dir = disk.where + "/save";
+  Reports said;
+  {
+    eng::SqlitePrefs s(dir, said.fn(), true, "run: the test's header");
+    s.SetInt("Cash", 700);
+    // The log ends on a block's end, so that its next line needs a block the full disk has not got.
+    const size_t kStamp = std::string("2027-01-02 18:00:00 UTC parking: \n").size();
+    size_t room = 4096 - fs::file_size(dir + "/parking.log") % 4096;
+    if (room < kStamp + 1) room += 4096;
+    eng::AppendSaveLog(dir, std::string(room - kStamp, '-'));
+    ASSERT_EQ(fs::file_size(dir + "/parking.log") % 4096, 0u);
+    FillDisk(disk.where);
+    for (int i = 0; i < 300 && s.waiting() == 0; ++i) s.SetInt("junk" + std::to_string(i) + std::string(200, 'j'), i);
+    ASSERT_GT(s.waiting(), 0u) << "the disk is full";
+    ASSERT_FALSE(said.lines.empty());
+    const std::string refused = said.lines.back();
+    EXPECT_EQ(Slurp(dir + "/parking.log").find(refused), std::string::npos) << "the disk took the line after all";
+    EXPECT_GT(eng::HeldSaveLogLines(dir), 0u);
+    fs::remove(disk.where + "/filler");
+    fs::remove(disk.where + "/filler-bytes");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    s.SetInt("Car3", 1);  // saving works again, and says so in the log
+    EXPECT_EQ(s.waiting(), 0u);
+    EXPECT_EQ(eng::HeldSaveLogLines(dir), 0u);
+    const std::string log = Slurp(dir + "/parking.log");
+    EXPECT_NE(log.substr(0, log.find('\n')).find("parking: run: the test's header"), std::string::npos)
+        << "the header comes first";
+    const size_t refusedAt = log.find(refused), again = log.find("saving works again");
+    ASSERT_NE(refusedAt, std::string::npos) << "the line the full disk refused is written now:\n" << log;
+    ASSERT_NE(again, std::string::npos);
+    EXPECT_LT(refusedAt, again) << "in the order they were said";
+  }
+  // While the disk stays full, what is held stays within its cap: the oldest
+  // lines make room, and are counted when the rest is written.
+  const size_t before = fs::file_size(dir + "/parking.log");
+  FillDisk(disk.where);
+  for (int i = 0; i < 2000; ++i) eng::AppendSaveLog(dir, "filler line " + std::to_string(i) + std::string(100, '.'));
+  EXPECT_GT(eng::HeldSaveLogLines(dir), 0u);
+  fs::remove(disk.where + "/filler");
+  fs::remove(disk.where + "/filler-bytes");
+  eng::AppendSaveLog(dir, "room again");
+  const std::string log = Slurp(dir + "/parking.log");
+  EXPECT_NE(log.find(" lines were lost while the disk was full"), std::string::npos);
+  EXPECT_NE(log.find("filler line 1999"), std::string::npos) << "the newest held line is kept";
+  EXPECT_LT(log.find("filler line 1999"), log.find("room again"));
+  EXPECT_LT(log.size() - before, 2 * eng::kSaveLogHeld) << "what was held stays within the cap";
+}
+
+TEST(HardeningSaves, EachRunsLogStartsWithAHeader) {
+  TempDir save;
+  auto r = testing_support::RunScript("step 1\n", save.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = testing_support::RunScript("step 1\n", save.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string log = Slurp(save.File("parking.log"));
+  const std::string first = log.substr(0, log.find('\n'));
+  for (const std::string& part :
+       {std::string("parking: run: parking ") + PARKING_VERSION + " on ", std::string("Linux"),
+        ", save folder " + save.path(), std::string("headless (no GL renderer, quality tier or screen)")})
+    EXPECT_NE(first.find(part), std::string::npos) << first << "\nlacks: " << part;
+  size_t runs = 0;
+  for (size_t at = log.find("parking: run: parking "); at != std::string::npos;
+       at = log.find("parking: run: parking ", at + 1))
+    ++runs;
+  EXPECT_EQ(runs, 2u) << "one header a run:\n" << log;
 }

@@ -61,6 +61,9 @@ class Window {
   virtual int width() const = 0;  // drawable pixels
   virtual int height() const = 0;
   virtual uint64_t framesDrawn() const = 0;
+  // "GL renderer <name>, quality tier <tier>, screen <w>x<h>": what a report
+  // of a problem on a player's machine needs to know of it.
+  virtual std::string Describe() const = 0;
 };
 
 }  // namespace front

@@ -2,6 +2,7 @@
 // The save folder around the store: a lock held for the whole run, so two
 // copies of the game never write over each other's progress, and a small log
 // of what went wrong with saving, for when standard error is not looked at.
+#include <cstddef>
 #include <string>
 
 namespace eng {
@@ -25,8 +26,15 @@ class SaveFolderLock {
 
 inline constexpr long kSaveLogLimit = 256 * 1024;  // bytes before parking.log moves to parking.log.1
 
-// Appends one line, with the time, to `dir`/parking.log; quietly does nothing
-// when the folder cannot be written (the line has gone to standard error too).
+inline constexpr size_t kSaveLogHeld = 64 * 1024;  // bytes of lines held while the disk refuses them
+
+// Appends one line, with the time, to `dir`/parking.log. A line the disk
+// refuses (a full disk) is held, up to kSaveLogHeld, and written before the
+// next line that gets through, with its own time; "" writes only what is held.
+// A folder that cannot be written at all just drops it (the line has gone to
+// standard error too).
 void AppendSaveLog(const std::string& dir, const std::string& line);
+// Lines held for `dir`, waiting for room.
+size_t HeldSaveLogLines(const std::string& dir);
 
 }  // namespace eng

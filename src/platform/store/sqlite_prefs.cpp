@@ -189,7 +189,7 @@ bool ReadOnlyFolder(const std::string& dir) {
 }
 }  // namespace
 
-SqlitePrefs::SqlitePrefs(const std::string& dir, Report report, bool holdFolder)
+SqlitePrefs::SqlitePrefs(const std::string& dir, Report report, bool holdFolder, const std::string& header)
     : dir_(dir), report_(std::move(report)) {
   path_ = dir_ + "/prefs.db";
   if (holdFolder && !lock_.Acquire(dir_, heldElsewhere_)) {
@@ -204,6 +204,7 @@ SqlitePrefs::SqlitePrefs(const std::string& dir, Report report, bool holdFolder)
          "Progress cannot be saved: the save folder cannot be made.");
     return;
   }
+  if (!header.empty()) AppendSaveLog(dir_, header);
   FinishSetAside();
   if (fs::is_regular_file(path_, ec) && HoldsNothing(path_) && HoldsNothing(path_ + "-wal")) {
     // A first start killed before its first write: nothing was ever saved.
@@ -268,6 +269,7 @@ SqlitePrefs::~SqlitePrefs() {
          "Some progress could not be saved.");
   StopBackground();
   Close();
+  AppendSaveLog(dir_, "");  // the log's lines a full disk held, if there is room now
 }
 
 void SqlitePrefs::StartBackground() {

@@ -77,7 +77,10 @@ class SqlitePrefs final : public PrefStore {
   // With `holdFolder` the store first locks the folder for as long as it is
   // open; when another process holds it, nothing is opened or written and
   // heldElsewhere() says so in one line.
-  SqlitePrefs(const std::string& dir, Report report, bool holdFolder = false);
+  //
+  // `header`, when given, is the first line this run writes to parking.log
+  // (once the folder is held).
+  SqlitePrefs(const std::string& dir, Report report, bool holdFolder = false, const std::string& header = "");
   ~SqlitePrefs() override;
   SqlitePrefs(const SqlitePrefs&) = delete;
   SqlitePrefs& operator=(const SqlitePrefs&) = delete;

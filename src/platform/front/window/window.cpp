@@ -74,6 +74,11 @@ class SdlWindow final : public Window {
   int width() const override { return w_; }
   int height() const override { return h_; }
   uint64_t framesDrawn() const override { return frames_; }
+  std::string Describe() const override {
+    const auto* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return std::string("GL renderer ") + (gpu ? gpu : "unknown") + ", quality tier " +
+           Renderer::TierName(renderer_->tier()) + ", screen " + std::to_string(w_) + "x" + std::to_string(h_);
+  }
   void AfterWorldUpdate();
 
  private:
