@@ -77,5 +77,27 @@ class ArtCheck(unittest.TestCase):
                     self.assertNotIn(name, err)
 
 
+class ArtImports(unittest.TestCase):
+    def test_no_builder_imports_one_that_imports_it(self):
+        # Imports anywhere in a file, a function's too: a cycle hides there first.
+        import ast
+        mods = {f.stem: f for f in HERE.glob("*.py")}
+        uses = {}
+        for name, f in mods.items():
+            found = set()
+            for node in ast.walk(ast.parse(f.read_text())):
+                if isinstance(node, ast.Import):
+                    found |= {a.name for a in node.names}
+                elif isinstance(node, ast.ImportFrom) and node.module:
+                    found.add(node.module)
+            uses[name] = found & set(mods)
+
+        def reaches(a, b, seen=()):
+            return any(n == b or (n not in seen and reaches(n, b, seen + (n,))) for n in uses[a])
+
+        for name in mods:
+            self.assertFalse(reaches(name, name), f"{name}.py imports itself through others")
+
+
 if __name__ == "__main__":
     unittest.main()
