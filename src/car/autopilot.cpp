@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "car/mechanics_parking.h"
-#include "level/level_controller.h"
+#include "level/referee.h"
 #include "platform/engine/components.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"

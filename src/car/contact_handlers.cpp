@@ -3,8 +3,7 @@
 #include <iterator>
 
 #include "car/car_feedback.h"
-#include "level/level_controller.h"
-#include "level/parking_score.h"
+#include "level/referee.h"
 #include "platform/engine/registry.h"
 #include "platform/physics/physics.h"
 
@@ -29,49 +28,37 @@ constexpr HandlerMember kMembers[] = {
      .obstacles = {{"Hurdle"}},
      .hitSound = {.whileChances = {{"Hurdle"}}},
      .endLog = {.whileChances = {{"Hurdle"}}},
-     .finishDelay = 0.5,
-     .dropBool = &EasyParking::dropBool,
-     .isFailed = &EasyParking::isFailed},
+     .finishDelay = 0.5},
     {.mode = progress::Mode::Fun,
      .finish = {{"Finish"}},
      .obstacles = {{"Hurdle", "hurdl", "cars"}},
      .hitSound = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"cars"}}},
      .endLog = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"cars"}}},
-     .finishDelay = 0.5,
-     .dropBool = &FunParking::dropBool,
-     .isFailed = &FunParking::isFailed},
+     .finishDelay = 0.5},
     {.mode = progress::Mode::Crismis,
      .finish = {{"Finish"}},
      .obstacles = {{"Hurdle", "hurdl", "cars"}},
      .hitSound = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"cars"}}},
      .endLog = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"cars"}}},
-     .finishDelay = 0.3,
-     .dropBool = &CrismisMode::dropBool,
-     .isFailed = &CrismisMode::isFailed},
+     .finishDelay = 0.3},
     {.mode = progress::Mode::Arcade,
      .finish = {{"Finish"}},
      .obstacles = {{"Hurdle", "hurdl", "cars"}},
      .hitSound = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"cars"}}},
      .endLog = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"cars"}}},
-     .finishDelay = 0.3,
-     .dropBool = &ArcadeMode::dropBool,
-     .isFailed = &ArcadeMode::isFailed},
+     .finishDelay = 0.3},
     {.mode = progress::Mode::Multi,
      .finish = {{"Finish", "aifinish"}},
      .obstacles = {{"Hurdle", "crash", "hurdl"}},
      .hitSound = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"crash"}}},
      .endLog = {.always = {{"Hurdle", "crash"}}, .whileChances = {{"hurdl"}}},
-     .finishDelay = 0.5,
-     .dropBool = &MultiplayerMode_Parking::dropBool,
-     .isFailed = &MultiplayerMode_Parking::isFailed},
+     .finishDelay = 0.5},
     {.mode = progress::Mode::Drift,
      .finish = {{"Finish", "aifinish"}},
      .obstacles = {{"Hurdle", "crash", "hurdl"}},
      .hitSound = {.always = {{"Hurdle", "hurdl"}}, .whileChances = {{"crash"}}},
      .endLog = {.always = {{"Hurdle", "crash"}}, .whileChances = {{"hurdl"}}},
-     .finishDelay = 0.5,
-     .dropBool = &Drift_Mode::dropBool,
-     .isFailed = &Drift_Mode::isFailed},
+     .finishDelay = 0.5},
 };
 static_assert(std::size(kMembers) == progress::kModeCount);
 constexpr bool InModeOrder() {
@@ -104,9 +91,9 @@ template <progress::Mode K>
 void ContactHandler<K>::OnTriggerEnter(eng::Object& other) {
   const HandlerMember& m = HandlerMemberOf(K);
   if (m.finish.Has(other.tag())) {
-    ParkingScore::RateIn(world(), object(), other);
+    level::ParkRating::RateIn(world(), object(), other);
     Parked = true;
-    *m.dropBool = true;
+    level::FlagsOf(K).dropBool = true;
   }
   if (other.CompareTag("fail")) {
     StartSequence(FAIL(), "FAIL");
@@ -117,14 +104,14 @@ void ContactHandler<K>::OnTriggerEnter(eng::Object& other) {
 template <progress::Mode K>
 eng::Task ContactHandler<K>::FAIL() {
   co_await eng::WaitSeconds(kFailDelay);
-  *HandlerMemberOf(K).isFailed = true;
+  level::FlagsOf(K).isFailed = true;
 }
 
 template <progress::Mode K>
 void ContactHandler<K>::OnCollisionEnter(eng::Object& other) {
   // A solid spot is rated as it is touched, not after its delay.
   const HandlerMember& m = HandlerMemberOf(K);
-  if (m.finish.Has(other.tag())) ParkingScore::RateIn(world(), object(), other);
+  if (m.finish.Has(other.tag())) level::ParkRating::RateIn(world(), object(), other);
   if (m.obstacles.Has(other.tag()))
     if (auto* fb = CarFeedback::Of(object())) fb->Hit(other);
   if (m.hitSound.Matches(other.tag(), count)) freshContact_ = true;
@@ -137,11 +124,11 @@ eng::Task ContactHandler<K>::CollisionBegin(std::string tag) {
   if (m.obstacles.Has(tag)) {
     --count;
     log().Write(std::to_string(count));
-    if (count <= 0) *m.isFailed = true;
+    if (count <= 0) level::FlagsOf(K).isFailed = true;
   }
   if (m.finish.Has(tag)) {
     co_await eng::WaitSeconds(m.finishDelay);
-    *m.dropBool = true;
+    level::FlagsOf(K).dropBool = true;
     co_await eng::WaitSeconds(kFreezeAfterPark);
     if (auto* body = object().template Get<eng::RigidBody>()) body->SetKinematic(true);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The contact logic on the player's car: it keeps the chances, sounds the hit
 // while the car rubs an obstacle, and raises the parked and failed flags of
-// its mode's level controller. It never shows a panel or pays anything.
+// its mode (level/referee.h). It never shows a panel or pays anything.
 //
 // Six handler classes, one per mode, share this one implementation; what
 // differs between them (tags, delays, whose flags) is one row of the member
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "level/referee.h"
 #include "platform/engine/components.h"
 #include "platform/engine/world.h"
 #include "progress/modes.h"
@@ -37,8 +38,6 @@ struct HandlerMember {
   Tags obstacles;  // a collision begin costs a chance
   TagRule hitSound, endLog;
   double finishDelay;  // seconds from touching a solid finish to dropBool
-  bool* dropBool;      // the controller's process-wide flags
-  bool* isFailed;
 };
 
 const HandlerMember& HandlerMemberOf(progress::Mode k);
@@ -46,9 +45,10 @@ const HandlerMember& HandlerMemberOf(progress::Mode k);
 template <progress::Mode K>
 class ContactHandler final : public eng::Behaviour {
  public:
-  // Process-wide: chances left (0 until a handler of the class starts), and
-  // whether the car ever entered a finish volume in this run.
-  static inline int32_t count = 0;
+  // Process-wide: chances left (0 until a handler of the class starts; the
+  // level shows them through level/referee.h), and whether the car ever
+  // entered a finish volume in this run.
+  static inline int32_t& count = level::FlagsOf(K).count;
   static inline bool Parked = false;
 
   eng::Ref<eng::AudioSource> hit;  // started by switching it on

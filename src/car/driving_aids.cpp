@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "level/level_controller.h"
+#include "level/referee.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
 #include "progress/keys.h"

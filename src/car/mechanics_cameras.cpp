@@ -1,7 +1,7 @@
 #include "car/mechanics_cameras.h"
 
 #include "car/contact_handlers.h"
-#include "level/level_controller.h"
+#include "level/referee.h"
 #include "platform/vehicle/vehicle.h"
 
 namespace car {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "level/level_controller.h"
+#include "level/referee.h"
 #include "platform/engine/registry.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "level/level_controller.h"
 #include "platform/engine/registry.h"
 #include "progress/keys.h"
+#include "progress/modes.h"
 
 namespace car {
 
@@ -63,7 +63,7 @@ class GameVehicleHooks final : public eng::VehicleHooks {
 // levels, and a parking level played next must drive as before.
 bool DrivingDrift(eng::Behaviour& b) {
   if (b.prefs().GetInt(progress::kModesel) != progress::kModeselDrift) return false;
-  const eng::TypeInfo* drift = b.world().registry().Find<Drift_Mode>();
+  const eng::TypeInfo* drift = b.world().registry().Find(progress::Info(progress::Mode::Drift).controller);
   const eng::Component* ctrl = drift ? b.world().LiveInstance(*drift) : nullptr;
   return ctrl && ctrl->object().activeInHierarchy();
 }

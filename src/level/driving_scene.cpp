@@ -1,13 +1,14 @@
 #include "level/driving_scene.h"
 
-int32_t DrivingScene::route = DrivingScene::kQuiz;
+#include "progress/modes.h"
 
 void DrivingScene::Awake() {
   // Before either half starts, so only the chosen one ever runs.
-  if (auto* q = quiz.get()) q->SetActive(route != kDrift);
-  if (auto* d = drift.get()) d->SetActive(route == kDrift);
+  const bool drifting = progress::drivingRoute == progress::kRouteDrift;
+  if (auto* q = quiz.get()) q->SetActive(!drifting);
+  if (auto* d = drift.get()) d->SetActive(drifting);
 }
 
 void DrivingScene::Describe(eng::TypeBuilder<DrivingScene>& t) {
-  t.Static("route", &DrivingScene::route).Field("quiz", &DrivingScene::quiz).Field("drift", &DrivingScene::drift);
+  t.Static("route", &progress::drivingRoute).Field("quiz", &DrivingScene::quiz).Field("drift", &DrivingScene::drift);
 }

@@ -3,15 +3,13 @@
 #include <array>
 #include <string>
 
-#include "car/contact_handlers.h"
 #include "level/completion_view.h"
 #include "level/driving_scene.h"
-#include "menu/main_menu.h"
-#include "menu/player_settings.h"
 #include "platform/engine/registry.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
 #include "progress/keys.h"
+#include "progress/settings.h"
 #include "progress/store_pages.h"
 
 namespace level {
@@ -44,7 +42,7 @@ const ControllerMember kMembers[] = {
      .envName = "env",
      .textC = "LevelNo_C",
      .textF = "LevelNo_F",
-     .chances = &ParkingE::count,
+     .chances = &FlagsOf(progress::Mode::Easy).count,
      .adBreakRule = CameraRule::CarToCamera,
      .completionRule = CameraRule::Car1Only,
      .adBreakHidesButtons = true,
@@ -67,7 +65,7 @@ const ControllerMember kMembers[] = {
      .envName = "env",
      .textC = "LevelNo_C",
      .textF = "LevelNo_F",
-     .chances = &ParkingF::count,
+     .chances = &FlagsOf(progress::Mode::Fun).count,
      .adBreakRule = CameraRule::CarToCamera,
      .completionRule = CameraRule::Car1Only,
      .adBreakHidesButtons = false,
@@ -90,7 +88,7 @@ const ControllerMember kMembers[] = {
      .envName = "env",
      .textC = "LevelNo_C",
      .textF = "LevelNo_F",
-     .chances = &ParkingCrismis::count,
+     .chances = &FlagsOf(progress::Mode::Crismis).count,
      .adBreakRule = CameraRule::Car1Only,
      .completionRule = CameraRule::Car1Only,
      .adBreakHidesButtons = false,
@@ -113,7 +111,7 @@ const ControllerMember kMembers[] = {
      .envName = "env",
      .textC = "LevelNo_C",
      .textF = "LevelNo_F",
-     .chances = &Arcadeparking::count,
+     .chances = &FlagsOf(progress::Mode::Arcade).count,
      .adBreakRule = CameraRule::CarToCamera,
      .completionRule = CameraRule::Car1Only,
      .adBreakHidesButtons = false,
@@ -126,7 +124,7 @@ const ControllerMember kMembers[] = {
     // Rival parking plays one number for everything; the multiplayer list's
     // pick is copied in at level start and both are kept equal from then on.
     {.mirror = &progress::Multi_levelno,
-     .mirrorIsPick = &MultiplayerMode_Parking::fromList,
+     .mirrorIsPick = &progress::multiFromList,
      .nextScene = 7,
      .nextAdvances = true,
      .lastResetsToOne = false,
@@ -138,7 +136,7 @@ const ControllerMember kMembers[] = {
      .envName = "Env",
      .textC = "Multi_levelno_C",
      .textF = "Multi_levelno_F",
-     .chances = &ParkingMultui::count,
+     .chances = &FlagsOf(progress::Mode::Multi).count,
      .adBreakRule = CameraRule::CarToCamera,
      .completionRule = CameraRule::Car1Only,
      .adBreakHidesButtons = true,
@@ -162,7 +160,7 @@ const ControllerMember kMembers[] = {
      .envName = nullptr,
      .textC = "drift_levelno_C",
      .textF = "drift_levelno_F",
-     .chances = &ParkingDrift::count,
+     .chances = &FlagsOf(progress::Mode::Drift).count,
      .adBreakRule = CameraRule::OwnCamera,
      .completionRule = CameraRule::OwnCamera,
      .adBreakHidesButtons = true,
@@ -219,11 +217,6 @@ int CameraOf(CameraRule rule, int32_t car, int32_t cars) {
 }  // namespace
 
 const ControllerMember& ControllerMemberOf(progress::Mode k) { return kMembers[static_cast<int>(k)]; }
-
-bool LevelDriven() {
-  const Referee* r = Referee::current.get();
-  return !r || !r->object().activeInHierarchy() || r->Driving();
-}
 
 template <progress::Mode K>
 bool LevelController<K>::Driving() const {
@@ -283,7 +276,7 @@ void LevelController<K>::Start() {
 
   if (m.controlsAndEnv) {
     if (auto* c = vhcCanvas.get())
-      if (auto* mc = c->Get<eng::MobileControls>()) mc->SelectScheme(menu::ChosenScheme(prefs(), kSteeringWheel));
+      if (auto* mc = c->Get<eng::MobileControls>()) mc->SelectScheme(progress::ChosenScheme(prefs(), kSteeringWheel));
     Show(env, true);
   }
   ShowLevelObject(Level());
@@ -483,7 +476,7 @@ void LevelController<K>::AfterLastLevel() {
   }
   // Scene 7 after the rival list is the road-sign quiz, whatever the last
   // drift visit left in the scene's switch.
-  if (m.nextScene == 7) DrivingScene::route = DrivingScene::kQuiz;
+  if (m.nextScene == 7) progress::drivingRoute = progress::kRouteQuiz;
   world().LoadScene(m.nextScene);
 }
 
@@ -571,7 +564,7 @@ void LevelController<K>::Describe(eng::TypeBuilder<LevelController>& t) {
     for (size_t i = 0; i < kPlayers<K>.size(); ++i) t.Field("player" + std::to_string(i + 1), kPlayers<K>[i]);
   if (m.envName) t.Field(m.envName, &C::env);
   if (m.hasInstance) t.Static("instance", &C::instance);
-  if (m.mirrorIsPick) t.Static("fromList", &C::fromList);
+  if (m.mirrorIsPick) t.Static("fromList", &progress::multiFromList);
 
   if (m.carStart != CarStart::AtOnce) t.Op("False_camera", &C::False_camera);
   t.Sequence("Completed", &C::Completed)

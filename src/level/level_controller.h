@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "level/referee.h"
 #include "platform/engine/components.h"
 #include "platform/engine/world.h"
 #include "progress/modes.h"
@@ -53,33 +54,6 @@ struct ControllerMember {
 
 const ControllerMember& ControllerMemberOf(progress::Mode k);
 
-// What the car's aids ask of whichever level is being played.
-class Referee : public eng::Behaviour {
- public:
-  // The level is being driven: not yet parked or failed, and not paused.
-  virtual bool Driving() const = 0;
-  // The car has parked in this level (its park was seen by the watch).
-  bool Parked() const { return parked_; }
-  // The level object shown for this level (a copy in the modes that copy it).
-  eng::Object* ShownLevel() const { return shown_.get(); }
-  // Which mode's level this is, and its number.
-  virtual const progress::ModeInfo& Info() const = 0;
-  virtual int32_t LevelNumber() const = 0;
-  // The end-of-level watch is armed (checkcf): the level is still being played.
-  virtual bool Armed() const = 0;
-  // The fail panel shows.
-  virtual bool FailShown() const = 0;
-  // The level of the running scene, set when it starts.
-  static inline eng::Ref<Referee> current;
-
- protected:
-  bool parked_ = false;
-  eng::ObjRef shown_;
-};
-
-// True while a level is being driven, or when no level runs (a bare test world).
-bool LevelDriven();
-
 template <progress::Mode K>
 class LevelController final : public Referee {
  public:
@@ -98,12 +72,10 @@ class LevelController final : public Referee {
   eng::ObjRef lvl1, lvl2, lvl3, lvl4, lvl5, lvl6, lvl7, lvl8, lvl9, lvl10;
   eng::ObjRef lvl11, lvl12, lvl13, lvl14, lvl15, lvl16, lvl17, lvl18, lvl19, lvl20;
 
-  // Process-wide flags shared with the car's contact handler.
-  static inline bool dropBool = false;
-  static inline bool isFailed = false;
+  // Process-wide flags the car's contact handler raises (level/referee.h).
+  static inline bool& dropBool = FlagsOf(K).dropBool;
+  static inline bool& isFailed = FlagsOf(K).isFailed;
   static inline eng::Ref<LevelController> instance;
-  // Rival parking only: the loader from the multiplayer level list raises it.
-  static inline bool fromList = false;
 
   void Start() override;
   void Update() override;

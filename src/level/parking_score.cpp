@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "level/level_clock.h"
-#include "level/level_controller.h"
 #include "platform/engine/registry.h"
 #include "platform/physics/physics.h"
 #include "progress/keys.h"
@@ -69,6 +68,8 @@ const char* StarWord(int32_t stars) {
   }
 }
 
+void ParkingScore::OnEnable() { current_ = this; }
+
 void ParkingScore::Start() {
   startedAt_ = time().time;
   stars = 0;
@@ -104,13 +105,6 @@ void ParkingScore::Rate(const eng::Object& car, const eng::Object& spot) {
   if (!r || &r->world() != &world() || r->LevelNumber() < 1) return;
   const std::string key = progress::BestStarsKey(r->Info().name, r->LevelNumber());
   if (prefs().GetInt(key) < stars) prefs().SetInt(key, stars);
-}
-
-void ParkingScore::RateIn(eng::World& w, const eng::Object& car, const eng::Object& spot) {
-  const eng::TypeInfo* t = w.registry().Find<ParkingScore>();
-  if (!t) return;
-  auto* s = static_cast<ParkingScore*>(w.LiveInstance(*t));
-  if (s && s->isActiveAndEnabled()) s->Rate(car, spot);
 }
 
 void ParkingScore::Show() {

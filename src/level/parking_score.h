@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "level/referee.h"
 #include "platform/engine/components.h"
 #include "platform/engine/world.h"
 
@@ -32,7 +33,7 @@ int32_t StarsFor(const ParkMeasure& m, double elapsed, double par);
 // The word the complete panel shows beside the stars.
 const char* StarWord(int32_t stars);
 
-class ParkingScore final : public eng::Behaviour {
+class ParkingScore final : public ParkRating {
  public:
   int32_t stars = 0;                       // 0 until parked
   float angle = 0, offset = 0, speed = 0;  // the measure behind the stars
@@ -40,11 +41,10 @@ class ParkingScore final : public eng::Behaviour {
   eng::Ref<eng::Image> Star1, Star2, Star3;
   eng::Ref<eng::Text> Word;
 
+  void OnEnable() override;
   void Start() override;
   // Rates this park once per level; later touches change nothing.
-  void Rate(const eng::Object& car, const eng::Object& spot);
-  // The live rating of the scene, if it has one.
-  static void RateIn(eng::World& w, const eng::Object& car, const eng::Object& spot);
+  void Rate(const eng::Object& car, const eng::Object& spot) override;
 
   static void Describe(eng::TypeBuilder<ParkingScore>& t);
 

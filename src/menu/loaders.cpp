@@ -1,8 +1,6 @@
 #include "menu/loaders.h"
 
 #include "ads/ads_manager.h"
-#include "level/driving_scene.h"
-#include "level/level_controller.h"
 #include "progress/keys.h"
 #include "progress/modes.h"
 
@@ -50,7 +48,7 @@ void ProgressLoader::Update() {
     int target = LoaderTarget(kind_, world().activeScene(), prefs());
     if (target >= 0) {
       // The bar loaders never lead to a drift level: scene 7 from here is the quiz.
-      if (target == kDrivingScene) DrivingScene::route = DrivingScene::kQuiz;
+      if (target == kDrivingScene) progress::drivingRoute = progress::kRouteQuiz;
       world().LoadScene(target);
     }
   }
@@ -111,11 +109,11 @@ void multi_loading::Rivalmap() {
 
 void multi_loading::movenext() {
   if (prefs().GetInt(progress::kModesel) == progress::kModeselDrift) {
-    DrivingScene::route = DrivingScene::kDrift;
+    progress::drivingRoute = progress::kRouteDrift;
     world().LoadScene(progress::Info(progress::Mode::Drift).scene);
   } else {
     // The rival scene plays the level picked from this list, not the grid's.
-    MultiplayerMode_Parking::fromList = true;
+    progress::multiFromList = true;
     world().LoadScene(progress::Info(progress::Mode::Multi).scene);
   }
 }

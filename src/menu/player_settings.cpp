@@ -7,6 +7,7 @@
 #include "platform/engine/registry.h"
 #include "platform/vehicle/vehicle.h"
 #include "progress/keys.h"
+#include "progress/settings.h"
 
 namespace menu {
 
@@ -53,11 +54,6 @@ void SetText(eng::Ref<eng::Text>& t, const std::string& s) {
 
 }  // namespace
 
-int32_t ChosenScheme(eng::PrefStore& prefs, int32_t levelDefault) {
-  int32_t v = prefs.GetInt(progress::kControlScheme);
-  return v >= 1 && v <= 4 ? v - 1 : levelDefault;
-}
-
 void ApplyPlayerSettings(eng::PrefStore& prefs) {
   if (int32_t q = prefs.GetInt(progress::kGraphicsQuality); q >= 1 && q <= 4) eng::RenderSettings::quality = q - 2;
   eng::VehicleSettings::steerResponse = static_cast<float>(SteerPercent(prefs)) / 100.0f;
@@ -85,7 +81,7 @@ void PlayerSettings::Update() {
 }
 
 void PlayerSettings::Scheme(int32_t step) {
-  int32_t now = ChosenScheme(prefs(), kLevelScheme);
+  int32_t now = progress::ChosenScheme(prefs(), kLevelScheme);
   prefs().SetInt(progress::kControlScheme, (now + step % 4 + 4) % 4 + 1);
   Refresh();
 }
@@ -150,7 +146,7 @@ void PlayerSettings::SaveKeys() {
 }
 
 void PlayerSettings::Refresh() {
-  SetText(schemeText, kSchemeNames[ChosenScheme(prefs(), kLevelScheme)]);
+  SetText(schemeText, kSchemeNames[progress::ChosenScheme(prefs(), kLevelScheme)]);
   SetText(steeringText, std::to_string(SteerPercent(prefs())) + "%");
   const eng::Settings* s = world().services().settings;
   SetText(musicText, Percent(VolumePercent(prefs(), s, progress::kMusicVolume, "sound.music")));

@@ -14,10 +14,6 @@
 
 namespace menu {
 
-// The control scheme a level starts with: the player's choice (0..3) when they
-// made one, else `levelDefault`.
-int32_t ChosenScheme(eng::PrefStore& prefs, int32_t levelDefault);
-
 // Sets the engine from the stored choices: graphics tier, steering response, keys.
 void ApplyPlayerSettings(eng::PrefStore& prefs);
 

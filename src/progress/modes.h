@@ -34,6 +34,16 @@ struct ModeInfo {
 // The driving quiz's value under "mode": it has no levels and no row.
 inline constexpr int32_t kModeQuiz = 5;
 
+// Raised by the multiplayer list's loader: the rival scene then plays the
+// list's pick, Multi_levelno (the console's MultiplayerMode_Parking.fromList).
+inline bool multiFromList = false;
+
+// Scene 7 holds the road-sign quiz and the drift levels; the loader that sends
+// the player there records which (the console's DrivingScene.route). A load
+// that names neither (the rival list's Next) gets the quiz.
+enum DrivingRoute : int32_t { kRouteQuiz = 0, kRouteDrift = 1 };
+inline int32_t drivingRoute = kRouteQuiz;
+
 // One row per mode, in Mode order.
 extern const ModeInfo kModes[kModeCount];
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "level/driving_scene.h"
+#include "progress/modes.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -105,7 +105,7 @@ TEST(MenuLoaders, RivalPresentationShowsTheCarDrawsARivalAndPicksTheScene) {
     h.Run("expect active Rival Car " + std::to_string(r) + " == 1\nexpect active Rival Spec " + std::to_string(r) +
           " == 1\nexpect active Searching == 0");
     h.Run("wait 1.3\nexpect scene == 1\nwait 0.3\nexpect scene == " + std::string(modesel == 6 ? "7" : "6"));
-    EXPECT_EQ(DrivingScene::route, modesel == 6 ? DrivingScene::kDrift : DrivingScene::kQuiz);
+    EXPECT_EQ(progress::drivingRoute, modesel == 6 ? progress::kRouteDrift : progress::kRouteQuiz);
   }
 }
 
