@@ -95,8 +95,7 @@ TEST(HardeningSignals, AScriptReadFromAnOpenPipeEndsOnSigint) {
   if (pid == 0) {
     dup2(in[0], 0);
     close(in[1]);
-    std::string bin = PARKING_BINARY, d = dir.path();
-    std::vector<std::string> a{bin, "--headless", "--data-dir", d, "--exec", "-"};
+    std::vector<std::string> a{PARKING_BINARY, "--headless", "--data-dir", dir.path(), "--exec", "-"};
     std::vector<char*> argv;
     for (auto& s : a) argv.push_back(s.data());
     argv.push_back(nullptr);

@@ -137,7 +137,7 @@ bool DecodeRecord(const Bytes& rec, std::string& key, int32_t& value) {
   int64_t v = t1 == 9 ? 1 : 0;
   if (intLen) {
     const unsigned char* q = p + headerSize + keyLen;
-    v = static_cast<signed char>(q[0]);
+    v = q[0] >= 0x80 ? static_cast<int64_t>(q[0]) - 256 : q[0];  // big-endian two's complement
     for (size_t i = 1; i < intLen; ++i) v = v * 256 + q[i];
   }
   if (v < INT32_MIN || v > INT32_MAX) return false;
