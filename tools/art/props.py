@@ -177,6 +177,8 @@ def wall(p):
     L, H, T = p["length"], p["height"], p["thickness"]
     parts[p["material"]].box((0, (H - 0.08) / 2, 0), (L, H - 0.08, T))
     parts["Concrete"].box((0, H - 0.04, 0), (L + 0.04, 0.08, T + 0.08))  # coping
+    if p.get("snow"):  # lying on the coping, rounded over its edges
+        parts["Snow"].box((0, H + 0.05, 0), (L + 0.02, 0.1, T + 0.1))
     return parts.make(bevel=0.015), dict(distance=0.5, floor=0.4)
 
 
@@ -567,7 +569,7 @@ def flag(p):
 BUILDERS = {
     "cone": cone, "barrier": barrier, "barrier_post": barrier_post, "barrier_arm": barrier_arm,
     "tyre_stack": tyre_stack, "tyre_wall": tyre_wall, "bollard": bollard, "kerb": kerb, "kerb_race": kerb,
-    "wall": wall, "fence": fence, "lamp_post": lamp_post, "tree": tree, "bush": bush, "fir": fir,
+    "wall": wall, "wall_snow": wall, "fence": fence, "lamp_post": lamp_post, "tree": tree, "bush": bush, "fir": fir,
     "fir_snow": fir, "snow_bank": snow_bank, "spikes": spikes, "lift": lift, "lift_deck": lift_deck,
     "platform": platform, "ramp": ramp, "checkpoint": checkpoint, "gate": gate, "hurdle": hurdle,
     "water": water, "road_barrier": road_barrier, "roadworks_sign": roadworks_sign, "pit": pit, "parking_sign": parking_sign,
