@@ -136,7 +136,7 @@ def fun(L, e):
 
 
 def crismis(L, e):
-    """The snowy town at dusk: snowy banks and brick garden walls with snow on their ledges,
+    """The snowy town at dusk: brick garden walls with snow on their coping,
     street lights, benches and bins, snowy firs, lit houses and the town's tree."""
     x0, z0, x1, z1 = _box(L, *e, MARGIN)
     for x, z, yaw in ring(x0, z0, x1, z1, 14):
@@ -144,10 +144,8 @@ def crismis(L, e):
     for k, (x, z, yaw) in enumerate(ring(x0 + 1, z0 + 1, x1 - 1, z1 - 1, 14, 0.5)):
         L.prop("bench" if k % 2 else "bin", x, z, 1.8 if k % 2 else 0.55, 0.5, 0.95, yaw, solid=False,
                colour=None if k % 2 else [0.55, 0.12, 0.1, 1])
-    L.add({"name": "BrickLook", "id": "look_brick",
-           "components": [{"type": "Material", "color": [1, 1, 1, 1], "mainTexture": "textures/brick.png"}]})
-    for x, z, yaw in ring(x0 - 1, z0 - 1, x1 + 1, z1 + 1, 3.0):
-        _garden_wall(L, x, z, yaw)
+    for x, z, yaw in ring(x0 - 1, z0 - 1, x1 + 1, z1 + 1, 4.0):
+        L.prop("wall_snow", x, z, 4.0, 0.45, 1.2, yaw, solid=False, name="GardenWall")
     for x, z, yaw in ring(x0 - 2.5, z0 - 2.5, x1 + 2.5, z1 + 2.5, 9, 0.5):
         L.prop("fir_snow", x, z, 3, 3, 5.7, yaw, solid=False)
     for x, z, yaw in ring(x0 - 10, z0 - 10, x1 + 10, z1 + 10, 11):
@@ -177,6 +175,9 @@ def _houses(objects):
 
 def _house_fronts(L, house):
     """Brick walls, and lit windows with snow on their sills on each face of a house."""
+    if not any(c.get("id") == "look_brick" for c in L.children):
+        L.add({"name": "BrickLook", "id": "look_brick",
+               "components": [{"type": "Material", "color": [1, 1, 1, 1], "mainTexture": "textures/brick.png"}]})
     o, look = house
     look.pop("color", None)
     look["material"] = "#look_brick"
@@ -187,16 +188,6 @@ def _house_fronts(L, house):
             continue
         fx, fz = _local(x, z, yaw, lx, lz)
         L.prop("facade_snow", fx, fz, 5, 0.2, 2.3, (yaw + turn) % 360, solid=False, name="HouseFront")
-
-
-def _garden_wall(L, x, z, yaw):
-    """A low brick wall, 3 m of it, with snow lying on its ledge."""
-    L.add({"name": L.name("GardenWall"), "position": lib.vec(x, 0.55, z), "rotation": lib.vec(0, yaw, 0),
-           "components": [{"type": "MeshRenderer", "mesh": "box", "size": lib.vec(2.9, 1.1, 0.35),
-                           "material": "#look_brick"}]})
-    L.add({"name": L.name("LedgeSnow"), "position": lib.vec(x, 1.16, z), "rotation": lib.vec(0, yaw, 0),
-           "components": [{"type": "MeshRenderer", "mesh": "box", "size": lib.vec(3.0, 0.12, 0.45),
-                           "color": lib.SNOW}]})
 
 
 def arcade(L, e):
