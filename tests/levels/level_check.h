@@ -7,6 +7,9 @@
 // data/levels/, so it grows with it. Each run prints its simulated time; the
 // "after intro" one, with the path's length and its changes of direction, is
 // what tools/levels/update_pars.py keeps for the par time and the difficulty.
+// Each mode's first level runs with the levels label (the sanitizer builds
+// run only those), the others in levels_all/.
+#pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,7 +71,8 @@ struct Case {
   int level;
 };
 
-std::vector<Case> ShippedLevels() {
+// Each mode's first level, or all its others.
+std::vector<Case> ShippedLevels(bool first) {
   std::vector<Case> out;
   for (const ModeInfo& m : kModes) {
     std::filesystem::path dir = std::filesystem::path(app::DataDir()) / "levels" / m.folder;
@@ -81,9 +85,16 @@ std::vector<Case> ShippedLevels() {
         numbers.push_back(std::stoi(stem));
     }
     std::sort(numbers.begin(), numbers.end());
-    for (int n : numbers) out.push_back({&m, n});
+    for (size_t i = 0; i < numbers.size(); ++i)
+      if ((i == 0) == first) out.push_back({&m, numbers[i]});
   }
   return out;
+}
+
+std::string CaseName(const testing::TestParamInfo<Case>& i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s%02d", i.param.mode->folder, i.param.level);
+  return name;
 }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.mode->folder << " " << c.level; }
@@ -193,12 +204,5 @@ TEST_P(LevelCheck, NoDriveWithoutSteeringWinsFromLevelThree) {
     EXPECT_TRUE(watching || failed) << c.mode->folder << " level " << c.level << " is won by " << d.name;
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Shipped, LevelCheck, testing::ValuesIn(ShippedLevels()),
-                         [](const testing::TestParamInfo<Case>& i) {
-                           char name[32];
-                           std::snprintf(name, sizeof name, "%s%02d", i.param.mode->folder, i.param.level);
-                           return std::string(name);
-                         });
 
 }  // namespace
