@@ -90,6 +90,14 @@ void MakeStore(const std::string& dir, const Rows& rows, bool inLog) {
   }
 }
 
+// Keys as far as their first NUL: SQLite reads an overflow page the file was
+// cut before as zeros, and the client prints such a key only up to them.
+Rows UpToNul(const Rows& rows) {
+  Rows out;
+  for (auto& [k, v] : rows) out[k.substr(0, k.find('\0'))] = v;
+  return out;
+}
+
 // What the library reads of the file, row by row, until it stops.
 Rows LibraryReads(const std::string& path) {
   Rows r;
@@ -99,7 +107,9 @@ Rows LibraryReads(const std::string& path) {
       sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &q, nullptr) == SQLITE_OK)
     while (sqlite3_step(q) == SQLITE_ROW)
       if (sqlite3_column_type(q, 1) == SQLITE_INTEGER)
-        r[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))] = static_cast<int32_t>(sqlite3_column_int64(q, 1));
+        r[std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)),
+                      static_cast<size_t>(sqlite3_column_bytes(q, 0)))] = static_cast<int32_t>(sqlite3_column_int64(q,
+                                                                                                                    1));
   sqlite3_finalize(q);
   sqlite3_close(db);
   return r;
@@ -184,8 +194,11 @@ TEST(HardeningSaves, DamagedFilesKeepEveryRowSqliteStillReads) {
       {"the log's last frame", &logged,
        [](const std::string& d) { Flip(d + "/prefs.db-wal", fs::file_size(d + "/prefs.db-wal") - 100); }},
   };
-  // And single flipped bytes across the whole file.
-  for (size_t at = 37; at < size; at += 1499)
+  // Cut short at many lengths, and single flipped bytes across the whole file.
+  for (size_t at = 4096; at < size; at += 2731)
+    cases.push_back({"a truncation to " + std::to_string(at) + " bytes", &clean,
+                     [at](const std::string& d) { fs::resize_file(d + "/prefs.db", at); }});
+  for (size_t at = 37; at < size; at += 211)
     cases.push_back(
         {"a flip at byte " + std::to_string(at), &clean, [at](const std::string& d) { Flip(d + "/prefs.db", at); }});
 
@@ -208,6 +221,7 @@ TEST(HardeningSaves, DamagedFilesKeepEveryRowSqliteStillReads) {
       Rows r = std::string(how) == "client" ? ClientDumps(copy.File("prefs.db")) : LibraryReads(copy.File("prefs.db"));
       (std::string(how) == "client" ? clientRows : libraryRows) += r.size();
       if (std::string(how) == "client" && r.size() < played.size()) ++moreThanClient;
+      r = UpToNul(r);
       sqlite.insert(r.begin(), r.end());
     }
     Reports said;
@@ -218,7 +232,8 @@ TEST(HardeningSaves, DamagedFilesKeepEveryRowSqliteStillReads) {
     }
     // The store the game goes on with (a flipped byte may change a key or a
     // value, the way SQLite reads it too: the check is against what it read).
-    kept = LibraryReads(dir.File("prefs.db"));
+    const Rows fresh = LibraryReads(dir.File("prefs.db"));
+    kept = UpToNul(fresh);
     for (auto& [k, v] : sqlite) EXPECT_EQ(kept.count(k) ? kept[k] : 0, v) << k.substr(0, 20) << " (SQLite reads it)";
     keptRows += kept.size();
     if (sqlite.size() < played.size() || kept.size() < played.size())
@@ -235,7 +250,7 @@ TEST(HardeningSaves, DamagedFilesKeepEveryRowSqliteStillReads) {
     Reports again;
     eng::SqlitePrefs next(dir.path(), again.fn(), true);
     EXPECT_TRUE(again.lines.empty()) << again.lines.front();
-    for (auto& [k, v] : kept) EXPECT_EQ(next.GetInt(k), v) << k.substr(0, 20);
+    for (auto& [k, v] : fresh) EXPECT_EQ(next.GetInt(k), v) << k.substr(0, 20);
   }
   std::cout << cases.size() << " damaged files of " << played.size() << " rows: the sqlite3 client reads " << clientRows
             << " rows in all, the library " << libraryRows << ", the game keeps " << keptRows << " (" << moreThanClient
@@ -294,6 +309,16 @@ TEST(HardeningSaves, SettingADamagedStoreAsideLosesNothingToAKillAtAnyStep) {
     Child c("set-aside", {dir.path(), step});
     EXPECT_EQ(c.Wait(), 9) << step << ": the step was reached";
     check(dir.path(), std::string("stopped after ") + step);
+  }
+  // An older game renamed the store to broken-N before the fresh one held
+  // anything, and was stopped there: the empty store beside it is finished
+  // from broken-N.
+  {
+    TempDir dir;
+    fs::copy_file(source + "/prefs.db", dir.File("prefs.db.broken-1"));
+    Spit(dir.File("prefs.db"), "");
+    check(dir.path(), "an empty store beside the broken-N just made");
+    EXPECT_NE(Slurp(dir.File("parking.log")).find("finished setting the damaged store aside"), std::string::npos);
   }
   // Killed at random moments through it.
   using clock = std::chrono::steady_clock;

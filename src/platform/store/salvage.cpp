@@ -279,8 +279,17 @@ Salvaged Scan(const Bytes& db, const Bytes& wal, uint32_t pageSize, uint32_t res
     }
     for (auto& [k, v] : r.rows) out.values.emplace(k, v);
   }
+  // Pages the header counts that the file no longer holds (cut short).
+  const Bytes first = pages.Get(1);
+  if (first.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0 && Be32(U(first, 92)) == Be32(U(first, 24))) {
+    const uint32_t counted = Be32(U(first, 28));
+    const unsigned char kind = static_cast<unsigned char>(first[100]);
+    if (counted > pages.count() && counted < (1u << 20) && (kind == 5 || kind == 13))
+      unreadablePages = std::max<size_t>(unreadablePages, counted - pages.count());
+  }
   if (unreadablePages) {
-    out.lost += unreadablePages * (leaves ? (leafRows + leaves / 2) / leaves : 1);
+    if (leaves) out.lost += unreadablePages * ((leafRows + leaves / 2) / leaves);
+    else out.unknown = true;
     out.estimated = true;
   }
   return out;
@@ -323,13 +332,15 @@ Salvaged ScanStorePages(const std::string& path) {
   if (wal.size() >= 32 && ValidPageSize(Be32(U(wal, 8)))) sizes.push_back(Be32(U(wal, 8)));
   uint32_t reserved = db.size() >= 100 ? static_cast<unsigned char>(db[20]) : 0;
   Salvaged best;
+  bool tried = false;  // the first size tried speaks for the file when none finds a row
   for (int pass = 0; pass < 2 && best.values.empty(); ++pass) {
     if (pass == 1)
       for (uint32_t s = 512; s <= 65536; s *= 2) sizes.push_back(s);
     for (uint32_t s : sizes) {
       const uint32_t r = s - reserved >= 480 ? reserved : 0;
       Salvaged got = Scan(db, wal, s, r);
-      if (got.values.size() > best.values.size()) best = std::move(got);
+      if (!tried || got.values.size() > best.values.size()) best = std::move(got);
+      tried = true;
     }
     sizes.clear();
   }
@@ -363,7 +374,7 @@ Salvaged SalvageStore(const std::string& path) {
   if (foreign) {
     out.values.clear();
     out.lost = 0;
-    out.estimated = false;
+    out.estimated = out.unknown = false;
   }
   // What SQLite read stands; the pages add what it could not reach.
   for (auto& [k, v] : read) out.values[k] = v;

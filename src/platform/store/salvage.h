@@ -14,6 +14,7 @@ struct Salvaged {
   std::map<std::string, int32_t> values;
   size_t lost = 0;         // entries seen that could not be read
   bool estimated = false;  // whole pages were unreadable: `lost` counts them at the average fill
+  bool unknown = false;    // pages are missing and no readable page tells how full they were
   bool anything = false;   // the file holds any byte that is not zero
 };
 

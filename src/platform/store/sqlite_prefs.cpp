@@ -224,7 +224,7 @@ SqlitePrefs::SqlitePrefs(const std::string& dir, Report report, bool holdFolder,
       Salvaged s = SalvageStore(path_);
       values_.clear();
       values_.insert(s.values.begin(), s.values.end());
-      Replace(why, "not a valid preference store", s.lost, s.estimated);
+      Replace(why, "not a valid preference store", s.lost, s.estimated, s.unknown);
     } else {
       // A full disk or a read-only folder: play goes on from what was saved,
       // and, unless the folder is read-only, it is saved once there is room.
@@ -414,7 +414,7 @@ void SqlitePrefs::FinishSetAside() {
          " values are in the fresh store (a start was stopped while doing it)");
 }
 
-void SqlitePrefs::Replace(const std::string& why, const char* state, size_t lost, bool estimated) {
+void SqlitePrefs::Replace(const std::string& why, const char* state, size_t lost, bool estimated, bool unknown) {
   std::map<std::string, int32_t> all(values_.begin(), values_.end());
   for (auto& [k, v] : waiting_) all[k] = v;
   std::string aside, error, whyOpen;
@@ -434,7 +434,9 @@ void SqlitePrefs::Replace(const std::string& why, const char* state, size_t lost
   waiting_.clear();
   failedWrite_ = false;
   const std::string kept = std::to_string(all.size());
-  const std::string lostCount = (estimated ? "about " : "") + std::to_string(lost);
+  const std::string lostCount = unknown ? std::string("an unknown number")
+                                        : (estimated ? "about " : "") + std::to_string(lost);
+  if (unknown) lost = std::max<size_t>(lost, 1);
   std::string line = path_ + ": " + state + " (" + why + "); moved aside to " + aside;
   std::string notice;
   if (all.empty() && lost == 0) {
@@ -445,7 +447,7 @@ void SqlitePrefs::Replace(const std::string& why, const char* state, size_t lost
     notice = "The save file could not be used and is set aside; all " + kept + " values are kept in a fresh one.";
   } else {
     line += ", starting a fresh store with the " + kept + " values that could be read; " + lostCount + " could not be";
-    notice = "The save file was damaged: " + kept + " values are kept in a fresh one, " + lostCount + " are lost.";
+    notice = "The save file was damaged: " + kept + " values are kept in a fresh one, " + lostCount + " lost.";
   }
   Tell(line, notice);
   StartBackground();

@@ -125,7 +125,8 @@ class SqlitePrefs final : public PrefStore {
   void FinishSetAside();
   // Sets the store at `path_` aside and starts a fresh one holding `values_`
   // (and what waits); `lost` values could not be read from it.
-  void Replace(const std::string& why, const char* state, size_t lost = 0, bool estimated = false);
+  void Replace(const std::string& why, const char* state, size_t lost = 0, bool estimated = false,
+               bool unknown = false);
   // What SQLite's own check of the file finds wrong; empty when nothing.
   std::string Damage();
   // Writes `values` in one transaction.
