@@ -23,9 +23,9 @@ struct Case {
 
 const Case kCases[] = {
     {"Easy", 2, "ParkingE", 1},        {"Easy", 2, "ParkingE", 9},          {"Fun", 3, "ParkingF", 2},
-    {"Fun", 3, "ParkingF", 15},        {"Crismis", 4, "ParkingCrismis", 2}, {"Crismis", 4, "ParkingCrismis", 7},
+    {"Fun", 3, "ParkingF", 14},        {"Crismis", 4, "ParkingCrismis", 2}, {"Crismis", 4, "ParkingCrismis", 7},
     {"Arcade", 5, "Arcadeparking", 3}, {"Arcade", 5, "Arcadeparking", 12},  {"Rival", 6, "ParkingMultui", 3},
-    {"Rival", 6, "ParkingMultui", 5},
+    {"Rival", 6, "ParkingMultui", 6},
 };
 
 std::string Get(WorldHarness& h, const std::string& what) {

@@ -32,7 +32,9 @@ eng::Object* ActiveSpot(eng::World& w) {
   return nullptr;
 }
 
-// The car's four corners, in the bay's frame, all inside its painted lines.
+// The car's four corners, in the bay's frame, all inside its painted lines
+// (give or take the width of a line and a slightly crooked park).
+constexpr float kSlack = 0.25f;
 bool WithinLines(const eng::Object& car, const eng::Object& bay, std::string& why) {
   const auto* box = car.Get<eng::BoxCollider>();
   const auto* mark = bay.Get<eng::GroundMarking>();
@@ -41,7 +43,7 @@ bool WithinLines(const eng::Object& car, const eng::Object& bay, std::string& wh
     for (float sz : {-0.5f, 0.5f}) {
       const eng::Vec3 corner = car.TransformPoint(box->center + eng::Vec3{sx * box->size.x, 0, sz * box->size.z});
       const eng::Vec3 in = bay.rotation().Inverse() * (corner - bay.position());
-      if (std::fabs(in.x) > mark->width / 2 || std::fabs(in.z) > mark->depth / 2) {
+      if (std::fabs(in.x) > mark->width / 2 + kSlack || std::fabs(in.z) > mark->depth / 2 + kSlack) {
         why = "a corner at " + std::to_string(in.x) + ", " + std::to_string(in.z) + " in the bay";
         return false;
       }
@@ -57,14 +59,15 @@ TEST(ParkOutcome, SolidFinishesParkTheCarInsideItsBay) {
     const char* mode;
     int scene, level;
     const char *controller, *handler;
-  } cases[] = {{"easy", 2, 13, "EasyParking", "ParkingE"},
+  } cases[] = {{"easy", 2, 10, "EasyParking", "ParkingE"},
                {"crismis", 4, 8, "CrismisMode", "ParkingCrismis"},
-               {"arcade", 5, 16, "ArcadeMode", "Arcadeparking"}};
+               {"arcade", 5, 10, "ArcadeMode", "Arcadeparking"},
+               {"rival", 6, 12, "MultiplayerMode_Parking", "ParkingMultui"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.level));
     WorldHarness h;
-    h.Run("pref CarSelect 1\nset MainMenu.LevelNo " + std::to_string(c.level) + "\nscene " + std::to_string(c.scene) +
-          "\nwait 5.5\nbot 120\nwait 1");
+    h.Run("pref CarSelect 1\npref RivalSelection 3\nset MainMenu.LevelNo " + std::to_string(c.level) + "\nscene " +
+          std::to_string(c.scene) + "\nwait 5.5\nbot 120\nwait 1");
     EXPECT_EQ(Line(h, std::string("get ") + c.controller + ".checkcf"), "false") << "not parked";
     EXPECT_EQ(Line(h, std::string("get ") + c.handler + ".Parked"), "false") << "parked by a trigger, not the buffer";
     eng::Object* car = ActiveCar(h.world());

@@ -7,7 +7,8 @@ Drift_Mode's lvl1..lvl20, and the scene's "Levels" group of includes).
     python3 tools/levels/make_levels.py --check  # fail if a file differs from what it would write
 
 Both first check the rules every level keeps (rules.py): each spot's trigger just
-inside its far line, no two levels laid out alike, fail zones in every mode.
+inside its far line, no two levels laid out alike, fail zones in every mode; and that
+difficulty rises with the level number in every mode (difficulty.py).
 
 Each row of a table is one level; the layout function named by its "kind" reads the
 rest of the row. Edit a row and run the script again, or edit a level file by hand
@@ -20,6 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import difficulty  # noqa: E402
 import dressing  # noqa: E402
 import environments  # noqa: E402
 import jsonout  # noqa: E402
@@ -144,7 +146,7 @@ def main():
     check = "--check" in sys.argv[1:]
     docs = {}
     files = outputs(docs)
-    problems = rules.check(ROOT, docs)
+    problems = rules.check(ROOT, docs) + difficulty.check(ROOT, docs, TIMES)
     for p in problems:
         print(p)
     if problems:
