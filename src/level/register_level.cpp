@@ -1,7 +1,9 @@
+#include "level/bay_beacon.h"
 #include "level/driving_scene.h"
 #include "level/hit_flash.h"
 #include "level/level_clock.h"
 #include "level/level_controller.h"
+#include "level/park_moment.h"
 #include "level/parking_score.h"
 #include "level/player_position.h"
 #include "platform/engine/registry.h"
@@ -23,6 +25,11 @@ void Register_level(eng::Registry& r) {
   r.Register<LevelClock>("LevelClock");
   r.Register<LevelInfo>("LevelInfo");
   r.Register<HitFlash>("HitFlash");
+  r.Register<ParkMoment>("ParkMoment");
+  r.Register<BayBeacon>("BayBeacon");
+  r.Register<BayGlow>("BayGlow");
+  r.Register<Hazard>("Hazard");
+  r.Register<Ripple>("Ripple");
   r.Register<PlayerPosition>("PlayerPosition");
   r.Register<PlayerPositionFun>("PlayerPositionFun");
   r.Register<PlayerPositionChris>("PlayerPositionChris");

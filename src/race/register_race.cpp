@@ -1,4 +1,5 @@
 #include "platform/engine/registry.h"
+#include "race/race_result.h"
 #include "race/rival_race.h"
 
 // Every behaviour type of src/race/, by the name scenes and the console use.
@@ -10,4 +11,5 @@ void Register_race(eng::Registry& r) {
   r.Register<RaceCourse>("RaceCourse");
   r.Register<RaceLaneEnd>("RaceLaneEnd");
   r.Register<RivalLook>("RivalLook");
+  r.Register<RaceResult>("RaceResult");
 }

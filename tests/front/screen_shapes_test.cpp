@@ -3,8 +3,13 @@
 // is drawn on top of another text's panel so it can be read.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #if PARKING_HAS_FRONT
 #include "platform/front/ui/layout.h"
+#include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -61,6 +66,119 @@ TEST_F(ScreenShapes, ALevelItsPausePanelAndTheQuizKeepEveryTextAndButtonOnTheScr
   ExpectOnScreen("arcade level");
   h.Run("scene 7\nwait 3");
   ExpectOnScreen("quiz");
+}
+
+bool Overlap(const front::PixelRect& a, const front::PixelRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The front camera's picture (Easy 20) covers no control, no HUD text and
+// no other control at any shape, and no two of the level's controls overlap.
+TEST_F(ScreenShapes, NoControlCoversAnotherOrThePictureInPicture) {
+  h.Run("pref CarSelect 1\nscene 1\nset MainMenu.LevelNo 20\npref mode 1\nscene 2\nwait 6");
+  eng::Object* mirror = nullptr;
+  for (const auto& o : h.world().objects())
+    if (o->name() == "mirror" && o->GetInParent<eng::Canvas>() && o->parent()->activeInHierarchy()) mirror = o.get();
+  ASSERT_TRUE(mirror);
+  mirror->SetActive(true);
+  for (const Shape& s : kShapes) {
+    const auto ws = front::CollectWidgets(h.world(), s.w, s.h);
+    std::vector<const front::Widget*> taken;  // what a finger or an eye needs whole
+    const front::Widget* pip = nullptr;
+    for (const front::Widget& wd : ws) {
+      const eng::Object* o = wd.object;
+      if (o == mirror) pip = &wd;
+      const auto* t = o->Get<eng::Text>();
+      const bool control = o->Get<eng::Button>() || o->Get<eng::ControlButton>() || o->Get<eng::GearSelector>() ||
+                           o->Get<eng::SteeringWheel>() || o->Get<eng::Joystick>();
+      const bool text = t && !t->text.empty() && !o->parent()->Get<eng::Button>();
+      if (control || text) taken.push_back(&wd);
+    }
+    ASSERT_TRUE(pip) << s.name;
+    for (size_t i = 0; i < taken.size(); ++i) {
+      EXPECT_FALSE(Overlap(pip->rect, taken[i]->rect))
+          << s.name << ": the front camera's picture covers " << taken[i]->object->name();
+      for (size_t j = i + 1; j < taken.size(); ++j) {
+        const eng::Object *a = taken[i]->object, *b = taken[j]->object;
+        const bool controls = !a->Get<eng::Text>() && !b->Get<eng::Text>();
+        if (controls && Overlap(taken[i]->rect, taken[j]->rect))
+          ADD_FAILURE() << s.name << ": " << a->name() << " and " << b->name() << " overlap";
+      }
+    }
+  }
+}
+
+// A panel's dim: its own picture, or the backdrop it lays first.
+const eng::Object* DimOf(const eng::Object& panel) {
+  if (panel.Get<eng::Image>()) return &panel;
+  const eng::Object* b = panel.FindChild("Backdrop");
+  return b && b->Get<eng::Image>() ? b : nullptr;
+}
+
+bool Under(const eng::Object* o, const eng::Object* root) {
+  for (; o; o = o->parent())
+    if (o == root) return true;
+  return false;
+}
+
+// Every panel of every level and of the quiz, shown on its own: its dim
+// reaches the four corners at every shape, and nothing but the panel's own
+// widgets is drawn over it (no control, HUD or portrait showing through).
+TEST_F(ScreenShapes, EveryPanelsDimReachesTheFourCornersAndHidesWhatIsBehind) {
+  struct Scene {
+    const char* what;
+    const char* setup;
+    std::vector<const char*> panels;
+  };
+  const std::vector<const char*> level = {"PausePanel", "FailPanel", "CompletePanel", "Popup"};
+  const Scene scenes[] = {
+      {"easy", "set MainMenu.LevelNo 1\npref mode 1\nscene 2\nwait 6", level},
+      {"fun", "set MainMenu.LevelNo 1\npref mode 2\nscene 3\nwait 6", level},
+      {"crismis", "set MainMenu.LevelNo 1\npref mode 3\nscene 4\nwait 1", level},
+      {"arcade", "set MainMenu.LevelNo 1\npref mode 4\nscene 5\nwait 1", level},
+      {"rival", "pref RivalSelection 2\nset MainMenu.LevelNo 1\npref mode 6\nscene 6\nwait 3", level},
+      {"drift", "set MainMenu.drift_levelno 1\nset DrivingScene.route 1\nscene 7\nwait 1", level},
+      {"quiz", "scene 7\nwait 1", {"Intro", "Quiz", "Pause", "Complete", "Fail"}},
+      {"menu", "step 2", {"Settings Panel"}},
+  };
+  for (const Scene& sc : scenes) {
+    testing_support::WorldHarness w;
+    w.Run("pref CarSelect 1\nscene 1\n" + std::string(sc.setup));
+    for (const char* name : sc.panels) {
+      eng::Object* panel = nullptr;
+      for (const auto& o : w.world().objects())
+        if (!o->destroyed() && o->name() == name && o->GetInParent<eng::Canvas>()) panel = o.get();
+      ASSERT_TRUE(panel) << sc.what << ": no " << name;
+      const bool was = panel->activeSelf();
+      panel->SetActive(true);
+      const eng::Object* dim = DimOf(*panel);
+      ASSERT_TRUE(dim) << sc.what << " " << name << ": no dim";
+      for (const Shape& s : kShapes) {
+        const std::string where = std::string(sc.what) + " " + name + " at " + s.name;
+        const auto ws = front::CollectWidgets(w.world(), s.w, s.h);
+        size_t at = ws.size();
+        for (size_t i = 0; i < ws.size(); ++i)
+          if (ws[i].object == dim) at = i;
+        ASSERT_LT(at, ws.size()) << where << ": the dim is not drawn";
+        const front::PixelRect& r = ws[at].rect;
+        for (auto [cx, cy] : {std::pair{0.0f, 0.0f}, std::pair{s.w - 1.0f, 0.0f}, std::pair{0.0f, s.h - 1.0f},
+                              std::pair{s.w - 1.0f, s.h - 1.0f}})
+          EXPECT_TRUE(r.Contains(cx, cy)) << where << ": the dim stops short of the corner " << cx << "," << cy;
+        // The quiz's own two screens carry its counter over their backdrops.
+        const bool screen = std::string(name) == "Intro" || std::string(name) == "Quiz";
+        for (size_t i = at + 1; i < ws.size() && !screen; ++i) {
+          const eng::Object* o = ws[i].object;
+          if (Under(o, panel)) continue;
+          const auto* img = o->Get<eng::Image>();
+          const auto* txt = o->Get<eng::Text>();
+          const bool drawn = (img && img->enabled() && img->color.a > 0.01f) ||
+                             (txt && txt->enabled() && !txt->text.empty() && txt->color.a > 0.01f);
+          EXPECT_FALSE(drawn) << where << ": " << o->name() << " shows over the dim";
+        }
+      }
+      panel->SetActive(was);
+    }
+  }
 }
 
 }  // namespace

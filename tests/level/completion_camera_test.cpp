@@ -71,6 +71,7 @@ TEST(CompletionCamera, FramesTheParkedCarOnEveryMode) {
         EXPECT_EQ(Trim(h.Run("get " + std::string(c.ctrl) + ".CompCam" + std::to_string(k) + ".active")), "false");
       continue;
     }
+    h.Run("wait 2.1");  // the camera's move from the player's view ends on the car
     eng::Object* cam = h.world().Find(c.cam);
     ASSERT_NE(cam, nullptr);
     ASSERT_TRUE(cam->activeInHierarchy());

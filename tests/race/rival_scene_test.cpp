@@ -153,7 +153,7 @@ TEST(RivalScene, EveryLevelLeavesTheRivalsLaneClear) {
     o.hitTriggers = true;
     for (eng::Collider* c : p->OverlapBox(mid, {2.2f, 0.8f, half}, along, o)) {
       eng::Object& hit = c->object();
-      if (&hit == end || hit.name() == "Ground") continue;
+      if (hit.parent() == end->parent() || hit.name() == "Ground") continue;  // the lane's own bay and stop
       ADD_FAILURE() << "level " << level << ": " << hit.name() << " (" << hit.tag() << ") on the rivals' lane";
     }
   }

@@ -1,0 +1,96 @@
+// The level's full-screen dims as drawn, in a real window at every screen
+// shape: each corner of the picture is darker under the pause panel and the
+// fail panel than it was just before, so no strip is left undimmed.
+#include <gtest/gtest.h>
+
+#if PARKING_HAS_FRONT
+#include <stb/stb_image.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "front/window_fixture.h"
+#include "front/xvfb.h"
+#include "platform/front/front.h"
+
+namespace {
+
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  // Mean brightness of a square of pixels.
+  double Mean(int x0, int y0, int side) const {
+    double sum = 0;
+    for (int y = y0; y < y0 + side; ++y)
+      for (int x = x0; x < x0 + side; ++x)
+        for (int c = 0; c < 3; ++c) sum += rgb[(size_t(y) * w + x) * 3 + c];
+    return sum / (3.0 * side * side);
+  }
+};
+
+class WindowDims : public testing_support::GameWindowTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  void SetUp() override {
+    if (!x_.ok()) GTEST_SKIP() << x_.error();
+    std::string e;
+    ASSERT_TRUE(OpenGame({.width = GetParam().first, .height = GetParam().second}, e)) << e;
+    Console("pref CarSelect 1");
+    Console("set MainMenu.LevelNo 1");
+    Console("pref mode 1");
+    Console("scene 2");
+    Frames(30 * 6);  // past the intro, the car out
+  }
+  Shot Take(const std::string& name) {
+    const std::string file = tmp_.File(name);
+    Console("screenshot " + file);
+    Shot s;
+    int n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &s.w, &s.h, &n, 3);
+    EXPECT_TRUE(px) << file;
+    if (px) {
+      s.rgb.assign(px, px + size_t(s.w) * s.h * 3);
+      stbi_image_free(px);
+    }
+    return s;
+  }
+  // Every corner of `dimmed` darker than the same corner of `before`.
+  void ExpectCornersDimmed(const Shot& before, const Shot& dimmed, const char* what) {
+    ASSERT_EQ(before.w, dimmed.w);
+    ASSERT_EQ(before.h, dimmed.h);
+    constexpr int kSide = 6;
+    const std::array<std::pair<int, int>, 4> corners = {
+        {{0, 0}, {before.w - kSide, 0}, {0, before.h - kSide}, {before.w - kSide, before.h - kSide}}};
+    for (auto [x, y] : corners) {
+      const double a = before.Mean(x, y, kSide), b = dimmed.Mean(x, y, kSide);
+      EXPECT_LT(b, a * 0.75 + 2) << what << " at " << before.w << "x" << before.h << ": the corner " << x << "," << y
+                                 << " is not dimmed (" << a << " before, " << b << " under the panel)";
+    }
+  }
+  testing_support::Xvfb x_{1600, 768};
+};
+
+TEST_P(WindowDims, PauseAndFailPanelsDimEveryCorner) {
+  const Shot play = Take("play.png");
+  Console("press EasyParking.Pause");
+  Frames(3);
+  ExpectCornersDimmed(play, Take("paused.png"), "the pause panel");
+  Console("press EasyParking.Resume");
+  Frames(3);
+  const Shot again = Take("again.png");
+  Console("contact begin Hurdle");
+  Console("contact begin Hurdle");
+  Console("contact begin Hurdle");
+  Frames(3);
+  ExpectCornersDimmed(again, Take("failed.png"), "the fail panel");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WindowDims,
+                         ::testing::Values(std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720},
+                                           std::pair{1560, 720}, std::pair{1600, 720}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
+}  // namespace
+#endif
