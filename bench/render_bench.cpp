@@ -2,13 +2,17 @@
 // frame (input, the world's frame, drawing with shadows and widgets, swap) at
 // each quality tier (-1 the game's default, which is low here; 0 low, 1
 // medium, 2 high) beside the floor frame (clear, one full-screen textured
-// triangle, swap), in the same run; the default's gameplay frame should stay
-// within 2.5x of the floor ("ratio" of BM_GameplayOverFloor/-1) and reach 60
-// frames a second. Run with
-// LP_NUM_THREADS=2. Also start-up to the menu's first drawn frame ("startup_ms").
+// triangle, swap), in the same run ("ratio" of BM_GameplayOverFloor/-1, with
+// the frame's draw calls and triangles), on Easy 1 and on Arcade 20
+// (BM_CrowdedOverFloor); the worst frame across a scene switch
+// (BM_SceneSwitch: into a level, the garage, the quiz, back to the menu);
+// and Arcade 20 with its cars and props copied 1, 2, 4 and 8 times
+// (BM_ScaledLevel). Run with LP_NUM_THREADS=2, pinned to two cores. Also
+// start-up to the menu's first drawn frame ("startup_ms").
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -17,11 +21,13 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "../tests/front/xvfb.h"
 #include "app/game.h"
 #include "platform/engine/components.h"
 #include "platform/front/front.h"
+#include "platform/front/render/renderer.h"
 
 namespace {
 
@@ -129,6 +135,15 @@ double CpuMs() {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// The last frame's draw calls and triangles, in the views and into the shadow map.
+void Counts(benchmark::State& st) {
+  front::DrawCounts c = front::Renderer::LastFrame();
+  st.counters["draws"] = c.draws;
+  st.counters["triangles"] = static_cast<double>(c.triangles);
+  st.counters["shadow_draws"] = c.shadowDraws;
+  st.counters["shadow_triangles"] = static_cast<double>(c.shadowTriangles);
+}
+
 // The two side by side, alternating frame by frame so that a busy machine
 // slows both alike: "ratio" is the gameplay frame over the floor frame.
 // "cpu_ratio" is the same in CPU time of all threads, which a shared, loaded
@@ -153,6 +168,7 @@ void OverFloor(benchmark::State& st, int quality) {
     frameCpu += c2 - c1;
   }
   double n = double(st.iterations());
+  Counts(st);
   st.counters["floor_ms"] = clear / n;
   st.counters["frame_ms"] = frame / n;
   st.counters["ratio"] = clear > 0 ? frame / clear : 0;
@@ -169,14 +185,109 @@ void BM_GameplayOverFloor(benchmark::State& st) {
   OverFloor(st, static_cast<int>(st.range(0)));
 }
 
-// The same at the default tier on a crowded level: rival 1, with the stands,
-// the rivals' cars and the town (run last: it leaves the session there).
+// The same at the default tier on the most crowded level, Arcade 20 (it
+// leaves the session there).
 void BM_CrowdedOverFloor(benchmark::State& st) {
-  if (!Open() || !Enter({"set MainMenu.LevelNo 1", "scene 6"})) {
+  if (!Open() || !Enter({"set MainMenu.LevelNo 20", "scene 5"})) {
     st.SkipWithError(S().error.c_str());
     return;
   }
   OverFloor(st, -1);
+}
+
+// Arcade 20 with its cars and props (all under the level object but its
+// start and its bays) copied N times over, each copy beside the last by the
+// level's width plus 20 m: "per_copy_ms" should not grow with N.
+void BM_ScaledLevel(benchmark::State& st) {
+  int times = static_cast<int>(st.range(0));
+  if (!Open() || !Enter({"set MainMenu.LevelNo 20", "scene 5"})) {
+    st.SkipWithError(S().error.c_str());
+    return;
+  }
+  eng::World& w = S().game->world();
+  const eng::TypeInfo* info = w.registry().Find("LevelInfo");
+  eng::Component* li = info ? w.LiveInstance(*info) : nullptr;
+  if (!li) {
+    st.SkipWithError("no LevelInfo in the scene");
+    return;
+  }
+  eng::Object& level = li->object();
+  std::vector<eng::Object*> props;
+  float lo = 1e9f, hi = -1e9f;
+  for (eng::Object* c : level.children()) {
+    if (c->name() == "Start" || c->CompareTag("Finish")) continue;
+    props.push_back(c);
+    lo = std::min(lo, c->localPosition().x);
+    hi = std::max(hi, c->localPosition().x);
+  }
+  for (int k = 1; k < times; ++k)
+    for (eng::Object* p : props)
+      w.Instantiate(*p, &level)
+          .SetLocalPosition(p->localPosition() + eng::Vec3{(hi - lo + 20) * static_cast<float>(k), 0, 0});
+  for (int i = 0; i < 90; ++i) S().win->Frame();  // the copies merged too
+  double total = 0;
+  for (auto _ : st) {
+    auto t0 = std::chrono::steady_clock::now();
+    S().win->Frame();
+    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
+  Counts(st);
+  double ms = total / double(st.iterations());
+  st.counters["frame_ms"] = ms;
+  st.counters["per_copy_ms"] = ms / times;
+}
+
+// The worst drawn frame across a switch: the console lines that make it,
+// then a second and a half of frames (at 60 a second of game time), each timed.
+struct Switch {
+  const char* name;
+  std::vector<const char*> before, lines;  // `before` untimed
+};
+const Switch kSwitches[] = {
+    {"menu", {}, {"scene 1"}},
+    {"garage", {"scene 1"}, {"call MainMenu.OpenGarage"}},
+    {"quiz", {"scene 1"}, {"call MainMenu.drivingmode"}},
+    {"easy1", {"scene 1", "set MainMenu.LevelNo 1"}, {"scene 2"}},
+    {"arcade20", {"scene 1", "set MainMenu.LevelNo 20"}, {"scene 5"}},
+};
+
+void BM_SceneSwitch(benchmark::State& st) {
+  if (!Open()) {
+    st.SkipWithError(S().error.c_str());
+    return;
+  }
+  const Switch& sw = kSwitches[st.range(0)];
+  Session& s = S();
+  std::string out, e;
+  auto run = [&](const std::vector<const char*>& lines) {
+    for (const char* line : lines)
+      if (!s.game->console().Run(line, out, e)) return false;
+    return true;
+  };
+  s.win->SetFixedFrameTime(1.0f / 60);
+  double worst = 0, total = 0;
+  int worstAt = -1, frames = 0;
+  for (auto _ : st) {
+    if (!run(sw.before)) break;
+    for (int i = 0; i < 60; ++i) s.win->Frame();  // settled
+    if (!run(sw.lines)) break;
+    for (int i = 0; i < 90; ++i, ++frames) {
+      auto t0 = std::chrono::steady_clock::now();
+      s.win->Frame();
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      total += ms;
+      if (ms > worst) worst = ms, worstAt = i;
+    }
+  }
+  s.win->SetFixedFrameTime(0);
+  if (!e.empty()) {
+    st.SkipWithError(e.c_str());
+    return;
+  }
+  st.SetLabel(sw.name);
+  st.counters["worst_ms"] = worst;
+  st.counters["worst_frame"] = worstAt;
+  st.counters["mean_ms"] = frames ? total / frames : 0;
 }
 
 // The world's frame alone (physics, behaviours), as the console's `step` runs it.
@@ -203,6 +314,8 @@ BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseReal
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_WorldFrameOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DrawOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ScaledLevel)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SceneSwitch)->DenseRange(0, 4)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrowdedOverFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace

@@ -157,6 +157,20 @@ TEST_F(WindowBatches, TheKeptShadowMatchesOneDrawnAfresh) {
     EXPECT_EQ(differ, 0u) << "focus " << focus.x << " " << focus.z;
     EXPECT_GT(shaded, 500u);  // the casters are in it
   }
+  // Nothing moved: the square is left as it is; the car moves: it is made
+  // again, still the same as one drawn afresh.
+  size_t copies = kept.copies();
+  kept.Draw(still, sun, 12, {-6, 0, 2}, program, 1);
+  EXPECT_EQ(kept.copies(), copies);
+  still.back().model = glm::translate(still.back().model, {1.5f, 0, 0});
+  moving.back() = still.back();
+  kept.Draw(still, sun, 12, {-6, 0, 2}, program, 1);
+  fresh.Draw(moving, sun, 12, {-6, 0, 2}, program, 1);
+  EXPECT_EQ(kept.copies(), copies + 1);
+  std::vector<float> da = depth(kept), db = depth(fresh);
+  size_t differ = 0;
+  for (size_t i = 0; i < da.size(); ++i) differ += std::abs(da[i] - db[i]) > 1e-5f;
+  EXPECT_EQ(differ, 0u);
   EXPECT_EQ(kept.redraws(), 1u);  // every square inside the kept map
   kept.Draw(still, sun, 12, {40, 0, 40}, program, 1);
   kept.Draw(still, sun, 12, {40, 0, 40}, program, 2);  // the batches changed

@@ -127,6 +127,12 @@ class LitPass {
     glBindTexture(GL_TEXTURE_2D, it.tex);
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    Count(it.mesh->count / 3);
+  }
+  void Count(long triangles) {
+    if (!s_.counts) return;
+    ++s_.counts->draws;
+    s_.counts->triangles += triangles;
   }
 
   // The ground everything stands on, a little below the scene's own floors,
@@ -153,6 +159,7 @@ class LitPass {
     glUniform3fv(glGetUniformLocation(s_.sky, "uGroundAmb"), 1, glm::value_ptr(L_.groundAmb));
     glBindVertexArray(s_.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    Count(1);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     glUseProgram(P_.id);

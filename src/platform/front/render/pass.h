@@ -25,6 +25,12 @@ struct Light {
   glm::vec2 fog;
 };
 
+// What a frame drew: draw calls and triangles, in the views and into the shadow map.
+struct DrawCounts {
+  int draws = 0, shadowDraws = 0;
+  long triangles = 0, shadowTriangles = 0;
+};
+
 // What a pass draws with besides its items.
 struct PassSetup {
   const LitProgram* lit = nullptr;
@@ -34,6 +40,7 @@ struct PassSetup {
   const GpuMesh* plane = nullptr;  // the ground's mesh
   GLuint grass = 0;                // and its picture
   const Light* sun = nullptr;
+  DrawCounts* counts = nullptr;  // added to, when given
 };
 
 // `light`: the sun's view-projection. `mirrored`: the projection turns the

@@ -31,6 +31,7 @@ namespace front {
 namespace {
 
 constexpr float kNear = 0.25f, kFar = 800;
+DrawCounts lastCounts;  // the last frame's, in the process
 constexpr int kTargetW = PictureTarget::kPictureW, kTargetH = PictureTarget::kPictureH;
 
 // A view that keeps the engine's axes: +X right, +Y up, looking along +Z.
@@ -96,6 +97,7 @@ struct Renderer::Impl : eng::ModelFiles {
   std::set<std::string> reported;
   double lastTime = 0;
   Light L{};
+  DrawCounts counts;  // this frame's, so far
   std::vector<DrawItem> items;
   StaticBatches batches;
   ItemGatherer gatherer{{
@@ -172,7 +174,8 @@ struct Renderer::Impl : eng::ModelFiles {
                 .shadowSize = shadows.size(),
                 .plane = &meshes.at(Shape::Plane),
                 .grass = Tex("grass"),
-                .sun = &L};
+                .sun = &L,
+                .counts = &counts};
     DrawPass(s, items, view, proj, eye, light, mirrored);
   }
   void PictureCameras(eng::World& w, const std::set<std::string>& pictures, const glm::mat4& light);
@@ -397,6 +400,7 @@ void Renderer::DrawFloorFrame(int width, int height) {
 
 void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<std::string>& pictures) {
   Impl& p = *p_;
+  p.counts = {};
   p.Prepare(w);
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -412,10 +416,14 @@ void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<st
     eng::Vec3 f = at + fw * ahead;
     focus = {f.x, 0, f.z};
   }
-  glm::mat4 light = p.shadows.Draw(p.items, p.L.sunDir, p.shadowExtent, focus, p.programs.depth, p.batches.version());
+  glm::mat4 light = p.shadows.Draw(p.items, p.L.sunDir, p.shadowExtent, focus, p.programs.depth, p.batches.version(),
+                                   &p.counts);
   // Cameras into pictures first, then the screen.
   p.PictureCameras(w, pictures, light);
   p.Screen(screen, width, height, light);
+  lastCounts = p.counts;
 }
+
+DrawCounts Renderer::LastFrame() { return lastCounts; }
 
 }  // namespace front

@@ -10,6 +10,7 @@
 #include "platform/engine/models.h"
 #include "platform/engine/world.h"
 #include "platform/front/gl/flavour.h"
+#include "platform/front/render/pass.h"
 
 namespace front {
 
@@ -36,6 +37,9 @@ class Renderer {
   // Compiles and links every program and variant for `t` in the current
   // context. For the phone's GLSL ES, `supported` is false when this GL cannot take it.
   static bool CompileAll(GlslTarget t, bool& supported, std::string& err);
+  // Draw calls and triangles of the last frame drawn by any renderer in the
+  // process (there is one window): what the drawing benchmark reports.
+  static DrawCounts LastFrame();
   // The tier in use and its name ("low", "medium", "high").
   int tier() const;
   static const char* TierName(int tier);

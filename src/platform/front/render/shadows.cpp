@@ -1,6 +1,7 @@
 #include "platform/front/render/shadows.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -50,21 +51,44 @@ bool ShadowMap::Resize(int size, std::string& err) {
   return ok;
 }
 
-void ShadowMap::Casters(const std::vector<DrawItem>& items, bool merged, const glm::mat4& light, GLuint program) {
+bool ShadowMap::Casts(const DrawItem& it, bool merged, const Frustum& box) {
+  return it.merged == merged && it.shadow && it.color.a >= 0.5f && box.Sees(it.Sphere());
+}
+
+uint64_t ShadowMap::MovingCasters(const std::vector<DrawItem>& items, const glm::mat4& light) {
+  Frustum box(light);
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+  };
+  for (const DrawItem& it : items) {
+    if (!Casts(it, false, box)) continue;
+    mix(&it.mesh, sizeof it.mesh);
+    mix(glm::value_ptr(it.model), sizeof(float) * 16);
+  }
+  return h;
+}
+
+void ShadowMap::Casters(const std::vector<DrawItem>& items, bool merged, const glm::mat4& light, GLuint program,
+                        DrawCounts* counts) {
   glUseProgram(program);
   glUniformMatrix4fv(glGetUniformLocation(program, "uLight"), 1, GL_FALSE, glm::value_ptr(light));
   GLint um = glGetUniformLocation(program, "uModel");
   Frustum box(light);
   for (const DrawItem& it : items) {
-    if (it.merged != merged || !it.shadow || it.color.a < 0.5f || !box.Sees(it.Sphere())) continue;
+    if (!Casts(it, merged, box)) continue;
     glUniformMatrix4fv(um, 1, GL_FALSE, glm::value_ptr(it.model));
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    if (counts) {
+      ++counts->shadowDraws;
+      counts->shadowTriangles += it.mesh->count / 3;
+    }
   }
 }
 
 glm::mat4 ShadowMap::Draw(const std::vector<DrawItem>& items, const glm::vec3& sunDir, float extent,
-                          const glm::vec3& focus, GLuint program, long stillVersion) {
+                          const glm::vec3& focus, GLuint program, long stillVersion, DrawCounts* counts) {
   glm::mat4 view = glm::lookAt(-sunDir * 60.0f, glm::vec3(0), {0, 1, 0});
   glm::vec4 f = view * glm::vec4(focus, 1);
   // Snapped to whole texels, so edges do not crawl as the camera moves, and
@@ -91,8 +115,19 @@ glm::mat4 ShadowMap::Draw(const std::vector<DrawItem>& items, const glm::vec3& s
     glBindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
     glViewport(0, 0, stillSide, stillSide);
     glClear(GL_DEPTH_BUFFER_BIT);
-    Casters(items, true, ortho(cx_, cy_, half + kMargin) * view, program);
+    Casters(items, true, ortho(cx_, cy_, half + kMargin) * view, program, counts);
+    squareValid_ = false;
   }
+  glm::mat4 light = ortho(ix, iy, half) * view;
+  // Nothing moved in the square and it has not moved: it is right as it is
+  // (a parked car, a paused game, a menu's turntable at rest).
+  uint64_t moving = MovingCasters(items, light);
+  if (squareValid_ && squareX_ == ix && squareY_ == iy && moving_ == moving) return light;
+  squareValid_ = true;
+  squareX_ = ix;
+  squareY_ = iy;
+  moving_ = moving;
+  ++copies_;
   // The square out of the still map, texel for texel, then what may move.
   int x0 = ix - cx_ + kMargin, y0 = iy - cy_ + kMargin;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
@@ -100,8 +135,7 @@ glm::mat4 ShadowMap::Draw(const std::vector<DrawItem>& items, const glm::vec3& s
   glBlitFramebuffer(x0, y0, x0 + size_, y0 + size_, 0, 0, size_, size_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, size_, size_);
-  glm::mat4 light = ortho(ix, iy, half) * view;
-  Casters(items, false, light, program);
+  Casters(items, false, light, program, counts);
   return light;
 }
 
