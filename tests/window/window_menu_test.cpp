@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #if PARKING_HAS_FRONT
-#include <stb/stb_image.h>
 
 #include <filesystem>
 #include <fstream>
@@ -107,17 +106,9 @@ TEST_F(WindowMenus, ArrowsEnterAndEscapeDoTheSameAndAToastShowsOverEverything) {
 
   // The toast sits low in the middle; what the menu draws there does not move.
   auto band = [&](const std::string& name) {
-    std::string file = tmp_.File(name);
-    Console("screenshot " + file);
-    if (const char* keep = std::getenv("PARKING_SHOTS_DIR"))
-      std::filesystem::copy_file(file, std::string(keep) + "/" + name,
-                                 std::filesystem::copy_options::overwrite_existing);
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 3);
+    testing_support::Shot s = Screenshot(name);
     std::vector<unsigned char> out;
-    for (int y = h * 3 / 4; px && y < h * 9 / 10; ++y)
-      out.insert(out.end(), px + (size_t(y) * w + w / 4) * 3, px + (size_t(y) * w + w * 3 / 4) * 3);
-    stbi_image_free(px);
+    for (int y = s.h * 3 / 4; y < s.h * 9 / 10; ++y) out.insert(out.end(), s.at(s.w / 4, y), s.at(s.w * 3 / 4, y));
     return out;
   };
   auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {

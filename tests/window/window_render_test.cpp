@@ -4,7 +4,6 @@
 
 #if PARKING_HAS_FRONT
 #include <epoxy/gl.h>
-#include <stb/stb_image.h>
 
 #include <functional>
 #include <set>
@@ -21,26 +20,7 @@
 
 namespace {
 
-struct Shot {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * w + x) * 3]; }
-  // Mean colour over a box of pixels.
-  std::array<double, 3> Mean(int x0, int y0, int x1, int y1) const {
-    std::array<double, 3> m{};
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x)
-        for (int c = 0; c < 3; ++c) m[c] += at(x, y)[c];
-    for (double& v : m) v /= double(x1 - x0) * (y1 - y0);
-    return m;
-  }
-  size_t Colours() const {
-    std::set<uint32_t> seen;
-    for (int y = 0; y < h; y += 5)
-      for (int x = 0; x < w; x += 5) seen.insert(at(x, y)[0] << 16 | at(x, y)[1] << 8 | at(x, y)[2]);
-    return seen.size();
-  }
-};
+using testing_support::Shot;
 
 class WindowRender : public testing_support::GameWindowTest {
  protected:
@@ -61,22 +41,6 @@ class WindowRender : public testing_support::GameWindowTest {
       win_->Frame();
     }
     return done();
-  }
-  Shot Screenshot(const std::string& name) {
-    std::string file = tmp_.File(name);
-    Run("screenshot " + file);
-    if (const char* keep = std::getenv("PARKING_SHOTS_DIR"))
-      std::filesystem::copy_file(file, std::string(keep) + "/" + name,
-                                 std::filesystem::copy_options::overwrite_existing);
-    Shot s;
-    int n = 0;
-    unsigned char* px = stbi_load(file.c_str(), &s.w, &s.h, &n, 3);
-    EXPECT_TRUE(px) << file;
-    if (px) {
-      s.rgb.assign(px, px + size_t(s.w) * s.h * 3);
-      stbi_image_free(px);
-    }
-    return s;
   }
   // Into level 1 of Easy Parking, past its intro, with the car out.
   void IntoALevel() {

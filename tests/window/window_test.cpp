@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #if PARKING_HAS_FRONT
-#include <stb/stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,11 +22,7 @@
 
 namespace {
 
-struct Shot {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  const unsigned char* at(int x, int y) const { return &rgb[(size_t(y) * w + x) * 3]; }
-};
+using testing_support::Shot;
 
 class WindowGame : public testing_support::GameWindowTest {
  protected:
@@ -44,23 +39,6 @@ class WindowGame : public testing_support::GameWindowTest {
       win_->Frame();
     }
     return done();
-  }
-  Shot Screenshot(const std::string& name) {
-    std::string file = tmp_.File(name);
-    Console("screenshot " + file);  // the console's own command, as a script would
-    // PARKING_SHOTS_DIR keeps the pictures for a look by eye.
-    if (const char* keep = std::getenv("PARKING_SHOTS_DIR"))
-      std::filesystem::copy_file(file, std::string(keep) + "/" + name,
-                                 std::filesystem::copy_options::overwrite_existing);
-    Shot s;
-    int n = 0;
-    unsigned char* px = stbi_load(file.c_str(), &s.w, &s.h, &n, 3);
-    EXPECT_TRUE(px) << file;
-    if (px) {
-      s.rgb.assign(px, px + size_t(s.w) * s.h * 3);
-      stbi_image_free(px);
-    }
-    return s;
   }
   static void ExpectNotBlank(const Shot& s) {
     ASSERT_GT(s.w, 0);

@@ -3,33 +3,20 @@
 #include <gtest/gtest.h>
 
 #if PARKING_HAS_FRONT
-#include <stb/stb_image.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "app/game.h"
+#include "front/window_fixture.h"
 #include "front/xvfb.h"
 #include "platform/front/front.h"
 #include "support/fixtures.h"
 
 namespace {
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-};
-
-Picture Load(const std::string& file) {
-  Picture p;
-  int n = 0;
-  unsigned char* px = stbi_load(file.c_str(), &p.w, &p.h, &n, 3);
-  if (px) {
-    p.rgb.assign(px, px + size_t(p.w) * p.h * 3);
-    stbi_image_free(px);
-  }
-  return p;
-}
+using Picture = testing_support::Shot;
+using testing_support::LoadShot;
 
 size_t DifferingPixels(const Picture& a, const Picture& b) {
   if (a.w != b.w || a.h != b.h) return SIZE_MAX;
@@ -65,8 +52,8 @@ TEST(WindowScript, ScreenshotsFromAScriptShowItsFramesAndRepeatExactly) {
   auto second = run("b");
   ASSERT_EQ(second.status, 0) << second.err;
 
-  Picture menuA = Load(tmp.File("a/menu.png")), menuB = Load(tmp.File("b/menu.png"));
-  Picture seriesA = Load(tmp.File("a/series.png")), seriesB = Load(tmp.File("b/series.png"));
+  Picture menuA = LoadShot(tmp.File("a/menu.png")), menuB = LoadShot(tmp.File("b/menu.png"));
+  Picture seriesA = LoadShot(tmp.File("a/series.png")), seriesB = LoadShot(tmp.File("b/series.png"));
   ASSERT_EQ(menuA.w, 800);
   ASSERT_EQ(menuA.h, 600);
   EXPECT_EQ(DifferingPixels(menuA, menuB), 0u) << "the same script drew a different menu";
