@@ -4,16 +4,16 @@
 Sizes come from the models' own list (data/models/cars/cars.json), so each
 car's collider and wheels match its body; handling is the table below.
 
-    python3 data/prefabs/cars/make_range.py          # write range.json
-    python3 data/prefabs/cars/make_range.py --check  # fail if range.json differs
+    python3 tools/cars/make_range.py          # write range.json
+    python3 tools/cars/make_range.py --check  # fail if range.json differs
 """
 import json
 import os
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-MODELS = os.path.join(HERE, "..", "..", "models", "cars", "cars.json")
-OUT = os.path.join(HERE, "range.json")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+MODELS = os.path.join(ROOT, "data", "models", "cars", "cars.json")
+OUT = os.path.join(ROOT, "data", "prefabs", "cars", "range.json")
 
 # The garage's paint, by colour index (the menu's palette buttons show the same).
 PAINTS = [[0.95, 0.95, 0.95, 1], [0.86, 0.1, 0.12, 1], [0.1, 0.35, 0.85, 1], [0.45, 0.85, 0.15, 1],
@@ -58,7 +58,7 @@ def main():
     if "--check" in sys.argv:
         with open(OUT) as f:
             if f.read() != text:
-                sys.exit("data/prefabs/cars/range.json: out of date, run data/prefabs/cars/make_range.py")
+                sys.exit("data/prefabs/cars/range.json: out of date, run tools/cars/make_range.py")
         return
     with open(OUT, "w") as f:
         f.write(text)
