@@ -4,13 +4,16 @@
 // by row); a kill at any step of setting it aside loses no value; an empty
 // file is a fresh store without a word to the player; the save folder's log
 // keeps what a full disk refused, and starts each run with a header.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -514,4 +517,94 @@ TEST(HardeningSaves, EachRunsLogStartsWithAHeader) {
        at = log.find("parking: run: parking ", at + 1))
     ++runs;
   EXPECT_EQ(runs, 2u) << "one header a run:\n" << log;
+}
+
+namespace {
+// What the power-cut writer shares with the test: the last write that
+// returned, and when each returned (steady clock, nanoseconds).
+struct Shared {
+  std::atomic<int64_t> last{0};
+  std::atomic<int64_t> at[1 << 18];
+};
+
+Shared* MapShared(const std::string& path, bool create) {
+  int fd = open(path.c_str(), O_RDWR | (create ? O_CREAT : 0), 0600);
+  if (fd < 0) return nullptr;
+  if (create && ftruncate(fd, sizeof(Shared)) != 0) return nullptr;
+  void* p = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  return p == MAP_FAILED ? nullptr : static_cast<Shared*>(p);
+}
+
+int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+// Writes a counter at a steady rate until it is frozen.
+int PowerWriter(const std::vector<std::string>& args) {
+  Shared* shared = MapShared(args.at(2), false);
+  if (!shared) return 4;
+  eng::SqlitePrefs s(args.at(0), nullptr, true);
+  const auto gap = std::chrono::microseconds(std::stoi(args.at(1)));
+  const auto start = std::chrono::steady_clock::now();
+  for (int64_t i = 1; i < (1 << 18); ++i) {
+    s.SetInt("counter", static_cast<int32_t>(i));
+    shared->at[i] = Now();
+    shared->last = i;
+    std::this_thread::sleep_until(start + gap * i);
+  }
+  return 0;
+}
+testing_support::ChildEntry powerWriter("power-writer", PowerWriter);
+
+bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+}  // namespace
+
+TEST(HardeningSaves, APowerCutTakesAtMostTheBoundAtAnyRate) {
+  // The game is frozen at a random moment and the disk under it copied, as a
+  // power cut would leave it: the copy holds every write older than the bound.
+  TempDir top;
+  const std::string image = top.File("disk.img"), copy = top.File("copy.img"), disk = top.File("disk"),
+                    copyAt = top.File("copy");
+  fs::create_directories(disk);
+  fs::create_directories(copyAt);
+  if (!Shell("truncate -s 64M " + image + " && mkfs.ext4 -q -F " + image) ||
+      !Shell("mount -o loop " + image + " " + disk))
+    GTEST_SKIP() << "cannot mount an ext4 image on a loop device here (needs root and mkfs.ext4)";
+  struct Unmount {
+    std::string where;
+    ~Unmount() { Shell("umount " + where); }
+  } unmount{disk};
+  Shared* shared = MapShared(top.File("shared"), true);
+  ASSERT_NE(shared, nullptr);
+  const double bound = std::chrono::duration<double>(eng::kDurableWithin).count();
+  std::mt19937 rng(3);
+  for (int gap : {16667, 100}) {
+    double worstLost = 0;
+    int cuts = 0;
+    for (int round = 0; round < 5; ++round, ++cuts) {
+      const std::string save = disk + "/save" + std::to_string(gap) + "-" + std::to_string(round);
+      shared->last = 0;
+      Child c("power-writer", {save, std::to_string(gap), top.File("shared")});
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(500, 1500)(rng)));
+      kill(c.pid(), SIGSTOP);
+      const int64_t frozen = Now();
+      const int64_t returned = shared->last;
+      ASSERT_GT(returned, 1) << "the writer wrote";
+      ASSERT_TRUE(Shell("cp --sparse=always " + image + " " + copy));
+      c.Kill();
+      ASSERT_TRUE(Shell("mount -o loop " + copy + " " + copyAt)) << "the copy mounts";
+      int32_t kept = 0;
+      {
+        eng::SqlitePrefs s(copyAt + "/" + fs::path(save).filename().string(), nullptr);
+        kept = s.GetInt("counter");
+      }
+      Shell("umount " + copyAt);
+      fs::remove(copy);
+      // The oldest write the cut took: the first one the copy lacks.
+      if (kept < returned) worstLost = std::max(worstLost, static_cast<double>(frozen - shared->at[kept + 1]) / 1e9);
+    }
+    EXPECT_LE(worstLost, bound) << (gap == 100 ? "10,000 writes a second" : "a write a frame")
+                                << ": the oldest write a cut took, in seconds";
+    std::cout << (gap == 100 ? "10,000 writes a second" : "a write a frame") << ": " << cuts
+              << " cuts, the oldest write lost " << worstLost * 1000 << " ms old (bound " << bound * 1000 << " ms)\n";
+  }
 }
