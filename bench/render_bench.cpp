@@ -26,6 +26,7 @@
 #include "../tests/front/xvfb.h"
 #include "app/game.h"
 #include "platform/engine/components.h"
+#include "platform/engine/tuning.h"
 #include "platform/front/front.h"
 #include "platform/front/render/renderer.h"
 
@@ -149,7 +150,7 @@ void Counts(benchmark::State& st) {
 // "cpu_ratio" is the same in CPU time of all threads, which a shared, loaded
 // machine disturbs far less than the wall clock.
 void OverFloor(benchmark::State& st, int quality) {
-  eng::RenderSettings::quality = quality;
+  eng::Tuning().renderTier = quality;
   for (int i = 0; i < 5; ++i) S().win->Frame();  // the tier's targets made
   using clock = std::chrono::steady_clock;
   double clear = 0, frame = 0, clearCpu = 0, frameCpu = 0;
@@ -174,7 +175,7 @@ void OverFloor(benchmark::State& st, int quality) {
   st.counters["ratio"] = clear > 0 ? frame / clear : 0;
   st.counters["cpu_ratio"] = clearCpu > 0 ? frameCpu / clearCpu : 0;
   st.counters["fps"] = frame > 0 ? 1000.0 * n / frame : 0;
-  eng::RenderSettings::quality = -1;
+  eng::Tuning().renderTier = -1;
 }
 
 void BM_GameplayOverFloor(benchmark::State& st) {

@@ -16,7 +16,6 @@ namespace level {
 
 namespace {
 
-constexpr int32_t kSteeringWheel = 2;
 constexpr double kIntro = 5.0;
 constexpr double kCompletionWait = 2.3;
 constexpr double kSkipWait = 0.005;
@@ -276,7 +275,8 @@ void LevelController<K>::Start() {
 
   if (m.controlsAndEnv) {
     if (auto* c = vhcCanvas.get())
-      if (auto* mc = c->Get<eng::MobileControls>()) mc->SelectScheme(progress::ChosenScheme(prefs(), kSteeringWheel));
+      if (auto* mc = c->Get<eng::MobileControls>())
+        mc->SelectScheme(progress::Read(prefs(), world().services().settings, progress::Setting::ControlScheme));
     Show(env, true);
   }
   ShowLevelObject(Level());

@@ -2,7 +2,7 @@
 // The player's own settings beside the sound switch: the driving controls,
 // how quickly the wheels follow the steering, the music and effects volumes,
 // the graphics quality and the driving keys. Each is kept in the preference
-// store (src/progress/keys.h) and applied to the engine wherever a scene
+// store (the table in src/progress/settings.h) and applied to the engine wherever a scene
 // carries this behaviour (the splash, the menu and every level's controls), so
 // a game started on any scene drives as the player chose.
 #include <cstdint>
@@ -11,11 +11,13 @@
 
 #include "platform/engine/components.h"
 #include "platform/engine/world.h"
+#include "progress/settings.h"
 
 namespace menu {
 
-// Sets the engine from the stored choices: graphics tier, steering response, keys.
-void ApplyPlayerSettings(eng::PrefStore& prefs);
+// Sets the engine from the stored choices: graphics tier, steering response,
+// sound levels (progress/settings.h) and the driving keys.
+void ApplyPlayerSettings(eng::PrefStore& prefs, const eng::Settings* shipped);
 
 class PlayerSettings : public eng::Behaviour {
  public:
@@ -42,6 +44,7 @@ class PlayerSettings : public eng::Behaviour {
   static void Describe(eng::TypeBuilder<PlayerSettings>& t);
 
  private:
+  void StepSetting(progress::Setting s, int32_t step);
   void SaveKeys();
   void Refresh();
   bool capturing_ = false;

@@ -31,13 +31,14 @@ inline constexpr const char* kCameraView = "CameraView";
 // The rate-the-game card: 1 once the player rated; the completed-level total when it last showed.
 inline constexpr const char* kRatedGame = "RatedGame";
 inline constexpr const char* kRatePromptAt = "RatePromptAt";
-// The settings panel. Absent (0) always means "as shipped".
-inline constexpr const char* kControlScheme = "ControlScheme";        // scheme + 1 (1 buttons .. 4 joystick)
-inline constexpr const char* kSteerSensitivity = "SteerSensitivity";  // percent, 50..200
-inline constexpr const char* kMusicVolume = "MusicVolume";            // percent 1..100, -1 off (the mixer reads it)
-inline constexpr const char* kEffectsVolume = "EffectsVolume";        // likewise
-inline constexpr const char* kEngineVolume = "EngineVolume";          // likewise, the car's engine note
-inline constexpr const char* kGraphicsQuality = "GraphicsQuality";    // renderer tier + 2 (1 auto .. 4 high)
+// The player's settings: how each is stored, its default and range are its
+// row in progress/settings.h. Absent (0) always means "as shipped".
+inline constexpr const char* kControlScheme = "ControlScheme";
+inline constexpr const char* kSteerSensitivity = "SteerSensitivity";
+inline constexpr const char* kMusicVolume = "MusicVolume";
+inline constexpr const char* kEffectsVolume = "EffectsVolume";
+inline constexpr const char* kEngineVolume = "EngineVolume";
+inline constexpr const char* kGraphicsQuality = "GraphicsQuality";
 
 // Values under "Modesel" (the values under "mode" are the mode table's numbers).
 inline constexpr int kModeselMultiplayer = 5;

@@ -1,13 +1,51 @@
 #pragma once
-// The player's own settings as stored in the preference store.
+// The player's settings, one row each: its preference key, how it is stored,
+// its default, its range and its step. The settings panel, the level start
+// and the engine's parts (renderer, mixer, vehicle, through ApplyToEngine)
+// all read them here; no other code reads these keys.
 #include <cstdint>
 
 #include "platform/engine/services.h"
 
 namespace progress {
 
-// The control scheme a level starts with: the player's choice (0..3) when they
-// made one, else `levelDefault`.
-int32_t ChosenScheme(eng::PrefStore& prefs, int32_t levelDefault);
+enum class Setting { ControlScheme, SteerSensitivity, MusicVolume, EffectsVolume, EngineVolume, GraphicsQuality };
+inline constexpr int kSettingCount = 6;
+
+// How a value is kept under its key; nothing stored (0) always means the default.
+enum class Stored {
+  Index,    // value + 1
+  Percent,  // the value itself
+  Volume,   // percent 1..100, or -1 for off (value 0)
+  Tier,     // value + 2
+};
+
+struct SettingInfo {
+  Setting setting;
+  const char* key;
+  Stored stored;
+  int32_t fallback;     // the default when nothing is stored (and nothing shipped)
+  const char* shipped;  // data/settings.json key of a shipped default level 0..1, or null
+  int32_t min, max;     // the value's range
+  int32_t step;         // one press of the panel's arrows
+  bool wraps;           // stepping past one end comes round to the other
+};
+
+// One row per setting, in Setting order.
+extern const SettingInfo kSettings[kSettingCount];
+const SettingInfo& Info(Setting s);
+
+// The value now: the player's stored choice decoded, else the shipped or
+// table default. `shipped` may be null (then only the table's).
+int32_t Read(eng::PrefStore& prefs, const eng::Settings* shipped, Setting s);
+// Stores `value`, brought into range.
+void Write(eng::PrefStore& prefs, Setting s, int32_t value);
+// One step of the panel's arrows, `by` +1 or -1, stored; the new value.
+// Volumes land on the grid of their step.
+int32_t Step(eng::PrefStore& prefs, const eng::Settings* shipped, Setting s, int32_t by);
+// Hands the engine the values it applies (platform/engine/tuning.h): the
+// steering response and the sound levels, and the render tier once the
+// player chose one (until then the renderer's own pick, or the console's, stands).
+void ApplyToEngine(eng::PrefStore& prefs, const eng::Settings* shipped);
 
 }  // namespace progress

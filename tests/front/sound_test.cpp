@@ -6,10 +6,10 @@
 #include <fstream>
 #include <set>
 
+#include "platform/engine/tuning.h"
 #include "platform/front/art/pictures.h"
 #include "platform/front/audio/sound.h"
 #include "platform/vehicle/vehicle.h"
-#include "progress/keys.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -219,10 +219,8 @@ TEST_F(WindowMixer, LimiterKeepsManyLoudVoicesUnderFullScale) {
     a.volume = 1;
     a.object().SetActive(true);
   }
-  // Written under the names the game's settings use, read by the mixer.
-  h.prefs.SetInt(progress::kEffectsVolume, 100);
-  h.prefs.SetInt(progress::kMusicVolume, 100);
-  h.prefs.SetInt(progress::kEngineVolume, 100);
+  // The levels the game hands the engine, read by the mixer.
+  eng::Tuning() = {.music = 1, .effects = 1, .engine = 1};
   mixer.Sync(w);
   float peak = 0, energy = 0;
   std::vector<float> buf(4096);
@@ -233,7 +231,7 @@ TEST_F(WindowMixer, LimiterKeepsManyLoudVoicesUnderFullScale) {
   EXPECT_LE(peak, front::Mixer::kCeiling + 1e-6f);
   EXPECT_GT(energy, 1000.0f) << "limited, not silenced";
   EXPECT_EQ(mixer.BusLevel(front::Bus::Engine), 1.0f);
-  h.prefs.SetInt(progress::kMusicVolume, -1);  // the player turns music off
+  eng::Tuning().music = 0;  // the player turns music off
   for (int i = 0; i < 31; ++i) mixer.Sync(w);
   EXPECT_EQ(mixer.BusLevel(front::Bus::Music), 0.0f);
   EXPECT_EQ(mixer.BusLevel(front::Bus::Effects), 1.0f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/touch.h"
+#include "platform/engine/tuning.h"
 
 namespace eng {
 
@@ -58,9 +59,7 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
       .Field("rim", &MeshRenderer::rim);
 }
 
-int32_t RenderSettings::quality = -1;
-
-void RenderSettings::Describe(TypeBuilder<RenderSettings>& t) { t.Static("quality", &RenderSettings::quality); }
+void RenderSettings::Describe(TypeBuilder<RenderSettings>& t) { t.Static("quality", &Tuning().renderTier); }
 
 void Sky::Describe(TypeBuilder<Sky>& t) {
   t.Field("zenith", &Sky::zenith)
@@ -171,6 +170,7 @@ void RegisterEngineComponents(Registry& r) {
   r.Register<GroundMarking>("GroundMarking");
   r.Register<Sky>("Sky");
   r.Register<RenderSettings>("RenderSettings");
+  r.Register<SoundSettings>("SoundSettings");
   r.Register<Camera>("Camera");
   r.Register<AudioSource>("AudioSource");
   r.Register<Animation>("Animation");

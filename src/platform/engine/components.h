@@ -88,12 +88,12 @@ class MeshRenderer final : public Component {
   static void Describe(TypeBuilder<MeshRenderer>& t);
 };
 
-// How much the renderer does each frame: 0 low, 1 medium, 2 high; -1 (the
-// default) picks what keeps 60 frames a second (low on a software renderer,
-// else medium). Read every frame, so a change shows at once.
+// The console's face of the render tier (Tuning().renderTier, tuning.h): how
+// much the renderer does each frame, 0 low, 1 medium, 2 high; -1 (the default)
+// picks what keeps 60 frames a second (low on a software renderer, else
+// medium). Read every frame, so a change shows at once.
 class RenderSettings final : public Component {
  public:
-  static int32_t quality;
   static void Describe(TypeBuilder<RenderSettings>& t);
 };
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/engine/tuning.h"
 #include "platform/vehicle/vehicle_system.h"
 
 namespace eng {
 
 bool VehicleSettings::automaticGear = true;
-float VehicleSettings::steerResponse = 1;
 bool GearSelector::reverse = false;
 
 namespace {
@@ -54,7 +54,7 @@ ControlState& InputSlot(World& w, InputSource src) {
 }
 
 void VehicleSettings::Describe(TypeBuilder<VehicleSettings>& t) {
-  t.Static("automaticGear", &VehicleSettings::automaticGear).Static("steerResponse", &VehicleSettings::steerResponse);
+  t.Static("automaticGear", &VehicleSettings::automaticGear).Static("steerResponse", &Tuning().steerResponse);
 }
 
 // ---- car controller ---------------------------------------------------------

@@ -47,8 +47,9 @@ ControlState& InputSlot(World& w, InputSource s);
 // Process-wide settings of the package.
 class VehicleSettings final : public Component {
  public:
-  static bool automaticGear;   // the package shifts by itself
-  static float steerResponse;  // how quickly the wheels follow the steering, times each car's steerSpeed
+  static bool automaticGear;  // the package shifts by itself
+  // steerResponse, how quickly the wheels follow the steering, is the
+  // player's: Tuning().steerResponse (platform/engine/tuning.h).
   static void Describe(TypeBuilder<VehicleSettings>& t);
 };
 

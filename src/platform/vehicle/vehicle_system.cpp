@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/tuning.h"
 #include "platform/physics/bullet_access.h"
 
 namespace eng {
@@ -288,7 +289,7 @@ struct VehicleSystem::Impl final : StepListener {
     float narrow = std::clamp(speed / std::max(c.highSpeedKmh, 1.0f), 0.0f, 1.0f);
     float lock = c.maxSteerAngle + (c.highSpeedSteerAngle - c.maxSteerAngle) * narrow;
     c.steerAngle = Approach(c.steerAngle, std::clamp(u.steer, -1.0f, 1.0f) * lock,
-                            c.steerSpeed * VehicleSettings::steerResponse * h);
+                            c.steerSpeed * Tuning().steerResponse * h);
     float steerRad = c.steerAngle * kDeg2Rad;
     v.setSteeringValue(steerRad, 0);
     v.setSteeringValue(steerRad, 1);
@@ -314,7 +315,7 @@ struct VehicleSystem::Impl final : StepListener {
     s.held = hold ? s.held + h : 0;
     if (s.held >= kLockAfter && Lock(s, mass)) {
       c.steerAngle = Approach(c.steerAngle, std::clamp(u.steer, -1.0f, 1.0f) * lock,
-                              c.steerSpeed * VehicleSettings::steerResponse * h);
+                              c.steerSpeed * Tuning().steerResponse * h);
       return true;
     }
 

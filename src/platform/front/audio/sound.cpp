@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/engine/components.h"
+#include "platform/engine/tuning.h"
 
 namespace front {
 
@@ -160,22 +161,6 @@ const ClipRow* Row(std::string_view name) {
   return nullptr;
 }
 
-float Level(eng::World& w, const char* setting, const char* key, float fallback) {
-  float v = fallback;
-  if (const eng::Settings* s = w.services().settings) {
-    std::string text = s->Get(setting);
-    char* end = nullptr;
-    float f = text.empty() ? 0 : std::strtof(text.c_str(), &end);
-    if (!text.empty() && end && *end == '\0' && f >= 0 && f <= 1) v = f;
-  }
-  if (eng::PrefStore* p = w.services().prefs) {
-    int32_t pc = p->GetInt(key);
-    if (pc < 0) v = 0;
-    else if (pc > 0) v = static_cast<float>(std::min(pc, 100)) / 100;
-  }
-  return v;
-}
-
 }  // namespace
 
 const ClipInfo* FindClip(std::string_view name) {
@@ -189,19 +174,18 @@ std::shared_ptr<const std::vector<float>> SynthesizeClip(std::string_view clipNa
   return std::make_shared<const std::vector<float>>(r->make());
 }
 
-void Mixer::ReadLevels(eng::World& w) {
-  float music = Level(w, "sound.music", kMusicVolumeKey, 0.45f);
-  float effects = Level(w, "sound.effects", kEffectsVolumeKey, 0.8f);
-  float engine = Level(w, "sound.engine", kEngineVolumeKey, 0.5f);
+void Mixer::ReadLevels() {
+  const eng::PlayerTuning& t = eng::Tuning();
+  auto level = [](float v) { return v >= 0 && v <= 1 ? v : v > 1 ? 1.0f : 0.0f; };
   std::lock_guard<std::mutex> l(mu_);
-  bus_[static_cast<int>(Bus::Music)] = music;
-  bus_[static_cast<int>(Bus::Effects)] = effects;
-  bus_[static_cast<int>(Bus::Engine)] = engine;
+  bus_[static_cast<int>(Bus::Music)] = level(t.music);
+  bus_[static_cast<int>(Bus::Effects)] = level(t.effects);
+  bus_[static_cast<int>(Bus::Engine)] = level(t.engine);
 }
 
 void Mixer::Sync(eng::World& w) {
   // A settings panel may change the levels at any time; twice a second is soon enough.
-  if (syncs_++ % 30 == 0) ReadLevels(w);
+  if (syncs_++ % 30 == 0) ReadLevels();
   const eng::TypeInfo* t = w.registry().Find<eng::AudioSource>();
   std::vector<Seen> now;
   std::vector<Voice> starts;

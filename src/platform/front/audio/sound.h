@@ -30,15 +30,9 @@ const ClipInfo* FindClip(std::string_view name);
 // Mono float samples of a named clip, or null for a name not in the table.
 std::shared_ptr<const std::vector<float>> SynthesizeClip(std::string_view clipName);
 
-// Bus levels: settings "sound.music", "sound.effects", "sound.engine" (0..1)
-// give the defaults; the preference keys below, when set, hold the player's
-// choice in percent (1..100; below 0 silent). Read again while the game runs.
-inline constexpr const char* kMusicVolumeKey = "MusicVolume";
-inline constexpr const char* kEffectsVolumeKey = "EffectsVolume";
-inline constexpr const char* kEngineVolumeKey = "EngineVolume";
-
 // Keeps one voice per playing audio source. Sync() runs on the main thread
-// after each frame; Mix() on the audio thread. A peak limiter keeps the sum
+// after each frame and takes the bus levels the game set (Tuning(),
+// platform/engine/tuning.h); Mix() on the audio thread. A peak limiter keeps the sum
 // under full scale however many voices play.
 class Mixer {
  public:
@@ -65,13 +59,13 @@ class Mixer {
     eng::Ref<eng::AudioSource> source;  // weak: a new source at a freed address is new
     int32_t plays;
   };
-  void ReadLevels(eng::World& w);
+  void ReadLevels();
 
   mutable std::mutex mu_;
   std::vector<Voice> voices_;
   std::vector<Seen> seen_;
   std::vector<std::pair<std::string, std::shared_ptr<const std::vector<float>>>> cache_;
-  float bus_[3] = {0.45f, 0.8f, 0.5f};
+  float bus_[3] = {1, 1, 1};
   uint64_t syncs_ = 0, started_ = 0;
   float envelope_ = 0;  // the limiter's, audio thread only
   bool muted_ = false;
