@@ -12,7 +12,6 @@
 
 #include "platform/engine/components.h"
 #include "platform/engine/scene.h"
-#include "platform/engine/tuning.h"
 #include "platform/front/art/pictures.h"
 #include "platform/front/gl/flavour.h"
 #include "platform/front/gl/gl.h"
@@ -26,7 +25,7 @@
 #include "platform/front/render/shadows.h"
 #include "platform/front/render/targets.h"
 #include "platform/front/render/tiers.h"
-#include "platform/front/ui/layout.h"
+#include "platform/front/render/view.h"
 
 namespace front {
 namespace {
@@ -80,7 +79,7 @@ struct Renderer::Impl : eng::ModelFiles {
   LitProgram lit[kTierCount];
   GLuint emptyVao = 0, white = 0;
   int tier = -1;       // the tier the GL objects are set up for
-  int askedTier = -2;  // Tuning().renderTier when they were
+  int askedTier = -2;  // RenderSettings.quality when they were
   ShadowMap shadows;
   float shadowExtent = 30;
   float viewScale = 1;
@@ -224,7 +223,7 @@ eng::Vec3 Renderer::Impl::Prepare(eng::World& w) {
     carSizesRead = true;
   }
   std::string err;
-  if (eng::Tuning().renderTier != askedTier && !SetTier(eng::Tuning().renderTier, err))
+  if (eng::RenderSettings::quality != askedTier && !SetTier(eng::RenderSettings::quality, err))
     problems.push_back("renderer: " + err);
   double now = w.time().realtime;
   float dt = static_cast<float>(std::clamp(now - lastTime, 0.0, 0.1));
@@ -357,7 +356,7 @@ bool Renderer::Init(std::string& err) {
   for (const char* name : {"grass", "steering_wheel", "joystick", "pedal", "brake", "handbrake", "rim_classic",
                            "house_banner", "house_rectangle", "house_interstitial", "house_rewarded", "house_appopen"})
     p.Tex(name);
-  return p.SetTier(eng::Tuning().renderTier, err);
+  return p.SetTier(eng::RenderSettings::quality, err);
 }
 
 eng::Component* Renderer::ScreenCamera(eng::World& w) {

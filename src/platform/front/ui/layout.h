@@ -8,11 +8,11 @@
 // reference pixels of a 1280 x 720 canvas scaled to fit the screen (see
 // CanvasScale), so a wider screen (19.5:9) gains room at the sides instead of
 // squashing widgets, and a 4:3 one keeps them all in view.
-#include <cmath>
 #include <vector>
 
 #include "platform/engine/components.h"
 #include "platform/engine/world.h"
+#include "platform/front/render/view.h"
 
 namespace front {
 
@@ -24,23 +24,12 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
-constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
 // The reference canvas fitted inside the screen: by height on 16:9 and wider
 // (a wider phone gains room at the sides), by width on a squarer screen (4:3
 // keeps every widget on it, a little smaller).
 inline float CanvasScale(int screenW, int screenH) {
   float byHeight = screenH / kReferenceHeight, byWidth = screenW / kReferenceWidth;
   return byHeight < byWidth ? byHeight : byWidth;
-}
-
-// The screen camera's vertical field of view (degrees) on a screen of this
-// aspect: below 16:9 it widens so the sides seen stay those of 16:9. The car
-// then sits between the driving controls at 4:3 as it does at 16:9, since the
-// canvas is fitted by width there too.
-inline float ScreenFov(float fovY, float aspect) {
-  constexpr float kWide = kReferenceWidth / kReferenceHeight, kRad = 3.14159265f / 180;
-  if (aspect <= 0 || aspect >= kWide) return fovY;
-  return 2 * std::atan(std::tan(fovY * kRad / 2) * kWide / aspect) / kRad;
 }
 
 // A child's pixels inside its parent's.
