@@ -91,6 +91,8 @@
     },
     onAbort: (what) => { message("The game stopped: " + what + ". Reload the page to start again."); },
     saveWritten: () => { if (!flushTimer) flushTimer = setTimeout(flush, FLUSH_AFTER_MS); },
+    // True once every write so far is in IndexedDB (tests wait for it).
+    savesSettled: () => !flushTimer && !flushing && !again,
     onGameRunning: () => {
       running = true;
       loading.hidden = true;

@@ -316,6 +316,12 @@ void SdlWindow::Render() {
   renderer_->DrawWorld(world_, w_, h_, VisiblePictures(ws));
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  // Widgets are laid out in drawable pixels, so ImGui draws in them too; on a
+  // high-density screen (a phone's browser) the window's size is smaller and
+  // SDL's backend would scale everything up by the density once more.
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(static_cast<float>(w_), static_cast<float>(h_));
+  io.DisplayFramebufferScale = ImVec2(1, 1);
   ImGui::NewFrame();
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   float scale = CanvasScale(w_, h_);

@@ -1,0 +1,264 @@
+// The browser build's tests: the page served on 127.0.0.1, Debian's chromium
+// headless (SwiftShader's WebGL 2) driven through puppeteer-core.
+//   node run.js SITE_DIR OUT_DIR [--only NAME] [--desktop-shots DIR] [--bench FILE]
+// Each test prints "ok NAME" or "FAIL NAME: why"; the exit status is 1 when any failed.
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const { spawn } = require("child_process");
+const puppeteer = require("puppeteer-core");
+const { PNG } = require("./png");
+
+const argv = process.argv.slice(2);
+const site = argv[0], outDir = argv[1];
+const opt = (name) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : null; };
+const only = opt("--only"), desktopShots = opt("--desktop-shots"), benchFile = opt("--bench");
+fs.mkdirSync(outDir, { recursive: true });
+
+// ---- the server (web/serve.py, as scripts/web --serve runs it) and the browser
+function serve() {
+  return new Promise((resolve, reject) => {
+    const p = spawn("python3", [path.join(__dirname, "../../web/serve.py"), site, "0"], { stdio: ["ignore", "pipe", "inherit"] });
+    p.stdout.on("data", (d) => {
+      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(String(d));
+      if (m) resolve({ proc: p, url: m[0] });
+    });
+    p.on("exit", (c) => reject(new Error("the server stopped (" + c + ")")));
+  });
+}
+
+let profiles = 0;
+async function launch(extra = []) {
+  const dir = fs.mkdtempSync(path.join(outDir, "profile-" + profiles++ + "-"));
+  const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-quic",
+    "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    "--user-data-dir=" + dir, "--autoplay-policy=no-user-gesture-required", ...extra];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  return puppeteer.launch({ executablePath: process.env.PARKING_CHROMIUM || "/usr/bin/chromium", args, headless: true });
+}
+
+// A page of the game with its console recorded; `problems` are errors and WebGL complaints.
+async function open(browser, url, viewport = { width: 1280, height: 720 }) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  const log = [], problems = [];
+  page.on("console", (m) => {
+    const t = m.type() + ": " + m.text();
+    log.push(t);
+    if (m.type() === "error" || /WebGL|GL_INVALID|GL ERROR|INVALID_(OPERATION|ENUM|VALUE)/.test(m.text())) problems.push(t);
+  });
+  page.on("pageerror", (e) => { log.push("pageerror: " + e.message); problems.push("pageerror: " + e.message); });
+  const t0 = Date.now();
+  await page.goto(url);
+  return { page, log, problems, t0 };
+}
+
+async function running(g, timeout = 120000) {
+  await g.page.waitForFunction("window.Module && Module.runningAt", { timeout });
+}
+
+async function script(g, text) {
+  const r = await g.page.evaluate((t) => Module.runScript(t), text);
+  if (r.status !== 0) throw new Error("script failed (" + r.status + "): " + text.split("\n")[0] + "…: " + r.err.trim());
+  return r.out;
+}
+
+async function pref(g, key) { return parseInt((await script(g, "pref " + key + "\n")).trim(), 10); }
+
+// Saves a screenshot the game takes of itself (its `screenshot` command) out of the page.
+async function shot(g, name) {
+  const file = "/tmp/" + name + ".png";
+  await script(g, "screenshot " + file + "\n");
+  const bytes = await g.page.evaluate((f) => Array.from(Module.FS.readFile(f)), file);
+  const out = path.join(outDir, name + ".png");
+  fs.writeFileSync(out, Buffer.from(bytes));
+  return out;
+}
+
+// The same, both pictures first averaged down to the smaller one's size in
+// whole blocks (pictures of one shape at different pixel counts).
+function meanDiffScaled(a, b) {
+  const pa = PNG.read(fs.readFileSync(a)), pb = PNG.read(fs.readFileSync(b));
+  const w = 422, h = Math.round(w * pa.height / pa.width);
+  const down = (p) => {
+    const out = new Float64Array(w * h * 3), n = new Float64Array(w * h);
+    for (let y = 0; y < p.height; ++y)
+      for (let x = 0; x < p.width; ++x) {
+        const X = Math.min(w - 1, Math.floor(x * w / p.width)), Y = Math.min(h - 1, Math.floor(y * h / p.height));
+        const i = (y * p.width + x) * 4, o = Y * w + X;
+        for (let c = 0; c < 3; ++c) out[o * 3 + c] += p.rgba[i + c];
+        ++n[o];
+      }
+    for (let o = 0; o < w * h; ++o) for (let c = 0; c < 3; ++c) out[o * 3 + c] /= n[o];
+    return out;
+  };
+  const da = down(pa), db = down(pb);
+  let sum = 0;
+  for (let i = 0; i < da.length; ++i) sum += Math.abs(da[i] - db[i]);
+  return sum / da.length / 255;
+}
+
+// Mean absolute difference of two pictures' channels, as a share of full scale.
+function meanDiff(a, b) {
+  const pa = PNG.read(fs.readFileSync(a)), pb = PNG.read(fs.readFileSync(b));
+  if (pa.width !== pb.width || pa.height !== pb.height)
+    throw new Error(`sizes differ: ${pa.width}x${pa.height} vs ${pb.width}x${pb.height}`);
+  let sum = 0, n = 0;
+  for (let i = 0; i < pa.rgba.length; i += 4)
+    for (let c = 0; c < 3; ++c) { sum += Math.abs(pa.rgba[i + c] - pb.rgba[i + c]); ++n; }
+  return sum / n / 255;
+}
+
+// The scripted pictures, also run by the desktop build (see tests/web/shots.cfg).
+const SHOTS_SCRIPT = fs.readFileSync(path.join(__dirname, "shots.cfg"), "utf8");
+const FIXED = "";  // the console's fixed frame time, as the desktop's scripted checks use
+const EASY1 = "pref CarSelect 1\npref mode 1\npref ControlScheme 3\nset MainMenu.LevelNo 1\nscene 2\nwait 5.5\n";
+
+// Two fingers at once, as a phone sends them: held down until `up`.
+async function fingers(g, points, type) {
+  if (!g.cdp) g.cdp = await g.page.target().createCDPSession();
+  await g.cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : points });
+}
+
+const tests = [];
+const test = (name, fn) => tests.push({ name, fn });
+
+test("menu", async (ctx) => {
+  const g = await open(ctx.browser, ctx.url);
+  await running(g);
+  await script(g, "wait 3\n");
+  const scene = (await script(g, "scene\n")).trim();
+  if (scene !== "1") throw new Error("the page shows scene " + scene + ", not the menu (1)");
+  ctx.figures.menuMs = Math.round(await g.page.evaluate(() => Module.runningAt)) ;
+  if (g.problems.length) throw new Error("console problems: " + g.problems.join(" | "));
+  await g.page.close();
+});
+
+test("easy1-touch", async (ctx) => {
+  const g = await open(ctx.browser, ctx.url);
+  await running(g);
+  await script(g, FIXED + EASY1);
+  const cash0 = await pref(g, "Cash");
+  // The throttle pedal (right) and the steering wheel held still (left), where a
+  // level lays them out at 1280x720 CSS pixels: Easy 1 parks driving straight on.
+  const pts = [{ x: 1110, y: 470, id: 1 }, { x: 320, y: 420, id: 2 }];
+  await fingers(g, pts, "touchStart");
+  let paid = false;
+  for (let i = 0; i < 40 && !paid; ++i) {
+    await script(g, "step 15\n");
+    if (i === 4) await shot(g, "easy1-driving");
+    paid = (await pref(g, "Cash")) >= cash0 + 500;
+    if (!paid && i === 39) break;
+  }
+  await fingers(g, [], "touchEnd");
+  for (let i = 0; i < 30 && !paid; ++i) {
+    await script(g, "step 15\n");
+    paid = (await pref(g, "Cash")) >= cash0 + 500;
+  }
+  await shot(g, "easy1-end");
+  if (!paid) throw new Error("Easy 1 did not pay: cash " + cash0 + " -> " + (await pref(g, "Cash")));
+  if (g.problems.length) throw new Error("console problems: " + g.problems.join(" | "));
+  ctx.saved = { Cash: await pref(g, "Cash"), EasyComplete: await pref(g, "EasyComplete") };
+  ctx.easyPage = g;
+});
+
+// What Easy 1 saved is there after a reload, and in a tab opened after the first closed.
+test("saves-survive", async (ctx) => {
+  if (!ctx.saved) throw new Error("needs easy1-touch first");
+  const g = ctx.easyPage;
+  const t0 = Date.now();
+  await g.page.waitForFunction(() => Module.savesSettled(), { timeout: 10000 });
+  ctx.figures.flushMs = Date.now() - t0;  // from the last script's end
+  await g.page.reload();
+  await running(g);
+  for (const [k, v] of Object.entries(ctx.saved))
+    if ((await pref(g, k)) !== v)
+      throw new Error(`after a reload ${k} is ${await pref(g, k)}, not ${v}; the save log: ` +
+                      (await g.page.evaluate(() => new TextDecoder().decode(FS.readFile("/save/parking.log")))));
+  await g.page.close();
+  const again = await open(ctx.browser, ctx.url);
+  await running(again);
+  for (const [k, v] of Object.entries(ctx.saved))
+    if ((await pref(again, k)) !== v) throw new Error(`in a new tab ${k} is ${await pref(again, k)}, not ${v}`);
+  ctx.openPage = again;
+});
+
+// A second tab says the game is open elsewhere and never starts (writes nothing).
+test("second-tab", async (ctx) => {
+  let first = ctx.openPage;
+  if (!first) { first = await open(ctx.browser, ctx.url); await running(first); }
+  const second = await open(ctx.browser, ctx.url);
+  await second.page.waitForFunction("!document.getElementById('message').hidden", { timeout: 30000 });
+  const text = await second.page.evaluate(() => document.getElementById("message").textContent);
+  if (!/already open/.test(text)) throw new Error("the second tab says: " + text);
+  const started = await second.page.evaluate(() => !!(window.Module && Module.calledRun));
+  if (started) throw new Error("the second tab started the game");
+  await second.page.close();
+  await first.page.close();
+  ctx.openPage = null;
+});
+
+// The menu and a level drawn by the page match the desktop's --gles window.
+test("looks-like-desktop", async (ctx) => {
+  if (!desktopShots) throw new Error("needs --desktop-shots");
+  const browser = await launch();  // a fresh profile: no saves, as the desktop's fresh folder
+  const g = await open(browser, ctx.url + "?args=--seed%201");
+  await running(g);
+  await script(g, FIXED + SHOTS_SCRIPT.replace(/screenshot (\S+)/g, "screenshot /tmp/$1"));
+  const worst = [];
+  for (const name of ["menu", "level"]) {
+    const file = path.join(outDir, "web-" + name + ".png");
+    fs.writeFileSync(file, Buffer.from(await g.page.evaluate((f) => Array.from(Module.FS.readFile(f)), "/tmp/" + name + ".png")));
+    const d = meanDiff(file, path.join(desktopShots, name + ".png"));
+    ctx.figures["diff_" + name] = +(d * 100).toFixed(2);
+    if (d > 0.02) worst.push(`${name} differs by ${(d * 100).toFixed(2)} %`);
+  }
+  await browser.close();
+  if (worst.length) throw new Error(worst.join(", ") + " (at most 2 %)");
+});
+
+// A phone held sideways (844x390 CSS pixels at 3 device pixels each, touch):
+// the game draws 2532x1170 pixels laid out as the desktop's 19.5:9 window.
+test("phone-viewport", async (ctx) => {
+  const browser = await launch();
+  const g = await open(browser, ctx.url + "?args=--seed%201",
+                       { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await running(g);
+  const size = await g.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  if (size[0] !== 2532 || size[1] !== 1170) throw new Error("the canvas is " + size.join("x") + ", not 2532x1170");
+  await script(g, FIXED + "wait 3\nscreenshot /tmp/phone-menu.png\n");
+  const file = path.join(outDir, "web-phone-menu.png");
+  fs.writeFileSync(file, Buffer.from(await g.page.evaluate(() => Array.from(Module.FS.readFile("/tmp/phone-menu.png")))));
+  if (desktopShots) {
+    const d = meanDiffScaled(file, path.join(desktopShots, "phone-menu.png"));
+    ctx.figures.diff_phone_menu = +(d * 100).toFixed(2);
+    if (d > 0.03) throw new Error(`the phone's menu differs from the desktop's 19.5:9 one by ${(d * 100).toFixed(2)} %`);
+  }
+  if (g.problems.length) throw new Error("console problems: " + g.problems.join(" | "));
+  await browser.close();
+});
+
+for (const t of tests) t.selected = !only || only.split(",").includes(t.name);
+
+(async () => {
+  const server = await serve();
+  const browser = await launch();
+  const ctx = { browser, url: server.url, figures: {} };
+  let failed = 0;
+  for (const t of tests.filter((x) => x.selected)) {
+    const t0 = Date.now();
+    try {
+      await t.fn(ctx);
+      console.log(`ok ${t.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL ${t.name}: ${e.message}`);
+      for (const p of await browser.pages()) await p.close();  // a failed test's pages hold the save lock
+      ctx.easyPage = ctx.openPage = null;
+    }
+  }
+  await browser.close();
+  server.proc.kill();
+  if (benchFile) fs.writeFileSync(benchFile, JSON.stringify(ctx.figures, null, 2) + "\n");
+  process.exit(failed ? 1 : 0);
+})().catch((e) => { console.error(e); process.exit(1); });
