@@ -97,8 +97,9 @@ TEST(CarModels, EveryCarHasLowerDetailThatCostsLess) {
   }
 }
 
-// One car near the camera and one far: the near one draws its own model and
-// its wheels' models, the far one its far file alone (its wheels are in it).
+// Cars near the camera, in the middle distance and far: the near one draws its
+// own model and its wheels' models, the middle one its first lower-detail file
+// on plain wheels, the far one its far file alone (its wheels are in it).
 TEST(CarModels, TheFarFileIsDrawnForACarSmallOnScreen) {
   testing_support::SceneData data({"Cars"});
   fs::create_directory_symlink(kData + "/models", data.path() + "/models");
@@ -111,7 +112,7 @@ TEST(CarModels, TheFarFileIsDrawnForACarSmallOnScreen) {
   data.Scene(
       0,
       R"({ "objects": [ { "name": "Cam", "position": [0, 2, -6], "components": [ { "type": "Camera", "fov": 60 } ] },)" +
-          carAt("Near", 0) + "," + carAt("Far", 60) + "] }");
+          carAt("Near", 0) + "," + carAt("Mid", 6) + "," + carAt("Far", 60) + "] }");
   testing_support::MiniWorld m(data.path());
   std::string err;
   ASSERT_TRUE(m.world().LoadSceneNow(0, err)) << err;
@@ -128,16 +129,23 @@ TEST(CarModels, TheFarFileIsDrawnForACarSmallOnScreen) {
     for (auto& p : l.Get(rel)->parts) s.insert(p.mesh);
     return s;
   };
-  auto full = meshesOf(car), far = meshesOf(eng::LodModelPath(car, 2)), tyre = meshesOf(eng::kTyreModel);
-  int nearBody = 0, nearTyres = 0, farBody = 0, farOther = 0;
+  auto full = meshesOf(car), mid = meshesOf(eng::LodModelPath(car, 1)), far = meshesOf(eng::LodModelPath(car, 2)),
+       tyre = meshesOf(eng::kTyreModel);
+  int nearBody = 0, nearTyres = 0, midBody = 0, midTyres = 0, farBody = 0, farOther = 0;
   for (const front::DrawItem& it : items) {
-    bool isFar = it.model[3].z > 30;
-    if (!isFar && full.count(it.mesh)) ++nearBody;
-    if (!isFar && tyre.count(it.mesh)) ++nearTyres;
-    if (isFar) ++(far.count(it.mesh) ? farBody : farOther);
+    float z = it.model[3].z;
+    if (z < 3 && full.count(it.mesh)) ++nearBody;
+    if (z < 3 && tyre.count(it.mesh)) ++nearTyres;
+    if (z > 3 && z < 30) {
+      midBody += int(mid.count(it.mesh));
+      midTyres += int(tyre.count(it.mesh));
+    }
+    if (z > 30) ++(far.count(it.mesh) ? farBody : farOther);
   }
   EXPECT_EQ(nearBody, int(full.size()));
   EXPECT_EQ(nearTyres, 4 * int(tyre.size())) << "the near car wears its wheels' models";
+  EXPECT_EQ(midBody, int(mid.size())) << "the middle car draws its first lower-detail file";
+  EXPECT_EQ(midTyres, 0) << "on plain wheels";
   EXPECT_EQ(farBody, int(far.size())) << "the far car draws its far file";
   EXPECT_EQ(farOther, 0) << "and nothing else: no wheels, no full-detail part";
 }

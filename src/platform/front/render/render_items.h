@@ -73,7 +73,8 @@ class ItemGatherer {
   explicit ItemGatherer(Hooks h) : h_(std::move(h)) {}
   // `eye`: where the screen camera stands (far wheels draw simpler).
   void Gather(eng::World& w, float dt, const glm::vec3& eye, std::vector<DrawItem>& out);
-  // Beyond this a car's wheels are a plain tyre with the rim's picture, not its models.
+  // Beyond this, or on a car drawn from a lower-detail file, a car's wheels
+  // are a plain tyre with the rim's picture, not its models.
   static constexpr float kWheelDetailDistance = 14;
   // Wheel size per car model file from data/models/cars/cars.json, and
   // which of those cars have lower-detail files.
@@ -99,6 +100,7 @@ class ItemGatherer {
   std::unordered_map<std::string, WheelSize> carWheels_;
   std::unordered_map<std::string, int> carLods_;  // model file: how many lower-detail files it has
   float fovY_ = 0;                                // the screen camera's this frame; 0: none, full detail
+  bool wheelModels_ = true;                       // the current car's wheels may wear their models
 };
 
 }  // namespace front

@@ -134,7 +134,7 @@ void ItemGatherer::AddWheels(const eng::Object& o, const eng::MeshRenderer& mr, 
     if (auto* m = r->Get<eng::Material>(); m && !m->mainTexture.empty()) rimPicture = h_.texture(m->mainTexture);
   // `m`: the wheel's centre, x along the axle; `side` +1 on the car's right.
   auto wheelAt = [&](const glm::mat4& m, float side) {
-    bool near = glm::length(glm::vec3(m[3]) - eye_) < kWheelDetailDistance;
+    bool near = wheelModels_ && glm::length(glm::vec3(m[3]) - eye_) < kWheelDetailDistance;
     if (tyre && rim && near) {
       // Models share one frame (radius 1, width 1, the rim's face towards the
       // car's left, -x): mirrored on the right, so the face looks out. A plain
@@ -213,12 +213,14 @@ void ItemGatherer::AddCar(const eng::Object& o, const eng::MeshRenderer& mr, con
                           GLuint tex, float dt) {
   const Model* body = mr.model.empty() ? nullptr : h_.model(mr.model);
   bool ownWheels = false;  // the far file wears plain wheels of its own
+  wheelModels_ = true;
   if (body) {
     std::string file = CarModelFor(mr.model, body->hi.y - body->lo.y, glm::length(glm::vec3(pose[3]) - eye_), fovY_);
     if (file != mr.model)
       if (const Model* low = h_.model(file)) {
         body = low;
         ownWheels = file == eng::LodModelPath(mr.model, eng::kModelLods);
+        wheelModels_ = false;  // a car drawn smaller wears the plain tyre and rim picture
       }
     AddModel(*body, ModelFrame(pose, mr), color, true);
   } else {
