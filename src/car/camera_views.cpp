@@ -13,6 +13,26 @@ namespace {
 constexpr const char* kCaptions[] = {"CHASE", "TOP", "BUMPER"};
 constexpr float kBumperHeight = 0.8f;
 constexpr float kBumperPitch = 4;  // degrees down, so the bay lines ahead show
+// The top view keeps a near bay this far up the screen from where it looks,
+// above the pedals and the wheel, looking at most this far behind the car so
+// the car stays near the middle.
+constexpr float kBayUp = 4.0f, kMostBehind = 2.5f, kNearBay = 30.0f;
+
+// How far ahead of the car (along `fwd`) the nearest shown bay lies, if one is near.
+bool BayAhead(const eng::World& w, eng::Vec3 at, eng::Vec3 fwd, float& ahead) {
+  float best = kNearBay;
+  bool found = false;
+  for (const eng::Object* f : w.FindAllWithTag("Finish")) {
+    if (!f->activeInHierarchy()) continue;
+    const eng::Vec3 d = f->position() - at;
+    const float dist = eng::Length(eng::Vec3{d.x, 0, d.z});
+    if (dist >= best) continue;
+    best = dist;
+    ahead = eng::Dot(d, fwd);
+    found = true;
+  }
+  return found;
+}
 }  // namespace
 
 eng::ChaseCamera* CameraViews::Chase() {
@@ -62,7 +82,11 @@ void CameraViews::Update() {
     // The car's nose points up the screen, as on a map turned to the road;
     // the view leads the way the car is going, behind it when reversing.
     const bool back = eng::GearSelector::reverse || (car && car->gear < 0);
-    const eng::Vec3 look = at + fwd * (back ? -topLead : topLead);
+    float lead = back ? -topLead : topLead;
+    // A near bay stays in the upper part of the screen, clear of the controls.
+    if (float ahead = 0; BayAhead(world(), at, fwd, ahead) && ahead > -kMostBehind - kBayUp)
+      lead = std::clamp(ahead - kBayUp, std::min(-kMostBehind, lead), lead);
+    const eng::Vec3 look = at + fwd * lead;
     const eng::Vec3 pos = look + eng::Vec3{0, topHeight, 0} - fwd * topBack;
     cam.SetPosition(pos);
     cam.SetRotation(eng::Quat::LookRotation(look - pos, fwd));

@@ -75,6 +75,36 @@ TEST(CameraViews, TopDownStaysAboveTheCarWhileItDrives) {
   EXPECT_LT(eng::Length(cam.position() - car->position()), 4.0f);
 }
 
+// With the bay beside the car or just ahead, the top view looks back far
+// enough that the bay stands in the upper part of the screen, above the
+// wheel and the pedals.
+TEST(CameraViews, TopDownKeepsANearBayAboveTheControls) {
+  struct Case {
+    const char* what;
+    float side, ahead;  // the car's place from the bay, in the bay's frame
+  } cases[] = {{"beside", 5.5f, 0}, {"just short of it", 4, -2}, {"beside, on the left", -5.5f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorldHarness h;
+    h.prefs.SetInt("CameraView", 1);
+    h.Run(std::string(kArcade1) + "step 10");
+    eng::Object* car = ActiveCar(h);
+    ASSERT_NE(car, nullptr);
+    eng::Object* bay = nullptr;
+    for (eng::Object* f : h.world().FindAllWithTag("Finish"))
+      if (f->activeInHierarchy()) bay = f;
+    ASSERT_NE(bay, nullptr);
+    car->SetPosition(bay->TransformPoint({c.side, 0.5f, c.ahead}));
+    car->SetRotation(bay->rotation());
+    h.Run("step 2");
+    eng::Object& cam = Chase(h).object();
+    const eng::Vec3 local = cam.rotation().Inverse() * (bay->position() - cam.position());
+    ASSERT_GT(local.z, 0) << "the bay is behind the camera";
+    EXPECT_GT(local.y / local.z, 0.12f) << "the bay sits low on the screen, under the controls";
+    EXPECT_LT(local.y / local.z, 0.5f) << "the bay is off the top of the screen";
+  }
+}
+
 TEST(CameraViews, DriftLevelsKeepTheirAnglesAndHideTheButton) {
   WorldHarness h;
   h.prefs.SetInt("CameraView", 1);
