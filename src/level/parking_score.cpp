@@ -76,8 +76,69 @@ void ParkingScore::Start() {
   Show();
 }
 
+namespace {
+
+// What the car stands on, if that is a body that moves (a lift's or a
+// platform's deck): the carrier whose speed the car's own is taken against.
+const eng::RigidBody* Carrier(eng::World& w, const eng::Object& car) {
+  eng::PhysicsWorld* p = eng::Physics(w);
+  const auto* own = car.Get<eng::RigidBody>();
+  if (!p || !own) return nullptr;
+  eng::RayHit hit;
+  eng::QueryOptions o;
+  o.ignore = own;
+  const eng::Vec3 up{0, 1, 0};
+  if (!p->Raycast(car.position() + up * 0.5f, up * -1.0f, 1.5f, hit, o)) return nullptr;
+  return hit.body && hit.body->kinematic ? hit.body : nullptr;
+}
+
+eng::Vec3 Flat(eng::Vec3 v) { return {v.x, 0, v.z}; }
+
+// Off a carrier this long, the car has left it (a deck's edge may miss a frame's look).
+constexpr double kOffCarrier = 0.5;
+
+}  // namespace
+
+void ParkingScore::Update() {
+  const Referee* r = Referee::current.get();
+  if (stars > 0 && !kept_ && r && &r->world() == &world() && r->Parked()) Keep();
+  // The car's speed on what carries it: a ride up a lift or across on a
+  // platform is the carrier's, the drive onto it the car's own.
+  const eng::Object* car = nullptr;
+  for (const eng::Object* o : world().FindAllWithTag("Player"))
+    if (o->Get<eng::RigidBody>() && !car) car = o;
+  const auto* body = car ? car->Get<eng::RigidBody>() : nullptr;
+  if (!body || stars > 0) return;
+  const double now = time().time;
+  if (const eng::RigidBody* deck = Carrier(world(), *car)) {
+    if (boardedAt_ < 0) {
+      boardedAt_ = now;
+      ridePeak_ = std::max(lastFree_[0], lastFree_[1]);
+    }
+    lastCarried_ = now;
+    ridePeak_ = std::max(ridePeak_, eng::Length(Flat(body->velocity - deck->velocity)));
+  } else if (boardedAt_ < 0 || now - lastCarried_ > kOffCarrier) {
+    boardedAt_ = -1;
+    lastFree_[1] = lastFree_[0];
+    lastFree_[0] = eng::Length(Flat(body->velocity));
+  }
+}
+
+void ParkingScore::Keep() {
+  kept_ = true;
+  const Referee* r = Referee::current.get();
+  if (!r || r->LevelNumber() < 1) return;
+  const std::string key = progress::BestStarsKey(r->Info().name, r->LevelNumber());
+  if (prefs().GetInt(key) < stars) prefs().SetInt(key, stars);
+}
+
 void ParkingScore::Rate(const eng::Object& car, const eng::Object& spot) {
   if (stars > 0) return;
+  // A level already lost rates nothing: the car rolling on into the bay
+  // behind the fail panel has not parked.
+  const Referee* r = Referee::current.get();
+  const bool refereed = r && &r->world() == &world();
+  if (refereed && !r->Armed()) return;
   const auto* marking = spot.Get<eng::GroundMarking>();
   if (!marking) marking = spot.GetInParent<eng::GroundMarking>();
   const eng::Object& bay = marking ? marking->object() : spot;
@@ -85,9 +146,12 @@ void ParkingScore::Rate(const eng::Object& car, const eng::Object& spot) {
   if (const auto* box = car.Get<eng::BoxCollider>()) length = std::max(box->size.x, box->size.z);
   eng::Vec3 velocity;
   if (const auto* body = car.Get<eng::RigidBody>()) velocity = body->velocity;
+  if (const eng::RigidBody* deck = Carrier(world(), car)) velocity = velocity - deck->velocity;
   ParkMeasure m = marking ? MeasurePark(car.position(), car.rotation(), velocity, bay.position(), bay.rotation(),
                                         marking->depth, length)
                           : ParkMeasure{.angleDeg = 0, .offset = 0, .speed = eng::Length(velocity)};
+  // On a carrier, the car is rated on how it drove onto it as well.
+  if (boardedAt_ >= 0) m.speed = std::max(m.speed, ridePeak_);
   angle = m.angleDeg;
   offset = m.offset;
   speed = m.speed;
@@ -99,12 +163,9 @@ void ParkingScore::Rate(const eng::Object& car, const eng::Object& spot) {
   }
   stars = StarsFor(m, elapsed, levelPar);
   Show();
-
-  // The level being played names the key; a bare world keeps no best.
-  const Referee* r = Referee::current.get();
-  if (!r || &r->world() != &world() || r->LevelNumber() < 1) return;
-  const std::string key = progress::BestStarsKey(r->Info().name, r->LevelNumber());
-  if (prefs().GetInt(key) < stars) prefs().SetInt(key, stars);
+  // The best is kept once the level's watch has seen the park (Update): a
+  // solid finish fails if the last chance goes in its wait. A bare world keeps none.
+  if (refereed && r->Parked()) Keep();
 }
 
 void ParkingScore::Show() {

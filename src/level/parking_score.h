@@ -43,14 +43,24 @@ class ParkingScore final : public ParkRating {
 
   void OnEnable() override;
   void Start() override;
-  // Rates this park once per level; later touches change nothing.
+  // Watches the car's speed on what carries it, and keeps the best rating
+  // once the level's watch has seen the park.
+  void Update() override;
+  // Rates this park once per level; later touches change nothing, and so
+  // does a touch after the level has ended (failed).
   void Rate(const eng::Object& car, const eng::Object& spot) override;
 
   static void Describe(eng::TypeBuilder<ParkingScore>& t);
 
  private:
   double startedAt_ = 0;
+  bool kept_ = false;           // the best rating is written
+  double boardedAt_ = -1;       // when the car came onto a carrier (a lift's or platform's deck); -1 none
+  double lastCarried_ = 0;      // the last time it stood on one
+  float ridePeak_ = 0;          // its fastest speed relative to the carrier since then
+  float lastFree_[2] = {0, 0};  // its speed on the ground in the last two frames before boarding
   void Show();
+  void Keep();
 };
 
 }  // namespace level

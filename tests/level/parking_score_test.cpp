@@ -78,6 +78,7 @@ TEST(ParkingScore, RatesHowTheCarCameIn) {
       {"off to one side", 0.6f, 0, false, 1.2f, 2},
       {"brisk", 0, 0, false, 3.5f, 2},
       {"fast", 0, 0, false, 7, 1},
+      {"crooked at 25 degrees", 0.4f, 25, false, 1.2f, 1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -124,6 +125,82 @@ TEST(ParkingScore, NoseOnTheBaysFrontLineDoesNotPark) {
   car->SetRotation(spot->rotation());
   h.Run("wait 2");
   EXPECT_EQ(Line(h, "get EasyParking.checkcf"), "true");  // still playing
+  EXPECT_EQ(Line(h, "get ParkingScore.stars"), "0");
+}
+
+// Up the lift of Fun 10 from square in its chute: the ride up is the lift's,
+// the drive onto its deck the car's own. Rammed on at full throttle it is
+// rated on that speed (one star), rolled on gently on a walking pace.
+TEST(ParkingScore, OnALiftTheCarsOwnSpeedOnTheDeckIsRated) {
+  const struct {
+    const char* what;
+    float throttle;  // held, or 0: a gentle 1.2 m/s
+    bool fast;
+  } runs[] = {{"full throttle", 1, true}, {"rolled on", 0, false}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    WorldHarness h;
+    h.Run("pref CarSelect 1\nset MainMenu.LevelNo 10\nscene 3\nstep\nwait 5.1");
+    eng::Object* car = h.world().Find("Car1");
+    eng::Object* lvl = h.world().Find("Level10");
+    ASSERT_TRUE(car && lvl);
+    eng::Vec3 at = lvl->TransformPoint({4.5f, 0, 8});  // 12 m before the deck
+    at.y = car->position().y;
+    car->SetPosition(at);
+    car->SetRotation(lvl->rotation());
+    auto& in = eng::InputSlot(h.world(), eng::InputSource::Console);
+    const eng::Vec3 ahead = lvl->rotation() * eng::Vec3{0, 0, 1};
+    for (int f = 0; f < 60 * 30 && Line(h, "get FunParking.checkcf") == "true"; ++f) {
+      const float v = eng::Dot(car->Get<eng::RigidBody>()->velocity, ahead);
+      in.throttle = run.fast ? run.throttle : std::clamp((1.2f - v) * 0.8f, 0.0f, 1.0f);
+      in.brake = !run.fast && v > 1.6f ? 0.5f : 0.0f;
+      h.Frames(1);
+    }
+    in = {};
+    EXPECT_EQ(Line(h, "get FunParking.checkcf"), "false") << "not parked";
+    const float speed = std::stof(Line(h, "get ParkingScore.speed"));
+    if (run.fast) {
+      EXPECT_GT(speed, 4.5f);
+      EXPECT_EQ(Line(h, "get ParkingScore.stars"), "1");
+    } else {
+      EXPECT_LT(speed, 2.0f);
+    }
+  }
+}
+
+// A level already lost keeps nothing: neither a rating nor a time, however the
+// car then comes into the bay.
+TEST(ParkingScore, AFailedLevelRecordsNothing) {
+  WorldHarness h;
+  StartEasy1(h);
+  h.Run("contact begin Hurdle\ncontact begin Hurdle\ncontact begin Hurdle\nstep");
+  ASSERT_EQ(Line(h, "get EasyParking.failPanel.active"), "true");
+  Approach(h, 0, 0, false, 1.2f, 7, 8);
+  h.Run("wait 1");
+  EXPECT_EQ(Line(h, "get ParkingScore.stars"), "0");
+  EXPECT_EQ(Line(h, "pref EasyStars1"), "0");
+  EXPECT_EQ(Line(h, "pref EasyTime1"), "0");
+}
+
+// Across a drift bay sideways, through its middle at speed: the finish at the
+// bay's inner end is never touched.
+TEST(ParkingScore, SidewaysAcrossADriftBayDoesNotPark) {
+  WorldHarness h;
+  h.Run("pref CarSelect 1\npref Modesel 6\nset DrivingScene.route 1\nset MainMenu.drift_levelno 1\nscene 7\nstep 2");
+  eng::Object* spot = nullptr;
+  for (eng::Object* o : h.world().FindAllWithTag("Finish"))
+    if (o->Get<eng::GroundMarking>()) spot = o;
+  eng::Object* car = nullptr;
+  for (eng::Object* o : h.world().FindAllWithTag("Player"))
+    if (auto* c = o->Get<eng::CarController>(); c && c->isActiveAndEnabled()) car = o;
+  ASSERT_TRUE(spot && car);
+  eng::Vec3 at = spot->TransformPoint({-12, 0, 0});
+  at.y = car->position().y;
+  car->SetPosition(at);
+  car->SetRotation(spot->rotation() * eng::Quat::Euler({0, 90, 0}));
+  car->Get<eng::RigidBody>()->SetVelocity(car->rotation() * eng::Vec3{0, 0, 15});
+  h.Run("drive 1 0 0\nwait 2.5\ndrive 0 1 0\nwait 1");
+  EXPECT_EQ(Line(h, "get Drift_Mode.checkcf"), "true") << "parked crossing the bay";
   EXPECT_EQ(Line(h, "get ParkingScore.stars"), "0");
 }
 
