@@ -389,12 +389,22 @@ void SqlitePrefs::FinishSetAside() {
   RemoveStoreFiles(path_ + ".part");  // a fresh store not yet whole: the damaged one is still in place
   std::string aside, error;
   if (fs::exists(path_ + ".fresh", ec)) {
-    if (SwapInFresh(aside, error))
-      Note(path_ + ": finished setting the damaged store aside" + (aside.empty() ? "" : " as " + aside) +
-           " (a start was stopped while doing it)");
-    else
+    if (SwapInFresh(aside, error)) {
+      // The start that was stopped had not told the player yet: a loss still is.
+      const Salvaged s = aside.empty() ? Salvaged{} : ScanStorePages(aside);
+      const std::string line = path_ + ": finished setting the damaged store aside" +
+                               (aside.empty() ? "" : " as " + aside) + " (a start was stopped while doing it)";
+      if (s.lost == 0 && !s.unknown) {
+        Note(line);
+      } else {
+        const std::string lost = s.unknown ? std::string("an unknown number of") : "about " + std::to_string(s.lost);
+        Tell(line + "; " + lost + " values in it could not be read",
+             "The save file was damaged: " + lost + " values are lost, the rest are kept in a fresh one.");
+      }
+    } else {
       Tell(path_ + ": cannot finish setting the damaged store aside (" + error + ")",
            "Progress cannot be saved: the save file is broken.");
+    }
     return;
   }
   // An empty store beside a broken one set aside moments before it was made:
