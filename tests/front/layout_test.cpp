@@ -310,14 +310,14 @@ TEST_F(WindowWidgets, AButtonOverADrivingControlTakesTheFingerAndKeysTurnTheShow
   in.FingersCancelled();
 
   // Held right, the key turns the wheel over frames to full lock; the car steers from the wheel alone.
-  in.SetKey(front::Key::Right, true);
+  in.SetKey(eng::Action::SteerRight, true);
   for (int i = 0; i < 60; ++i) {
     in.Apply(w);
     h.Frames(1);
   }
   EXPECT_FLOAT_EQ(wheel.angle, wheel.maxAngle);
   EXPECT_EQ(eng::InputSlot(w, eng::InputSource::Keyboard).steer, 0) << "the key steers beside the wheel";
-  in.SetKey(front::Key::Right, false);
+  in.SetKey(eng::Action::SteerRight, false);
   for (int i = 0; i < 60; ++i) {
     in.Apply(w);
     h.Frames(1);
@@ -325,7 +325,7 @@ TEST_F(WindowWidgets, AButtonOverADrivingControlTakesTheFingerAndKeysTurnTheShow
   EXPECT_FLOAT_EQ(wheel.angle, 0) << "let go, the wheel comes back to the middle";
   // Without a wheel on screen the keys steer directly.
   so.SetActive(false);
-  in.SetKey(front::Key::Left, true);
+  in.SetKey(eng::Action::SteerLeft, true);
   in.Apply(w);
   EXPECT_EQ(eng::InputSlot(w, eng::InputSource::Keyboard).steer, -1);
 }

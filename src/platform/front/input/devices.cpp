@@ -17,20 +17,6 @@ constexpr SDL_TouchID kSyntheticTouch = 4242;
 constexpr float kDeadZone = 0.15f;
 constexpr float kNavPush = 0.6f;  // how far the stick goes before a menu move
 
-Key KeyOf(eng::DriveAction a) {
-  switch (a) {
-    case eng::DriveAction::Throttle: return Key::Up;
-    case eng::DriveAction::Brake: return Key::Down;
-    case eng::DriveAction::SteerLeft: return Key::Left;
-    case eng::DriveAction::SteerRight: return Key::Right;
-    case eng::DriveAction::Handbrake: return Key::Handbrake;
-    case eng::DriveAction::GearDrive: return Key::GearDrive;
-    case eng::DriveAction::GearNeutral: return Key::GearNeutral;
-    case eng::DriveAction::GearReverse: return Key::GearReverse;
-    default: return Key::Count;
-  }
-}
-
 // The action of `layer` a pad button takes, or kCount.
 eng::Action PadAction(std::string_view pad, eng::ActionLayer layer) {
   if (pad.empty()) return eng::Action::kCount;
@@ -67,7 +53,7 @@ void Devices::Open() {
 
 void Devices::LetGo() {
   input_.FingersCancelled();
-  for (int k = 0; k < static_cast<int>(Key::Count); ++k) input_.SetKey(static_cast<Key>(k), false);
+  for (int a = 0; a < eng::kDriveActions; ++a) input_.SetKey(static_cast<eng::Action>(a), false);
   input_.SetPad(0, 0, 0, false);
 }
 
@@ -109,12 +95,12 @@ void Devices::KeyEvent(int scancode, bool down, bool repeat) {
   bool driving = Driving(ws);
   // In menus the arrows move the focus and Enter presses; driving, they drive.
   if (!driving && down && MenuAction(keys.ActionFor(name, eng::ActionLayer::Menu), ws, repeat)) return;
-  Key k = KeyOf(a);
-  if (k == Key::Count) return;
-  input_.SetKey(k, down);
+  if (a == eng::Action::kCount) return;
+  input_.SetKey(a, down);
   if (!down || repeat) return;
-  if (k == Key::GearDrive || k == Key::GearNeutral || k == Key::GearReverse) {
-    float v = k == Key::GearDrive ? 0.0f : k == Key::GearNeutral ? 0.5f : 1.0f;
+  using A = eng::Action;
+  if (a == A::GearDrive || a == A::GearNeutral || a == A::GearReverse) {
+    float v = a == A::GearDrive ? 0.0f : a == A::GearNeutral ? 0.5f : 1.0f;
     for (const Widget& wd : ws)
       if (auto* g = wd.object->Get<eng::GearSelector>(); g && g->enabled()) {
         g->SetValue(v);

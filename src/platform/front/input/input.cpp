@@ -169,7 +169,9 @@ void Input::FingersCancelled() {
   for (auto& f : held) Release(f);
 }
 
-void Input::SetKey(Key k, bool down) { keys_[static_cast<int>(k)] = down; }
+void Input::SetKey(eng::Action a, bool down) {
+  if (int i = static_cast<int>(a); i >= 0 && i < eng::kDriveActions) keys_[i] = down;
+}
 
 void Input::SetPad(float steer, float throttle, float brake, bool handbrake) {
   pad_ = {std::clamp(throttle, 0.0f, 1.0f), std::clamp(brake, 0.0f, 1.0f), std::clamp(steer, -1.0f, 1.0f), handbrake};
@@ -183,9 +185,10 @@ eng::SteeringWheel* Input::ShownWheel(eng::World& w) const {
 }
 
 void Input::Apply(eng::World& w) {
-  auto key = [&](Key k) { return keys_[static_cast<int>(k)]; };
-  eng::ControlState keys{key(Key::Up) ? 1.0f : 0.0f, key(Key::Down) ? 1.0f : 0.0f,
-                         (key(Key::Right) ? 1.0f : 0.0f) - (key(Key::Left) ? 1.0f : 0.0f), key(Key::Handbrake)};
+  using A = eng::Action;
+  auto key = [&](A a) { return keys_[static_cast<int>(a)]; };
+  eng::ControlState keys{key(A::Throttle) ? 1.0f : 0.0f, key(A::Brake) ? 1.0f : 0.0f,
+                         (key(A::SteerRight) ? 1.0f : 0.0f) - (key(A::SteerLeft) ? 1.0f : 0.0f), key(A::Handbrake)};
   eng::ControlState pad = pad_;
   // With the wheel on screen, keys and stick turn it as a finger would: the
   // player sees the wheel move, and the car steers from the wheel alone.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/components.h"
+#include "platform/engine/key_bindings.h"
 #include "platform/engine/touch.h"
 #include "platform/front/ui/layout.h"
 #include "platform/vehicle/vehicle.h"
@@ -17,8 +18,6 @@
 namespace front {
 
 constexpr int64_t kMouseFinger = -1;
-
-enum class Key { Up, Down, Left, Right, Handbrake, GearDrive, GearNeutral, GearReverse, Back, Count };
 
 // The visible, pressable button marked `back` in the scene data that Escape,
 // a pad's B, a phone's back key and Start stand for: the topmost one.
@@ -32,7 +31,8 @@ class Input {
   void FingerUp(eng::World& w, const std::vector<Widget>& ws, int64_t id, float x, float y);
   void FingersCancelled();  // window lost focus, scene changed
 
-  void SetKey(Key k, bool down);
+  // A driving action's key (engine/key_bindings.h), held or let go.
+  void SetKey(eng::Action a, bool down);
   // Game pad: stick -1..1, triggers 0..1.
   void SetPad(float steer, float throttle, float brake, bool handbrake);
   // Tilt from the accelerometer, -1..1, for the tilt scheme.
@@ -65,7 +65,7 @@ class Input {
   void Release(Finger& f);
 
   std::vector<Finger> fingers_;
-  bool keys_[static_cast<int>(Key::Count)] = {};
+  bool keys_[eng::kDriveActions] = {};
   eng::ControlState pad_;
   eng::Ref<eng::SteeringWheel> keyWheel_;  // the wheel keys or the stick are turning
   float tilt_ = 0;
