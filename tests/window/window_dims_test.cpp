@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #if PARKING_HAS_FRONT
-#include <stb/stb_image.h>
-
 #include <array>
 #include <string>
 #include <vector>
@@ -16,18 +14,7 @@
 
 namespace {
 
-struct Shot {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  // Mean brightness of a square of pixels.
-  double Mean(int x0, int y0, int side) const {
-    double sum = 0;
-    for (int y = y0; y < y0 + side; ++y)
-      for (int x = x0; x < x0 + side; ++x)
-        for (int c = 0; c < 3; ++c) sum += rgb[(size_t(y) * w + x) * 3 + c];
-    return sum / (3.0 * side * side);
-  }
-};
+using testing_support::Shot;
 
 class WindowDims : public testing_support::GameWindowTest, public ::testing::WithParamInterface<std::pair<int, int>> {
  protected:
@@ -41,19 +28,6 @@ class WindowDims : public testing_support::GameWindowTest, public ::testing::Wit
     Console("scene 2");
     Frames(30 * 6);  // past the intro, the car out
   }
-  Shot Take(const std::string& name) {
-    const std::string file = tmp_.File(name);
-    Console("screenshot " + file);
-    Shot s;
-    int n = 0;
-    unsigned char* px = stbi_load(file.c_str(), &s.w, &s.h, &n, 3);
-    EXPECT_TRUE(px) << file;
-    if (px) {
-      s.rgb.assign(px, px + size_t(s.w) * s.h * 3);
-      stbi_image_free(px);
-    }
-    return s;
-  }
   // Every corner of `dimmed` darker than the same corner of `before`.
   void ExpectCornersDimmed(const Shot& before, const Shot& dimmed, const char* what) {
     ASSERT_EQ(before.w, dimmed.w);
@@ -61,8 +35,12 @@ class WindowDims : public testing_support::GameWindowTest, public ::testing::Wit
     constexpr int kSide = 6;
     const std::array<std::pair<int, int>, 4> corners = {
         {{0, 0}, {before.w - kSide, 0}, {0, before.h - kSide}, {before.w - kSide, before.h - kSide}}};
+    auto brightness = [](const Shot& s, int x, int y) {
+      std::array<double, 3> m = s.Mean(x, y, x + kSide, y + kSide);
+      return (m[0] + m[1] + m[2]) / 3;
+    };
     for (auto [x, y] : corners) {
-      const double a = before.Mean(x, y, kSide), b = dimmed.Mean(x, y, kSide);
+      const double a = brightness(before, x, y), b = brightness(dimmed, x, y);
       EXPECT_LT(b, a * 0.75 + 2) << what << " at " << before.w << "x" << before.h << ": the corner " << x << "," << y
                                  << " is not dimmed (" << a << " before, " << b << " under the panel)";
     }
@@ -71,18 +49,18 @@ class WindowDims : public testing_support::GameWindowTest, public ::testing::Wit
 };
 
 TEST_P(WindowDims, PauseAndFailPanelsDimEveryCorner) {
-  const Shot play = Take("play.png");
+  const Shot play = Screenshot("play.png");
   Console("press EasyParking.Pause");
   Frames(3);
-  ExpectCornersDimmed(play, Take("paused.png"), "the pause panel");
+  ExpectCornersDimmed(play, Screenshot("paused.png"), "the pause panel");
   Console("press EasyParking.Resume");
   Frames(3);
-  const Shot again = Take("again.png");
+  const Shot again = Screenshot("again.png");
   Console("contact begin Hurdle");
   Console("contact begin Hurdle");
   Console("contact begin Hurdle");
   Frames(3);
-  ExpectCornersDimmed(again, Take("failed.png"), "the fail panel");
+  ExpectCornersDimmed(again, Screenshot("failed.png"), "the fail panel");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WindowDims,
