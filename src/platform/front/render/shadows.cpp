@@ -63,7 +63,8 @@ uint64_t ShadowMap::MovingCasters(const std::vector<DrawItem>& items, const glm:
   };
   for (const DrawItem& it : items) {
     if (!Casts(it, false, box)) continue;
-    mix(&it.mesh, sizeof it.mesh);
+    auto mesh = reinterpret_cast<uintptr_t>(it.mesh);  // which mesh, by address
+    mix(&mesh, sizeof mesh);
     mix(glm::value_ptr(it.model), sizeof(float) * 16);
   }
   return h;
