@@ -26,6 +26,10 @@ constexpr int kHeadings = 72;  // 5 degree bins
 constexpr float kXYBin = 0.5f;
 constexpr int kMaxExpansions = 60000;
 constexpr float kCreepBeyond = 1.5f;  // metres past a spot's planned end before planning again
+// From this many metres before a spot's planned end the car follows the bay's
+// middle line, aiming this far ahead on it.
+constexpr float kBayLineFrom = 6.0f;
+constexpr float kBayLook = 1.6f;
 
 float WrapAngle(float a) {
   while (a > kPi) a -= 2 * kPi;
@@ -368,6 +372,7 @@ bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car
   PlanGoal goal;
   goal.x = tp.x;
   goal.z = tp.z;
+  bayLine_ = false;
   if (targetIsVia_) {
     goal.tolerance = 2.0f;
   } else if (auto* mark = target->Get<eng::GroundMarking>(); mark && !targetIsIntermediate_) {
@@ -376,6 +381,10 @@ bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car
     goal.tolerance = 0.7f;
     goal.lateral = 0.4f;
     goal.headingTolerance = 0.18f;
+    bayLine_ = true;
+    bayX_ = tp.x;
+    bayZ_ = tp.z;
+    bayYaw_ = goal.yaw;
   } else {
     goal.tolerance = 0.6f;
   }
@@ -553,6 +562,15 @@ void Autopilot::Follow(eng::World& w, eng::Object& carObj, eng::CarController& c
     float extra = creep && past > 0 ? past + look : std::max(0.0f, look - rem);
     aim.x += float(dir) * extra * std::sin(path_[end].pose.yaw);
     aim.z += float(dir) * extra * std::cos(path_[end].pose.yaw);
+  }
+  // The last metres into a bay follow its middle line, not the plan's last
+  // heading: the car comes to rest square and centred.
+  if (creep && bayLine_ && rem < kBayLineFrom) {
+    const float ax = std::sin(bayYaw_), az = std::cos(bayYaw_);
+    const float heading = std::sin(yaw) * float(dir) * ax + std::cos(yaw) * float(dir) * az;
+    const float way = heading >= 0 ? 1.0f : -1.0f;  // along the line the way the car travels
+    const float s = (cp.x - bayX_) * ax + (cp.z - bayZ_) * az + way * kBayLook;
+    aim = {bayX_ + ax * s, 0, bayZ_ + az * s};
   }
   float sgn = float(dir);
   float fx = std::sin(yaw) * sgn, fz = std::cos(yaw) * sgn;

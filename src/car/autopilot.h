@@ -106,6 +106,9 @@ class Autopilot final : public eng::System {
   eng::ObjRef target_;
   bool targetIsIntermediate_ = false;
   bool targetIsVia_ = false;
+  // The bay's middle line (a point on it and its heading), for the way in.
+  bool bayLine_ = false;
+  float bayX_ = 0, bayZ_ = 0, bayYaw_ = 0;
 };
 
 }  // namespace car
