@@ -40,4 +40,23 @@ void HitFlash::Describe(eng::TypeBuilder<HitFlash>& t) {
   t.Field("flash", &HitFlash::flash).Field("seconds", &HitFlash::seconds).Field("flashing", &HitFlash::flashing);
 }
 
+void ChanceIcons::Update() {
+  const auto* t = source.get();
+  if (!t) return;
+  int64_t v = 0;
+  const char* b = t->text.data();
+  if (std::from_chars(b, b + t->text.size(), v).ec != std::errc{}) return;
+  shown = 0;
+  int32_t k = 0;
+  for (eng::Object* c : object().children()) {
+    const bool on = k++ < v;
+    if (c->activeSelf() != on) c->SetActive(on);
+    shown += on;
+  }
+}
+
+void ChanceIcons::Describe(eng::TypeBuilder<ChanceIcons>& t) {
+  t.Field("source", &ChanceIcons::source).Field("shown", &ChanceIcons::shown);
+}
+
 }  // namespace level

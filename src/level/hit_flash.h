@@ -26,6 +26,17 @@ class HitFlash final : public eng::Behaviour {
   double until_ = 0;
 };
 
+// The chances left as icons: the first n of its children show, n read from
+// the chances text the controller writes.
+class ChanceIcons final : public eng::Behaviour {
+ public:
+  eng::Ref<eng::Text> source;
+  int32_t shown = 0;  // for tests
+  void Update() override;
+  static void Describe(eng::TypeBuilder<ChanceIcons>& t);
+};
+
 }  // namespace level
 
 using HitFlash = level::HitFlash;
+using ChanceIcons = level::ChanceIcons;

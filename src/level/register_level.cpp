@@ -25,6 +25,7 @@ void Register_level(eng::Registry& r) {
   r.Register<LevelClock>("LevelClock");
   r.Register<LevelInfo>("LevelInfo");
   r.Register<HitFlash>("HitFlash");
+  r.Register<ChanceIcons>("ChanceIcons");
   r.Register<ParkMoment>("ParkMoment");
   r.Register<BayBeacon>("BayBeacon");
   r.Register<BayGlow>("BayGlow");

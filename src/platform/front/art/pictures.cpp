@@ -127,6 +127,15 @@ const std::vector<std::pair<std::string_view, Draw>>& Singles() {
          });
          c.Shape(0x1e88e5ff, [](float x, float y) { return Box(x, y, 64, 98, 12, 18); });
        }},
+      // A chance left, as the HUD counts them.
+      {"heart",
+       [](Canvas& c) {
+         c.Shape(0xef5350ff, [](float x, float y) {
+           const float point = (std::fabs(x - 64) + std::fabs(y - 70) - 44) *
+                               0.7071f;  // the lower half, a square on end
+           return std::min({Circle(x, y, 42, 50, 26), Circle(x, y, 86, 50, 26), point});
+         });
+       }},
       {"pause",
        [](Canvas& c) {
          c.Shape(0xffffffff,
