@@ -225,3 +225,24 @@ TEST(BayBeacon, LightsTheBayPointsToItAndTurnsGreenOnThePark) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chances show as hearts: three at the start, one goes at each hit.
+TEST(ChanceIcons, OneHeartGoesAtEachHit) {
+  testing_support::WorldHarness h;
+  h.Run("pref CarSelect 1\npref mode 4\nset MainMenu.LevelNo 1\nscene 5\nstep 2");
+  const auto hearts = [&] {
+    int n = 0;
+    for (const auto& o : h.world().objects())
+      if (o->name().rfind("Heart", 0) == 0 && o->activeInHierarchy()) ++n;
+    return n;
+  };
+  EXPECT_EQ(hearts(), 3);
+  for (int left : {2, 1}) {
+    h.Run("contact begin Hurdle\nstep");
+    EXPECT_EQ(hearts(), left);
+  }
+}
+
+}  // namespace
