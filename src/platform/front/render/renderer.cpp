@@ -12,6 +12,7 @@
 
 #include "platform/engine/components.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/tuning.h"
 #include "platform/front/art/pictures.h"
 #include "platform/front/gl/flavour.h"
 #include "platform/front/gl/gl.h"
@@ -79,7 +80,7 @@ struct Renderer::Impl : eng::ModelFiles {
   LitProgram lit[kTierCount];
   GLuint emptyVao = 0, white = 0;
   int tier = -1;       // the tier the GL objects are set up for
-  int askedTier = -2;  // RenderSettings.quality when they were
+  int askedTier = -2;  // Tuning().renderTier when they were
   ShadowMap shadows;
   float shadowExtent = 30;
   float viewScale = 1;
@@ -223,7 +224,7 @@ eng::Vec3 Renderer::Impl::Prepare(eng::World& w) {
     carSizesRead = true;
   }
   std::string err;
-  if (eng::RenderSettings::quality != askedTier && !SetTier(eng::RenderSettings::quality, err))
+  if (eng::Tuning().renderTier != askedTier && !SetTier(eng::Tuning().renderTier, err))
     problems.push_back("renderer: " + err);
   double now = w.time().realtime;
   float dt = static_cast<float>(std::clamp(now - lastTime, 0.0, 0.1));
@@ -356,7 +357,7 @@ bool Renderer::Init(std::string& err) {
   for (const char* name : {"grass", "steering_wheel", "joystick", "pedal", "brake", "handbrake", "rim_classic",
                            "house_banner", "house_rectangle", "house_interstitial", "house_rewarded", "house_appopen"})
     p.Tex(name);
-  return p.SetTier(eng::RenderSettings::quality, err);
+  return p.SetTier(eng::Tuning().renderTier, err);
 }
 
 eng::Component* Renderer::ScreenCamera(eng::World& w) {
