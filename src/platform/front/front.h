@@ -58,6 +58,8 @@ class Window {
   // "Return", "Escape", "W") as the device would send it.
   virtual void PushPadButton(PadButton b, bool down) = 0;
   virtual void PushKey(const std::string& name, bool down) = 0;
+  // The button the pad's and keys' focus is on (nothing when none is), for tests.
+  virtual const eng::Object* FocusedButton() = 0;
   virtual int width() const = 0;  // drawable pixels
   virtual int height() const = 0;
   virtual uint64_t framesDrawn() const = 0;

@@ -71,6 +71,12 @@ class SdlWindow final : public Window {
   void PushAppState(bool foreground) override;
   void PushPadButton(PadButton b, bool down) override;
   void PushKey(const std::string& name, bool down) override;
+  const eng::Object* FocusedButton() override {
+    auto ws = Widgets();
+    focus_.Track(ws);
+    const Widget* f = focus_.Focused(ws);
+    return f ? f->object : nullptr;
+  }
   int width() const override { return w_; }
   int height() const override { return h_; }
   uint64_t framesDrawn() const override { return frames_; }
@@ -326,6 +332,7 @@ void SdlWindow::Render() {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   float scale = CanvasScale(w_, h_);
   DrawWidgets(dl, font_, ws, world_, *renderer_, scale);
+  focus_.Track(ws);
   focus_.Draw(dl, ws, scale);
   // Ads sit over the game as an SDK's native views would; notices and the console over them.
   RefreshAds();
