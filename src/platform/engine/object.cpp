@@ -157,6 +157,11 @@ void Object::SetRotation(Quat q) {
   Moved();
 }
 
+void Object::SetTag(std::string t) {
+  tag_ = std::move(t);
+  world_->tagsStale_ = true;
+}
+
 void Object::Moved() {
   ++poseVersion_;
   if (watchers_) ++world_->watchedMoves_;

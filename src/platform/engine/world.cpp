@@ -40,6 +40,7 @@ Object& World::CreateObject(std::string name, Object* parent) {
     parent->children_.push_back(o.get());
   }
   objects_.push_back(std::move(o));
+  tagsStale_ = true;
   Place(ref);
   return ref;
 }
@@ -93,6 +94,7 @@ void World::Adopt(std::vector<std::shared_ptr<Object>>& built) {
     if (!o->parent_) roots.push_back(o.get());
     objects_.push_back(std::move(o));
   }
+  tagsStale_ = true;
   built.clear();
   for (Object* r : roots) Place(*r);
 }
@@ -175,6 +177,7 @@ Object& World::Instantiate(const Object& tmpl, Object* parent) {
       for (auto& f : c->type_->fields)
         if (!f.isStatic && f.remap) f.remap(c.get(), remap);
   for (auto& o : made) objects_.push_back(std::move(o));
+  tagsStale_ = true;
   Place(*root);
   return *root;
 }
@@ -222,18 +225,31 @@ void World::FlushDestroyed() {
   std::erase_if(updatables_, [](Component* c) { return c->destroyed_; });
   std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
   std::erase_if(objects_, [](const std::shared_ptr<Object>& o) { return o->destroyed_; });
+  tagsStale_ = true;
+}
+
+const std::vector<Object*>* World::Tagged(std::string_view tag) const {
+  if (tagsStale_) {
+    byTag_.clear();
+    for (auto& o : objects_) byTag_[o->tag_].push_back(o.get());
+    tagsStale_ = false;
+  }
+  auto it = byTag_.find(tag);
+  return it == byTag_.end() ? nullptr : &it->second;
 }
 
 Object* World::FindWithTag(std::string_view tag) const {
-  for (auto& o : objects_)
-    if (o->activeInHierarchy_ && !o->destroyed_ && o->tag_ == tag) return o.get();
+  if (const auto* list = Tagged(tag))
+    for (Object* o : *list)
+      if (o->activeInHierarchy_ && !o->destroyed_) return o;
   return nullptr;
 }
 
 std::vector<Object*> World::FindAllWithTag(std::string_view tag) const {
   std::vector<Object*> out;
-  for (auto& o : objects_)
-    if (o->activeInHierarchy_ && !o->destroyed_ && o->tag_ == tag) out.push_back(o.get());
+  if (const auto* list = Tagged(tag))
+    for (Object* o : *list)
+      if (o->activeInHierarchy_ && !o->destroyed_) out.push_back(o);
   return out;
 }
 

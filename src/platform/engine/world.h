@@ -15,6 +15,7 @@
 // which they were asked for; a second LoadScene in one frame replaces the first.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -182,6 +183,11 @@ class World {
   std::vector<Object*> toDestroy_;
   size_t nextOrder_ = 0;
   uint64_t watchedMoves_ = 0;
+  // Objects by tag, in creation order, made again when objects come or go or
+  // a tag changes: scripts ask for tagged objects every frame.
+  mutable std::map<std::string, std::vector<Object*>, std::less<>> byTag_;
+  mutable bool tagsStale_ = true;
+  const std::vector<Object*>* Tagged(std::string_view tag) const;
   bool inFrame_ = false;
 
   std::vector<std::unique_ptr<Seq>> seqs_;
