@@ -13,6 +13,8 @@ namespace {
 constexpr float kShiftRpm = 6800;
 constexpr int32_t kLastShiftFrom = 4;
 
+constexpr float kReverseRise = 1.6f, kReverseTilt = 12;  // metres, degrees
+
 // The game's side of the package.
 class GameVehicleHooks final : public eng::VehicleHooks {
  public:
@@ -28,7 +30,16 @@ class GameVehicleHooks final : public eng::VehicleHooks {
     if (DrivingDrift(c)) eng::VehicleSettings::automaticGear = false;
   }
   void ChaseCameraUpdated(eng::ChaseCamera& cam, eng::CarController* c) override {
-    if (!c || !DrivingDrift(cam)) return;
+    if (!c) return;
+    if (!DrivingDrift(cam)) {
+      // Reversing, the view rises and looks down more, so the guides behind
+      // the car show over its roof instead of under it.
+      if (raised_.cam.get() != &cam.object()) raised_ = {eng::ObjRef(&cam.object()), cam.height, cam.pitch};
+      const bool back = c->gear < 0 || eng::GearSelector::reverse;
+      cam.height = raised_.height + (back ? kReverseRise : 0);
+      cam.pitch = raised_.pitch + (back ? kReverseTilt : 0);
+      return;
+    }
     cam.orbitX = kDriftOrbitOther;
     for (const DriftView& v : kDriftViews)
       if (v.gear == c->gear) cam.orbitX = v.orbitX;
@@ -55,6 +66,13 @@ class GameVehicleHooks final : public eng::VehicleHooks {
     }
     c->neutralGear = false;
   }
+
+ private:
+  // The chase camera's own height and tilt, kept while reversing raises them.
+  struct Raised {
+    eng::ObjRef cam;  // the camera's object: a new scene's camera is taken afresh
+    float height = 0, pitch = 0;
+  } raised_;
 };
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 constexpr float kLine = 0.3f;         // width of a lit outline line
 constexpr float kArrowHeight = 2.6f;  // over the car's roof
-constexpr float kArrowAhead = 1.2f;   // out towards the bay from the car's centre
+constexpr float kArrowAhead = 1.6f;   // out towards the bay from the car's centre
 constexpr float kScreenAspect = 16.0f / 9;
 constexpr float kMargin = 0.9f;  // a bay at the very edge counts as off the screen
 
@@ -119,7 +119,7 @@ void BayBeacon::Build(eng::Object& shown) {
   for (eng::Object* f : w.FindAllWithTag("fail"))
     if (f->activeInHierarchy() && Under(f, &shown) && !f->Get<Hazard>()) w.AddComponent<Hazard>(*f).kind = kind;
   if (!arrow_) {
-    eng::Object& a = Piece(w, nullptr, "BayArrow", "arrow", {0, 0, 0}, {1.2f, 0.6f, 1.6f}, glow, 0.85f, 1.0f);
+    eng::Object& a = Piece(w, nullptr, "BayArrow", "arrow", {0, 0, 0}, {0.9f, 0.45f, 1.2f}, glow, 0.85f, 1.0f);
     a.SetActive(false);
     arrow_ = &a;
   }

@@ -105,6 +105,22 @@ TEST(CameraViews, TopDownKeepsANearBayAboveTheControls) {
   }
 }
 
+// Reversing, the chase view rises over the car so the guides behind it show,
+// and comes back down once the car drives forward again.
+TEST(CameraViews, ReversingRaisesTheChaseViewOverTheGuides) {
+  WorldHarness h;
+  h.Run(std::string(kArcade1) + "step 60");
+  eng::Object* car = ActiveCar(h);
+  ASSERT_NE(car, nullptr);
+  eng::Object& cam = Chase(h).object();
+  const float base = cam.position().y - car->position().y;
+  h.Run("drive 0 1 0\nwait 2.5");
+  EXPECT_GT(cam.position().y - car->position().y, base + 1.0f) << "the view did not rise";
+  EXPECT_TRUE(h.Run("get DrivingAids.guidesShown") == "true\n");
+  h.Run("drive 1 0 0\nwait 2");
+  EXPECT_NEAR(cam.position().y - car->position().y, base, 0.5f) << "the view stayed up";
+}
+
 TEST(CameraViews, DriftLevelsKeepTheirAnglesAndHideTheButton) {
   WorldHarness h;
   h.prefs.SetInt("CameraView", 1);
