@@ -34,7 +34,8 @@ async function launch(extra = []) {
     "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
     "--user-data-dir=" + dir, "--autoplay-policy=no-user-gesture-required", ...extra];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({ executablePath: process.env.PARKING_CHROMIUM || "/usr/bin/chromium", args, headless: true });
+  return puppeteer.launch({ executablePath: process.env.PARKING_CHROMIUM || "/usr/bin/chromium", args, headless: true,
+                            protocolTimeout: 600000 });
 }
 
 // A page of the game with its console recorded; `problems` are errors and WebGL complaints.
@@ -238,7 +239,46 @@ test("phone-viewport", async (ctx) => {
   await browser.close();
 });
 
-for (const t of tests) t.selected = !only || only.split(",").includes(t.name);
+// Frames a second in a level (bench/web.sh; not part of the test run): the
+// browser's own pace (animation frames while the game's loop runs) and the
+// console's `step` drawn as fast as it goes, at 1280x720 and at a phone's viewport.
+test("fps", async (ctx) => {
+  for (const [name, vp] of [["1280x720", { width: 1280, height: 720 }],
+                            ["phone 844x390 at 3x", { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true }]]) {
+    const browser = await launch();
+    const g = await open(browser, ctx.url + "?args=--seed%201", vp);
+    await running(g);
+    await script(g, "pref CarSelect 1\npref mode 1\nset MainMenu.LevelNo 1\nscene 2\nwait 6\n");
+    // WebGL queues the drawing; the frames a script ran are drawn after it
+    // returns. Measure once the browser's frames come steadily again.
+    await g.page.evaluate(() => new Promise((res) => {
+      let last = performance.now(), calm = 0;
+      const tick = () => {
+        const now = performance.now();
+        calm = now - last < 500 ? calm + 1 : 0;
+        last = now;
+        if (calm >= 10) res(); else requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    }));
+    const paced = await g.page.evaluate(() => new Promise((res) => {
+      let n = 0;
+      const t0 = performance.now();
+      const tick = () => { ++n; if (performance.now() - t0 < 5000) requestAnimationFrame(tick); else res(n / ((performance.now() - t0) / 1000)); };
+      requestAnimationFrame(tick);
+    }));
+    // A script's frames drawn to the end: the screenshot reads the last one back.
+    await script(g, "screenshot /tmp/fps0.png\n");
+    const t0 = Date.now();
+    await script(g, "step 60\nscreenshot /tmp/fps1.png\n");
+    const stepped = 60 / ((Date.now() - t0) / 1000);
+    ctx.figures["fps " + name] = { paced: +paced.toFixed(1), stepped: +stepped.toFixed(1) };
+    await browser.close();
+  }
+});
+tests.find((t) => t.name === "fps").benchOnly = true;
+
+for (const t of tests) t.selected = only ? only.split(",").includes(t.name) : !t.benchOnly;
 
 (async () => {
   const server = await serve();

@@ -9,6 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 site=$(cd "$1" && pwd) out=$2 desktop=$(realpath "$3")
 shift 3
 mkdir -p "$out" && out=$(cd "$out" && pwd)
+bash "$here/../../scripts/deps" chromium xvfb xauth
+command -v npm >/dev/null || bash "$here/../../scripts/deps" nodejs npm
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/parking-web
 mods="$cache/node-$(md5sum <"$here/package-lock.json" | cut -c1-12)"
 if [[ ! -f "$mods/.installed" ]]; then
