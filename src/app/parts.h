@@ -31,6 +31,10 @@ class Part {
 std::unique_ptr<Part> InstallPhysics(PartContext& c);  // app/install_physics.cpp
 std::unique_ptr<Part> InstallAds(PartContext& c);      // app/install_ads.cpp
 std::unique_ptr<Part> InstallBot(PartContext& c);      // app/install_bot.cpp: the autopilot and `bot`
+// Every attempt at a level recorded, and played back (after physics, whose merged inputs it reads).
+std::unique_ptr<Part> InstallReplay(PartContext& c);  // app/install_replay.cpp
+// A level stands still off screen and is paused on return (after the ads SDK, whose events it hears).
+std::unique_ptr<Part> InstallAwayPause(PartContext& c);  // app/install_away.cpp
 
 // Runs a console script as Console::RunScript does: (in, name, out, err) -> exit status.
 using ScriptRunner = std::function<int(std::istream&, const std::string&, std::ostream&, std::ostream&)>;
@@ -46,6 +50,8 @@ inline std::vector<std::unique_ptr<Part>> InstallParts(PartContext& c) {
   if (auto p = InstallPhysics(c)) parts.push_back(std::move(p));
   if (auto p = InstallAds(c)) parts.push_back(std::move(p));
   if (auto p = InstallBot(c)) parts.push_back(std::move(p));
+  if (auto p = InstallReplay(c)) parts.push_back(std::move(p));
+  if (auto p = InstallAwayPause(c)) parts.push_back(std::move(p));
   return parts;
 }
 

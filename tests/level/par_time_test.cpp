@@ -73,9 +73,10 @@ TEST(LevelClock, CountsNeitherAnAdNorTheBackground) {
   h.Run("ads close\nstep 2\ndrive 0 0 0\nwait 1");
   const float driven = std::stof(Get(h, "LevelClock.elapsed"));
   EXPECT_NEAR(driven, before + 1, 0.1f);
-  h.Run("app-state background\nstep 2\nwait 2");
+  h.Run("app-state background\nstep 60");
   EXPECT_NEAR(std::stof(Get(h, "LevelClock.elapsed")), driven, 0.05f) << "counted in the background";
-  h.Run("app-state foreground\nstep 2\nads close\nstep 2\nwait 1");
+  // Back on screen the level shows its pause panel: the clock runs once the player resumes.
+  h.Run("app-state foreground\nstep 2\nads close\nstep 2\npress EasyParking.Resume\nwait 1");
   EXPECT_NEAR(std::stof(Get(h, "LevelClock.elapsed")), driven + 1, 0.1f);
 }
 
