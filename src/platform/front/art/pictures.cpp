@@ -136,6 +136,14 @@ const std::vector<std::pair<std::string_view, Draw>>& Singles() {
            return std::min({Circle(x, y, 42, 50, 26), Circle(x, y, 86, 50, 26), point});
          });
        }},
+      // The camera button: a camera body and its lens.
+      {"camera",
+       [](Canvas& c) {
+         c.Shape(0xffffffff,
+                 [](float x, float y) { return std::min(Box(x, y, 64, 70, 50, 32, 8), Box(x, y, 48, 34, 16, 8, 3)); });
+         c.Shape(0x263238ff, [](float x, float y) { return Circle(x, y, 64, 70, 20); });
+         c.Shape(0x90caf9ff, [](float x, float y) { return Circle(x, y, 64, 70, 11); });
+       }},
       {"pause",
        [](Canvas& c) {
          c.Shape(0xffffffff,
