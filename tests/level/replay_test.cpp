@@ -1,0 +1,137 @@
+// Recorded attempts played again: on levels whose moving parts carry the car,
+// from memory and from a file in a world of its own, and files refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "level/recording.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using testing_support::TempDir;
+using testing_support::WorldHarness;
+
+std::string StartFun(int level) {
+  return "pref CarSelect 1\nset MainMenu.LevelNo " + std::to_string(level) + "\nscene 3\nstep\nwait 5.1\n";
+}
+
+std::string Pose(WorldHarness& h) { return h.Run("get FunParking.Car1.position\nget FunParking.Car1.rotation"); }
+
+struct Moving {
+  const char* what;
+  int level;
+};
+class ReplayMoving : public ::testing::TestWithParam<Moving> {};
+
+TEST_P(ReplayMoving, AParkPlaysAgainToTheSameBits) {
+  TempDir dir;
+  std::string file = dir.File("run.rec");
+  std::string parked;
+  {
+    WorldHarness h;
+    h.Run(StartFun(GetParam().level));
+    h.Run("bot");
+    parked = Pose(h);
+    EXPECT_EQ(h.Run("record " + file).rfind("recorded Fun " + std::to_string(GetParam().level), 0), 0u);
+    std::string out, err;
+    ASSERT_TRUE(h.TryRun("replay", out, err)) << err;
+    EXPECT_NE(out.find("the car ended where it did"), std::string::npos) << out;
+    EXPECT_EQ(Pose(h), parked);
+  }
+  // A bug report's file, played in a world that never saw the attempt.
+  WorldHarness fresh;
+  std::string out, err;
+  ASSERT_TRUE(fresh.TryRun("play " + file, out, err)) << err;
+  EXPECT_EQ(Pose(fresh), parked);
+  EXPECT_EQ(fresh.Run("get ParkingF.Parked"), "true\n");
+}
+INSTANTIATE_TEST_SUITE_P(Replay, ReplayMoving, ::testing::Values(Moving{"Lift", 10}, Moving{"Platform", 11}),
+                         [](const auto& i) { return std::string(i.param.what); });
+
+TEST(Replay, ABadFileIsRefusedWithItsName) {
+  TempDir dir;
+  std::string good;
+  {
+    WorldHarness h;
+    h.Run(StartFun(1) + "drive 1 0 0\nwait 2\nrecord " + dir.File("good.rec"));
+    std::ifstream in(dir.File("good.rec"), std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(good.size(), 100u);
+  std::string flipped = good;
+  flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x10);
+  std::string newer = good;
+  newer[4] = 9;
+  struct Case {
+    const char* name;
+    std::string bytes;  // none: no file at all
+    const char* says;
+  } cases[] = {
+      {"missing.rec", "", "no such recording"},
+      {"cut.rec", good.substr(0, good.size() / 3), "cut short"},
+      {"tail.rec", good.substr(0, good.size() - 2), "cut short"},
+      {"foreign.rec", "{\"json\": true}\n", "not a recording"},
+      {"flipped.rec", flipped, "damaged"},
+      {"newer.rec", newer, "recording format 9"},
+  };
+  WorldHarness h;
+  h.Run("scene 0\nstep");
+  for (const Case& c : cases) {
+    if (!c.bytes.empty()) dir.Write(c.name, c.bytes);
+    std::string out, err;
+    EXPECT_FALSE(h.TryRun("play " + dir.File(c.name), out, err)) << c.name;
+    EXPECT_NE(err.find(dir.File(c.name) + ": " + c.says), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+  }
+  EXPECT_EQ(h.Run("scene"), "0\n");  // nothing was played
+}
+
+// A minute of input that never holds still, and a car always moving.
+TEST(Replay, AMinuteOfRestlessInputStaysSmallAndComesBackExactly) {
+  level::Recording r;
+  r.version = "1.0.0";
+  r.mode = "Fun";
+  r.level = 3;
+  for (int i = 0; i < 3600; ++i) {
+    level::RecordedFrame f;
+    f.dt = 1.0f / 60;
+    f.throttle = i % 300 < 200 ? 0.8f : 0;
+    f.brake = i % 300 < 200 ? 0 : 1;
+    f.steer = std::sin(static_cast<float>(i) * 0.01f);
+    f.gear = i > 1800 ? 1.0f : 0.0f;
+    f.view = i / 1000;
+    f.position = {static_cast<float>(i) * 0.08f, 0.4f, std::cos(static_cast<float>(i) * 0.005f) * 30};
+    f.rotation = eng::Quat::AxisAngle({0, 1, 0}, static_cast<float>(i) * 0.1f);
+    r.frames.push_back(f);
+  }
+  std::string bytes = level::Encode(r);
+  EXPECT_LT(bytes.size(), 18000u);  // every input moves every frame: the worst case
+  level::Recording back;
+  std::string err;
+  ASSERT_TRUE(level::Decode(bytes, back, err)) << err;
+  ASSERT_EQ(back.frames.size(), r.frames.size());
+  for (size_t i = 0; i < r.frames.size(); ++i) {
+    const auto &a = r.frames[i], &b = back.frames[i];
+    ASSERT_TRUE(a.steer == b.steer && a.throttle == b.throttle && a.brake == b.brake && a.gear == b.gear &&
+                a.view == b.view && a.dt == b.dt)
+        << "frame " << i;
+    ASSERT_LT(eng::Length(a.position - b.position), 0.03f) << "frame " << i;
+  }
+}
+
+TEST(Replay, RecordingStopsAtTenMinutes) {
+  TempDir dir;
+  WorldHarness h;
+  h.Run(StartFun(1) + "log\ndt 0.1\nwait 610\nrecord " + dir.File("long.rec"));
+  EXPECT_NE(h.Run("log").find("recording: stopped at 10 minutes"), std::string::npos);
+  level::Recording r;
+  std::string err;
+  ASSERT_TRUE(level::LoadRecording(dir.File("long.rec"), r, err)) << err;
+  EXPECT_LE(r.Seconds(), level::Recording::kMaxSeconds + 0.2);
+  EXPECT_GE(r.Seconds(), level::Recording::kMaxSeconds - 0.2);
+}
+
+}  // namespace
