@@ -12,6 +12,7 @@
 
 #include "app/parts.h"
 #include "level/level_controller.h"
+#include "level/replay.h"
 #include "platform/engine/json.h"
 #include "platform/engine/platform.h"
 #include "platform/store/sqlite_prefs.h"
@@ -106,6 +107,7 @@ bool Game::Init(std::string& err) {
   }
   a_.UseRealServices(std::move(prefs), opts_.seedGiven ? opts_.seed : std::random_device{}());
   a_.Build({.registry = GameRegistry(), .options = opts_});
+  if (auto* r = a_.world().FindSystem<level::Replays>()) r->SetGhostFolder(saveDir);
   carlessHint_ = std::make_unique<CarlessHint>(a_.prefs(), err_);
   a_.world().AddSystem(carlessHint_.get());
 

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "car/camera_views.h"
 #include "level/referee.h"
+#include "platform/engine/components.h"
 #include "platform/engine/platform.h"
 #include "platform/vehicle/vehicle.h"
 #include "progress/keys.h"
@@ -48,8 +51,16 @@ const Recording* Replays::last() const {
   return cur_ && seenLevel_ ? &*cur_ : nullptr;
 }
 
+std::string Replays::GhostPath(const progress::ModeInfo& m, int32_t level) const {
+  char name[64];
+  std::snprintf(name, sizeof name, "/ghost_%s_%02d.rec", m.pictures, static_cast<int>(level));
+  return ghostFolder_ + name;
+}
+
 void Replays::OnSceneUnloaded(eng::World& w) {
   Finish();
+  ghost_.reset();
+  ghostCar_ = eng::ObjRef();
   eng::PrefStore& p = *w.services().prefs;
   start_ = Recording{};
   start_.modesel = p.GetInt(progress::kModesel);
@@ -70,8 +81,11 @@ void Replays::StartAttempt(eng::World& w) {
 
 // An attempt that reached a level is kept as the last one; a scene with no
 // level (the menu, the garage) leaves the last one as it was.
-void Replays::Finish() {
-  if (cur_ && seenLevel_ && !cur_->frames.empty()) last_ = std::move(*cur_);
+void Replays::Finish(bool parked) {
+  if (cur_ && seenLevel_ && !cur_->frames.empty()) {
+    if (parked) KeepIfBest(*cur_);
+    last_ = std::move(*cur_);
+  }
   cur_.reset();
   seenLevel_ = false;
 }
@@ -130,15 +144,61 @@ void Replays::AfterUpdate(eng::World& w) {
     cur_->mode = m.name;
     cur_->level = ref->LevelNumber();
     cur_->levelHash = LevelHash(m, cur_->level);
+    LoadGhost(w, m);
+  }
+  // The ghost is where the best run was this many frames in; at its end it stays.
+  if (eng::Object* g = ghostCar_.get(); g && ghost_) {
+    const RecordedFrame& at = ghost_->frames[std::min(cur_->frames.size() - 1, ghost_->frames.size() - 1)];
+    g->SetPosition(at.position);
+    g->SetRotation(at.rotation);
   }
   if (ref && (ref->Parked() || ref->FailShown())) {
-    Finish();
+    Finish(ref->Parked());
     return;
   }
   if (cur_->Seconds() >= Recording::kMaxSeconds) {
     capped_ = true;
     w.services().log->Write("recording: stopped at 10 minutes; the attempt goes on unrecorded");
   }
+}
+
+// The ghost file holds no progress, so a write that fails (a full disk) costs
+// the ghost alone, said in the log.
+void Replays::KeepIfBest(const Recording& r) {
+  const progress::ModeInfo* m = progress::ModeNamed(r.mode);
+  if (ghostFolder_.empty() || !m) return;
+  std::string path = GhostPath(*m, r.level), err;
+  Recording best;
+  if (LoadRecording(path, best, err) && best.version == r.version && best.levelHash == r.levelHash &&
+      best.Seconds() <= r.Seconds())
+    return;
+  if (!SaveRecording(path, r, err)) w_.services().log->Write("ghost: " + err + "; the best park is not kept");
+}
+
+void Replays::LoadGhost(eng::World& w, const progress::ModeInfo& m) {
+  if (ghostFolder_.empty() || w.services().prefs->GetInt(kGhostKey) != 0) return;
+  std::string path = GhostPath(m, cur_->level), err;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return;
+  Recording g;
+  if (!LoadRecording(path, g, err)) {
+    w.services().log->Write("ghost: " + err + "; the level plays without a ghost");
+    return;
+  }
+  if (g.version != version_ || g.levelHash != cur_->levelHash || g.frames.empty()) {
+    w.services().log->Write("ghost: " + path + " was recorded on other level data or by another version; dropped");
+    std::filesystem::remove(path, ec);
+    return;
+  }
+  ghost_ = std::move(g);
+  // A shape alone: no tag, collider or behaviour, so physics, contacts and
+  // chances never meet it; see-through, so it reads as a ghost.
+  eng::Object& o = w.CreateObject("Ghost");
+  auto& mr = w.AddComponent<eng::MeshRenderer>(o);
+  mr.mesh = "car";
+  mr.size = {1.8f, 1.4f, 4.2f};
+  mr.color = {0.55f, 0.85f, 1.0f, 0.35f};
+  ghostCar_ = &o;
 }
 
 bool Replays::Play(const Recording& r, std::string& out, std::string& err) {

@@ -13,6 +13,9 @@
 
 namespace level {
 
+// The preference key of the ghost switch: 0 on, 1 off, as "Sound" is.
+inline constexpr const char* kGhostKey = "Ghost";
+
 class Replays final : public eng::System {
  public:
   // Installed after the vehicle system, whose merge of the inputs it reads
@@ -30,9 +33,16 @@ class Replays final : public eng::System {
   bool Play(const Recording& r, std::string& out, std::string& err);
   bool playing() const { return playing_ != nullptr; }
 
+  // Where the best park of each level is kept as a ghost, beside the store;
+  // empty (a test's world): no ghosts.
+  void SetGhostFolder(std::string dir) { ghostFolder_ = std::move(dir); }
+  std::string GhostPath(const progress::ModeInfo& m, int32_t level) const;
+
  private:
-  void Finish();
+  void Finish(bool parked = false);
   void StartAttempt(eng::World& w);
+  void KeepIfBest(const Recording& r);
+  void LoadGhost(eng::World& w, const progress::ModeInfo& m);
 
   eng::World& w_;
   std::string version_;
@@ -42,6 +52,9 @@ class Replays final : public eng::System {
   bool pending_ = false;  // a scene loaded: the next frame starts an attempt
   bool seenLevel_ = false;
   bool capped_ = false;
+  std::string ghostFolder_;
+  std::optional<Recording> ghost_;  // the best park, played beside the car
+  eng::ObjRef ghostCar_;
   const Recording* playing_ = nullptr;
   size_t frame_ = 0;
 };

@@ -1,12 +1,16 @@
 // Recorded attempts played again: on levels whose moving parts carry the car,
 // from memory and from a file in a world of its own, and files refused.
+#include "level/replay.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "level/recording.h"
+#include "platform/engine/components.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -132,6 +136,84 @@ TEST(Replay, RecordingStopsAtTenMinutes) {
   ASSERT_TRUE(level::LoadRecording(dir.File("long.rec"), r, err)) << err;
   EXPECT_LE(r.Seconds(), level::Recording::kMaxSeconds + 0.2);
   EXPECT_GE(r.Seconds(), level::Recording::kMaxSeconds - 0.2);
+}
+
+void UseGhosts(WorldHarness& h, const TempDir& dir) {
+  h.world().FindSystem<level::Replays>()->SetGhostFolder(dir.path());
+}
+
+// Drives Fun 10 without parking: the same inputs every time.
+const char* kDrive = "drive 0.5 0 0.3\nwait 4\ndrive 0.4 0 -0.4\nwait 3\ndrive 0 1 0\nwait 2\n";
+
+TEST(Ghost, TheBestParkRacesAlongAndChangesNothing) {
+  TempDir dir;
+  {
+    WorldHarness h;
+    UseGhosts(h, dir);
+    h.Run(StartFun(10) + "bot");
+  }
+  ASSERT_TRUE(std::filesystem::exists(dir.File("ghost_fun_10.rec")));
+  std::string without, with;
+  {
+    WorldHarness h;
+    h.Run(StartFun(10) + kDrive);
+    without = Pose(h) + h.Run("get ParkingF.count");
+  }
+  WorldHarness h;
+  UseGhosts(h, dir);
+  h.Run(StartFun(10));
+  EXPECT_EQ(h.Run("active Ghost"), "1\n");
+  eng::Object* ghost = h.world().Find("Ghost");
+  ASSERT_NE(ghost, nullptr);
+  eng::Vec3 ghostAt = ghost->position();
+  h.Run(kDrive);
+  with = Pose(h) + h.Run("get ParkingF.count");
+  EXPECT_EQ(with, without);
+  EXPECT_GT(eng::Length(ghost->position() - ghostAt), 1.0f);  // it drove its own way
+  // A shape and nothing else: no tag, collider or behaviour.
+  EXPECT_TRUE(ghost->tag().empty() || ghost->tag() == "Untagged") << ghost->tag();
+  ASSERT_EQ(ghost->components().size(), 1u);
+  EXPECT_NE(dynamic_cast<eng::MeshRenderer*>(ghost->components()[0].get()), nullptr);
+}
+
+TEST(Ghost, AStaleOrSwitchedOffGhostStaysAway) {
+  TempDir dir;
+  {
+    WorldHarness h;
+    UseGhosts(h, dir);
+    h.Run(StartFun(10) + "bot");
+  }
+  level::Recording best;
+  std::string err;
+  ASSERT_TRUE(level::LoadRecording(dir.File("ghost_fun_10.rec"), best, err)) << err;
+  struct Case {
+    const char* what;
+    uint64_t hash;
+    const char* version;
+    int ghostKey;
+    bool logged;
+  } cases[] = {
+      {"level data changed", best.levelHash ^ 1, best.version.c_str(), 0, true},
+      {"another version", best.levelHash, "0.9.0", 0, true},
+      {"switched off", best.levelHash, best.version.c_str(), 1, false},
+  };
+  for (const Case& c : cases) {
+    level::Recording g = best;
+    g.levelHash = c.hash;
+    g.version = c.version;
+    ASSERT_TRUE(level::SaveRecording(dir.File("ghost_fun_10.rec"), g, err)) << err;
+    WorldHarness h;
+    UseGhosts(h, dir);
+    h.Run("pref Ghost " + std::to_string(c.ghostKey) + "\nlog\n" + StartFun(10));
+    std::string log = h.Run("log");
+    std::string out;
+    EXPECT_FALSE(h.TryRun("active Ghost", out, err) && out == "1\n") << c.what;
+    EXPECT_EQ(log.find("ghost: " + dir.File("ghost_fun_10.rec") + " was recorded on other level data") !=
+                  std::string::npos,
+              c.logged)
+        << c.what << ": " << log;
+    EXPECT_EQ(std::filesystem::exists(dir.File("ghost_fun_10.rec")), !c.logged) << c.what;
+  }
 }
 
 }  // namespace
