@@ -253,11 +253,12 @@ TEST_F(AdsManagerTest, AdsGameplayInAHiddenPanelShowsOnceWhenFirstShown) {
 TEST_F(AdsManagerTest, TwoAppOpenSubscriptionsShowOneAdPerReturnToTheForeground) {
   // Subscribed once the SDK is ready (0.5 s), the ad loads 0.5 s after that.
   h.Run("wait 0.7");
-  EXPECT_EQ(sdk().AppStateChanged.subscribers(), 1u);
+  const size_t away = 1;  // the level's pause off screen hears it too, from the start
+  EXPECT_EQ(sdk().AppStateChanged.subscribers(), away + 1);
   h.Run("app-state background\napp-state foreground\nstep 2");
   EXPECT_FALSE(onScreen()) << "nothing has loaded yet";
   h.Run("scene 1\nscene 0\nwait 2");
-  EXPECT_EQ(sdk().AppStateChanged.subscribers(), 2u);
+  EXPECT_EQ(sdk().AppStateChanged.subscribers(), away + 2);
   for (int ret = 1; ret <= 2; ++ret) {
     SCOPED_TRACE(ret);
     h.Run("app-state background\nstep\napp-state foreground\nstep 2");
