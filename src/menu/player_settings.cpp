@@ -59,6 +59,8 @@ void PlayerSettings::Steering(int32_t step) { StepSetting(progress::Setting::Ste
 void PlayerSettings::Music(int32_t step) { StepSetting(progress::Setting::MusicVolume, step); }
 void PlayerSettings::Effects(int32_t step) { StepSetting(progress::Setting::EffectsVolume, step); }
 void PlayerSettings::Quality(int32_t step) { StepSetting(progress::Setting::GraphicsQuality, step); }
+void PlayerSettings::VSync(int32_t step) { StepSetting(progress::Setting::VSync, step); }
+void PlayerSettings::TextSize(int32_t step) { StepSetting(progress::Setting::TextSize, step); }
 
 void PlayerSettings::RebindKey(int32_t action) {
   if (action < 0 || action >= eng::kDriveActions) return;
@@ -105,6 +107,8 @@ void PlayerSettings::Refresh() {
   SetText(musicText, Percent(read(Setting::MusicVolume)));
   SetText(effectsText, Percent(read(Setting::EffectsVolume)));
   SetText(qualityText, kTierNames[read(Setting::GraphicsQuality) + 1]);
+  SetText(vsyncText, read(Setting::VSync) ? "ON" : "OFF");
+  SetText(textSizeText, std::to_string(read(Setting::TextSize)) + "%");
   const auto& keys = eng::KeyBindings::Get();
   for (size_t a = 0; a < keyTexts.size() && a < static_cast<size_t>(eng::kDriveActions); ++a) {
     auto act = static_cast<eng::DriveAction>(a);
@@ -121,6 +125,8 @@ void PlayerSettings::Describe(eng::TypeBuilder<PlayerSettings>& t) {
       .Field("musicText", &PlayerSettings::musicText)
       .Field("effectsText", &PlayerSettings::effectsText)
       .Field("qualityText", &PlayerSettings::qualityText)
+      .Field("vsyncText", &PlayerSettings::vsyncText)
+      .Field("textSizeText", &PlayerSettings::textSizeText)
       .Field("keyTexts", &PlayerSettings::keyTexts)
       .Field("keysPanel", &PlayerSettings::keysPanel)
       .Op("Scheme", &PlayerSettings::Scheme)
@@ -128,6 +134,8 @@ void PlayerSettings::Describe(eng::TypeBuilder<PlayerSettings>& t) {
       .Op("Music", &PlayerSettings::Music)
       .Op("Effects", &PlayerSettings::Effects)
       .Op("Quality", &PlayerSettings::Quality)
+      .Op("VSync", &PlayerSettings::VSync)
+      .Op("TextSize", &PlayerSettings::TextSize)
       .Op("RebindKey", &PlayerSettings::RebindKey)
       .Op("ResetKeys", &PlayerSettings::ResetKeys)
       .Op("OpenKeys", &PlayerSettings::OpenKeys)

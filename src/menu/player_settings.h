@@ -22,7 +22,7 @@ void ApplyPlayerSettings(eng::PrefStore& prefs, const eng::Settings* shipped);
 class PlayerSettings : public eng::Behaviour {
  public:
   // What the panel shows; any may be left unset (the levels carry none).
-  eng::Ref<eng::Text> schemeText, steeringText, musicText, effectsText, qualityText;
+  eng::Ref<eng::Text> schemeText, steeringText, musicText, effectsText, qualityText, vsyncText, textSizeText;
   std::vector<eng::Ref<eng::Text>> keyTexts;  // one per driving action, in the engine's order
   eng::ObjRef keysPanel;                      // the driving-keys page, over the settings
 
@@ -35,6 +35,8 @@ class PlayerSettings : public eng::Behaviour {
   void Music(int32_t step);
   void Effects(int32_t step);
   void Quality(int32_t step);
+  void VSync(int32_t step);
+  void TextSize(int32_t step);
   // The next key pressed drives that action (its first key); Escape leaves it.
   void RebindKey(int32_t action);
   void ResetKeys();

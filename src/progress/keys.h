@@ -39,6 +39,8 @@ inline constexpr const char* kMusicVolume = "MusicVolume";
 inline constexpr const char* kEffectsVolume = "EffectsVolume";
 inline constexpr const char* kEngineVolume = "EngineVolume";
 inline constexpr const char* kGraphicsQuality = "GraphicsQuality";
+inline constexpr const char* kVSync = "VSync";
+inline constexpr const char* kTextSize = "TextSize";
 
 // Values under "Modesel" (the values under "mode" are the mode table's numbers).
 inline constexpr int kModeselMultiplayer = 5;

@@ -69,6 +69,26 @@ constexpr SettingInfo kSettings[kSettingCount] = {
      .max = 2,
      .step = 1,
      .wraps = false},
+    // Frames wait for the screen's refresh: 0 off, 1 on.
+    {.setting = Setting::VSync,
+     .key = kVSync,
+     .stored = Stored::Index,
+     .fallback = 1,
+     .shipped = "window.vsync",
+     .min = 0,
+     .max = 1,
+     .step = 1,
+     .wraps = true},
+    // Every text on the screen, in percent of its size, as far as its box allows.
+    {.setting = Setting::TextSize,
+     .key = kTextSize,
+     .stored = Stored::Percent,
+     .fallback = 100,
+     .shipped = "window.textSize",
+     .min = 100,
+     .max = 150,
+     .step = 25,
+     .wraps = false},
 };
 
 namespace {
@@ -79,15 +99,18 @@ constexpr bool InSettingOrder() {
   return true;
 }
 
-// The shipped level (0..1) in percent, or the table's default when the file
-// has none or something else than a level there.
+// The shipped default (a level in percent for percents and volumes, else the
+// value), or the table's default when the file has none or one out of range.
 int32_t Default(const SettingInfo& r, const eng::Settings* shipped) {
   if (!r.shipped || !shipped) return r.fallback;
   const std::string text = shipped->Get(r.shipped);
   char* end = nullptr;
   const float f = text.empty() ? -1 : std::strtof(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(f >= 0 && f <= 1)) return r.fallback;
-  return static_cast<int32_t>(std::lround(f * 100));
+  if (text.empty() || *end != '\0' || !std::isfinite(f)) return r.fallback;
+  const bool level = r.stored == Stored::Percent || r.stored == Stored::Volume;
+  const float v = level ? f * 100 : f;
+  if (!(v >= static_cast<float>(r.min) && v <= static_cast<float>(r.max))) return r.fallback;
+  return static_cast<int32_t>(std::lround(v));
 }
 
 // The value a stored number stands for, or nothing (false) for "as shipped".
@@ -151,6 +174,8 @@ void ApplyToEngine(eng::PrefStore& prefs, const eng::Settings* shipped) {
   t.engine = static_cast<float>(Read(prefs, shipped, Setting::EngineVolume)) / 100.0f;
   const SettingInfo& q = Info(Setting::GraphicsQuality);
   if (int32_t tier = 0; Decode(q, prefs.GetInt(q.key), tier)) t.renderTier = tier;
+  t.vsync = Read(prefs, shipped, Setting::VSync) != 0;
+  t.textScale = static_cast<float>(Read(prefs, shipped, Setting::TextSize)) / 100.0f;
 }
 
 }  // namespace progress

@@ -9,8 +9,17 @@
 
 namespace progress {
 
-enum class Setting { ControlScheme, SteerSensitivity, MusicVolume, EffectsVolume, EngineVolume, GraphicsQuality };
-inline constexpr int kSettingCount = 6;
+enum class Setting {
+  ControlScheme,
+  SteerSensitivity,
+  MusicVolume,
+  EffectsVolume,
+  EngineVolume,
+  GraphicsQuality,
+  VSync,
+  TextSize
+};
+inline constexpr int kSettingCount = 8;
 
 // How a value is kept under its key; nothing stored (0) always means the default.
 enum class Stored {
@@ -24,11 +33,13 @@ struct SettingInfo {
   Setting setting;
   const char* key;
   Stored stored;
-  int32_t fallback;     // the default when nothing is stored (and nothing shipped)
-  const char* shipped;  // data/settings.json key of a shipped default level 0..1, or null
-  int32_t min, max;     // the value's range
-  int32_t step;         // one press of the panel's arrows
-  bool wraps;           // stepping past one end comes round to the other
+  int32_t fallback;  // the default when nothing is stored (and nothing shipped)
+  // data/settings.json key of a shipped default, or null: a level (1 is 100%)
+  // for percents and volumes, the value itself for the others.
+  const char* shipped;
+  int32_t min, max;  // the value's range
+  int32_t step;      // one press of the panel's arrows
+  bool wraps;        // stepping past one end comes round to the other
 };
 
 // One row per setting, in Setting order.

@@ -15,15 +15,32 @@ TEST(Settings, StoredNumbersReadAsTheirValues) {
   eng::MapSettings shipped;
   shipped.Set("sound.music", "0.45");
   shipped.Set("sound.effects", "loud");  // not a level: the table's default
+  shipped.Set("window.vsync", "0");      // a value, not a level
+  shipped.Set("window.textSize", "1.25");
   const struct {
     Setting s;
     int32_t stored, value;
   } rows[] = {
-      {Setting::ControlScheme, 0, 2},      {Setting::ControlScheme, 1, 0},      {Setting::ControlScheme, 5, 2},
-      {Setting::SteerSensitivity, 0, 100}, {Setting::SteerSensitivity, 10, 50}, {Setting::SteerSensitivity, 300, 200},
-      {Setting::MusicVolume, 0, 45},       {Setting::MusicVolume, -1, 0},       {Setting::MusicVolume, 250, 100},
-      {Setting::EffectsVolume, 0, 100},    {Setting::EngineVolume, 0, 100},     {Setting::GraphicsQuality, 0, -1},
-      {Setting::GraphicsQuality, 4, 2},    {Setting::GraphicsQuality, 9, -1},
+      {Setting::ControlScheme, 0, 2},
+      {Setting::ControlScheme, 1, 0},
+      {Setting::ControlScheme, 5, 2},
+      {Setting::SteerSensitivity, 0, 100},
+      {Setting::SteerSensitivity, 10, 50},
+      {Setting::SteerSensitivity, 300, 200},
+      {Setting::MusicVolume, 0, 45},
+      {Setting::MusicVolume, -1, 0},
+      {Setting::MusicVolume, 250, 100},
+      {Setting::EffectsVolume, 0, 100},
+      {Setting::EngineVolume, 0, 100},
+      {Setting::GraphicsQuality, 0, -1},
+      {Setting::GraphicsQuality, 4, 2},
+      {Setting::GraphicsQuality, 9, -1},
+      {Setting::VSync, 0, 0},
+      {Setting::VSync, 2, 1},
+      {Setting::VSync, 1, 0},
+      {Setting::TextSize, 0, 125},
+      {Setting::TextSize, 150, 150},
+      {Setting::TextSize, 60, 100},
   };
   for (const auto& r : rows) {
     eng::MemoryPrefs prefs;

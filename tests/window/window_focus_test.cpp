@@ -201,6 +201,27 @@ TEST_P(WindowFocus, SettingsSoundHandsTheFocusToItsTwinAndRightGoesLevel) {
   EXPECT_TRUE(Active("Keys Panel"));
 }
 
+// Window keys beside the menus': F11 and Alt+Enter switch full screen; Enter
+// alone still presses the focused button.
+TEST_P(WindowFocus, F11AndAltEnterSwitchFullScreen) {
+  Open();
+  ASSERT_FALSE(win_->fullscreen());
+  Key("F11");
+  EXPECT_TRUE(win_->fullscreen());
+  Key("F11");
+  EXPECT_FALSE(win_->fullscreen());
+  win_->PushKey("Left Alt", true);
+  Key("Return");
+  win_->PushKey("Left Alt", false);
+  Frames(2);
+  EXPECT_TRUE(win_->fullscreen());
+  EXPECT_FALSE(Active("Settings Panel")) << "Alt+Enter also pressed a button";
+  WalkTo("Settings Button");
+  Key("Return");
+  EXPECT_TRUE(win_->fullscreen()) << "Enter alone switched full screen";
+  EXPECT_TRUE(Active("Settings Panel"));
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowShapes, WindowFocus, ::testing::Values(std::pair{1280, 720}, std::pair{800, 600}),
                          [](const auto& i) {
                            return std::to_string(i.param.first) + "x" + std::to_string(i.param.second);

@@ -428,10 +428,10 @@ def store_panel():
 def choice_row(name, caption, op, text_id, y):
     """One setting: its name, a value between two arrows that step it."""
     return {"name": name, "children": [
-        label("Caption", caption, x=-220, y=y, w=300, h=60, size=32, align="left"),
-        button("Less", "<", "PlayerSettings." + op, -1, x=40, y=y, w=80, h=58, color=GREY, size=40),
-        label("Value", "", x=190, y=y, w=220, h=60, size=32, color=GOLD, id=text_id),
-        button("More", ">", "PlayerSettings." + op, 1, x=340, y=y, w=80, h=58, color=GREY, size=40)]}
+        label("Caption", caption, x=-220, y=y, w=300, h=46, size=30, align="left"),
+        button("Less", "<", "PlayerSettings." + op, -1, x=40, y=y, w=80, h=44, color=GREY, size=36),
+        label("Value", "", x=190, y=y, w=220, h=46, size=30, color=GOLD, id=text_id),
+        button("More", ">", "PlayerSettings." + op, 1, x=340, y=y, w=80, h=44, color=GREY, size=36)]}
 
 
 PANEL = [0.07, 0.09, 0.13, 1]  # the settings pages hide the menu under them
@@ -449,11 +449,11 @@ def settings_panel():
                id="soundOff", active=False),
         button("Reload Ads", "RELOAD ADS", "MenuManager_1.ReloadAds", x=200, y=-172, w=360, h=72, color=BLUE,
                size=30),
-        choice_row("Controls", "CONTROLS", "Scheme", "setScheme", -96),
-        choice_row("Steering", "STEERING", "Steering", "setSteering", -30),
-        choice_row("Music", "MUSIC", "Music", "setMusic", 36),
-        choice_row("Effects", "EFFECTS", "Effects", "setEffects", 102),
-        choice_row("Graphics", "GRAPHICS", "Quality", "setQuality", 168),
+        *(choice_row(name, caption, op, text_id, -108 + 48 * i) for i, (name, caption, op, text_id) in enumerate([
+            ("Controls", "CONTROLS", "Scheme", "setScheme"), ("Steering", "STEERING", "Steering", "setSteering"),
+            ("Music", "MUSIC", "Music", "setMusic"), ("Effects", "EFFECTS", "Effects", "setEffects"),
+            ("Graphics", "GRAPHICS", "Quality", "setQuality"), ("VSync", "VSYNC", "VSync", "setVSync"),
+            ("Text Size", "TEXT SIZE", "TextSize", "setTextSize")])),
         button("Keys Button", "KEYS", "PlayerSettings.OpenKeys", x=-200, y=245, w=300, h=70, color=BLUE),
         button("Close Settings", "CLOSE", "MainMenu.SettingBack_btn", x=200, y=245, w=300, h=70, color=RED,
                back=True),
@@ -577,6 +577,7 @@ def controller():
     })
     settings = {"type": "PlayerSettings", "schemeText": "#setScheme", "steeringText": "#setSteering",
                 "musicText": "#setMusic", "effectsText": "#setEffects", "qualityText": "#setQuality",
+                "vsyncText": "#setVSync", "textSizeText": "#setTextSize",
                 "keyTexts": ["#keyText%d" % a for a in range(DRIVE_ACTIONS)], "keysPanel": "#keysPanel"}
     return {"name": "MenuController", "id": "menu", "components": [c, {"type": "MenuManager_1"}, settings],
             "children": [

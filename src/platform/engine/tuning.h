@@ -16,6 +16,8 @@ struct PlayerTuning {
   int32_t renderTier = -1;                   // 0 low, 1 medium, 2 high; -1 the renderer's own pick for the device
   float steerResponse = 1;                   // times each car's steerSpeed
   float music = 1, effects = 1, engine = 1;  // bus levels, 0 silent .. 1 full
+  bool vsync = true;                         // frames wait for the refresh (the window's own option may say no)
+  float textScale = 1;                       // every text's size, 1 .. 1.5, as far as its box allows
 };
 PlayerTuning& Tuning();
 

@@ -60,6 +60,8 @@ class Window {
   virtual void PushKey(const std::string& name, bool down) = 0;
   // The button the pad's and keys' focus is on (nothing when none is), for tests.
   virtual const eng::Object* FocusedButton() = 0;
+  // F11 and Alt+Enter switch it.
+  virtual bool fullscreen() const = 0;
   virtual int width() const = 0;  // drawable pixels
   virtual int height() const = 0;
   virtual uint64_t framesDrawn() const = 0;

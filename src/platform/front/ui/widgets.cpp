@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/engine/components.h"
+#include "platform/engine/tuning.h"
 #include "platform/front/render/renderer.h"
 #include "platform/vehicle/vehicle.h"
 
@@ -60,6 +61,11 @@ void Rotated(ImDrawList* dl, ImTextureID tex, const PixelRect& r, float deg, ImU
 void DrawText(ImDrawList* dl, ImFont* font, const eng::Text& t, const PixelRect& r, float scale, float alpha) {
   if (t.text.empty()) return;
   float px = std::max(kMinTextPixels, t.size * scale);
+  // The player's text size, as far as the box has room for the line.
+  if (float k = eng::Tuning().textScale; k > 1) {
+    float line = font->CalcTextSizeA(px, FLT_MAX, 0, t.text.c_str()).x;
+    px *= line > 0 ? std::clamp(r.w / line, 1.0f, k) : k;
+  }
   float wrap = std::max(r.w, px);
   ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, wrap, t.text.c_str());
   float x = r.x;

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "platform/engine/platform.h"
+#include "platform/engine/tuning.h"
 #include "platform/front/audio/sound.h"
 #include "platform/front/front.h"
 #include "platform/front/gl/context.h"
@@ -77,6 +78,9 @@ class SdlWindow final : public Window {
     const Widget* f = focus_.Focused(ws);
     return f ? f->object : nullptr;
   }
+  bool fullscreen() const override {
+    return (SDL_GetWindowFlags(platform_.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  }
   int width() const override { return w_; }
   int height() const override { return h_; }
   uint64_t framesDrawn() const override { return frames_; }
@@ -95,6 +99,11 @@ class SdlWindow final : public Window {
   std::vector<Widget> Widgets() { return CollectWidgets(world_, w_, h_); }
   void RefreshAds();
   void SetAppState(bool foreground);
+  // The swap interval the window's option, the player's setting and a running script allow.
+  void ApplySwapInterval();
+  void ToggleFullscreen();
+  // F11 or Alt+Enter: true when the key was one of them.
+  bool WindowKey(const SDL_KeyboardEvent& k);
 
   eng::World& world_;
   eng::Console& console_;
@@ -121,6 +130,9 @@ class SdlWindow final : public Window {
   FrameHook hook_;
   bool hooked_ = false;
   int lastScene_ = -1;
+  int swapInterval_ = -1;
+  bool scripting_ = false;
+  bool altDown_ = false;  // held, as its own events tell (a modifier state SDL keeps misses pushed keys)
 };
 
 void AudioCallback(void* self, Uint8* stream, int len) {
@@ -129,7 +141,7 @@ void AudioCallback(void* self, Uint8* stream, int len) {
 
 bool SdlWindow::Init(std::string& err) {
   if (!platform_.Open(opts_, err)) return false;
-  SDL_GL_SetSwapInterval(opts_.vsync ? 1 : 0);
+  ApplySwapInterval();
   platform_.DrawableSize(w_, h_);
   if (!renderer_->Init(err)) return false;
   // Scene loads read their models (and make their pictures) through the renderer from now on.
@@ -198,10 +210,35 @@ void SdlWindow::ReadEvents() {
 
 int SdlWindow::RunScript(std::istream& in, const std::string& name, std::ostream& out, std::ostream& err) {
   // A script's frames run at the console's frame time, as fast as they draw.
-  SDL_GL_SetSwapInterval(0);
+  scripting_ = true;
+  ApplySwapInterval();
   int status = console_.RunScript(in, name, out, err);
-  SDL_GL_SetSwapInterval(opts_.vsync ? 1 : 0);
+  scripting_ = false;
+  ApplySwapInterval();
   return status;
+}
+
+void SdlWindow::ApplySwapInterval() {
+  int want = !scripting_ && opts_.vsync && eng::Tuning().vsync ? 1 : 0;
+  if (want == swapInterval_) return;
+  SDL_GL_SetSwapInterval(want);
+  swapInterval_ = want;
+}
+
+void SdlWindow::ToggleFullscreen() {
+  SDL_Window* win = platform_.window();
+  bool on = (SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(win, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  platform_.DrawableSize(w_, h_);
+}
+
+bool SdlWindow::WindowKey(const SDL_KeyboardEvent& k) {
+  SDL_Scancode sc = k.keysym.scancode;
+  if (sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT) altDown_ = k.state == SDL_PRESSED;
+  bool alt = altDown_ || (k.keysym.mod & KMOD_ALT) != 0;
+  if (sc != SDL_SCANCODE_F11 && !(alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) return false;
+  if (k.state == SDL_PRESSED && !k.repeat) ToggleFullscreen();
+  return true;
 }
 
 SdlWindow::~SdlWindow() {
@@ -295,6 +332,10 @@ void SdlWindow::PollEvents() {
         break;
       case SDL_APP_WILLENTERBACKGROUND: SetAppState(false); break;
       case SDL_APP_DIDENTERFOREGROUND: SetAppState(true); break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (!WindowKey(e.key)) devices_.Event(e, w_, h_, toDrawable);
+        break;
       default: devices_.Event(e, w_, h_, toDrawable); break;
     }
   }
@@ -344,6 +385,7 @@ void SdlWindow::Render() {
 }
 
 void SdlWindow::Draw() {
+  ApplySwapInterval();
   Render();
   SDL_GL_SwapWindow(platform_.window());
   ++frames_;
