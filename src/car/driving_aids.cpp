@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "level/referee.h"
@@ -23,6 +24,12 @@ constexpr float kFastBeep = 0.07f, kSlowBeep = 0.8f;
 const eng::Color kNear{0.95f, 0.2f, 0.15f, 1}, kMid{1.0f, 0.8f, 0.15f, 1}, kFar{0.3f, 0.9f, 0.35f, 1};
 const eng::Color kBarCalm{0.3f, 0.9f, 0.35f, 1}, kBarClose{0.95f, 0.2f, 0.15f, 1};
 
+// How much of its stretch each dash fills: short near the car, long far off.
+float DashFill(int i, int n) {
+  const float along = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+  return along < 0.34f ? 0.35f : along < 0.67f ? 0.65f : 0.95f;
+}
+
 eng::Color Mix(eng::Color a, eng::Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
@@ -37,6 +44,12 @@ eng::Vec3 ReversePathPoint(float wheelbase, float steerDeg, float wheelX, float 
   const float theta = s / r;
   const float k = r - wheelX;  // this wheel's radius about that point (signed)
   return {r - k * std::cos(theta), 0, -k * std::sin(theta)};
+}
+
+std::string DistanceLabel(float metres) {
+  char s[16];
+  std::snprintf(s, sizeof s, "%.1f m", static_cast<double>(std::max(metres, 0.0f)));
+  return s;
 }
 
 float BeepInterval(float distance, float range) {
@@ -59,8 +72,18 @@ void DrivingAids::Start() {
       segments_.push_back(&seg);
     }
   guides_->SetActive(false);
-  if (eng::Object* b = world().Find("SensorBar"))
+  if (eng::Object* b = world().Find("SensorBar")) {
     if (eng::Object* fill = b->FindChild("Fill")) bar_ = fill->Get<eng::Image>();
+    // The distance by the bar, for a player who cannot tell its colours apart.
+    eng::Object& d = world().CreateObject("Distance", b);
+    auto& r = world().AddComponent<eng::Rect>(d);
+    r.y = 24;  // under the bar: the level number sits over it
+    r.w = 220;
+    r.h = 28;
+    auto& t = world().AddComponent<eng::Text>(d);
+    t.size = 24;
+    distanceText_ = &t;
+  }
 }
 
 void DrivingAids::Update() {
@@ -76,6 +99,7 @@ void DrivingAids::Update() {
     frontDistance = rearDistance = sensorRange;
     beepInterval = 0;
     if (auto* b = bar_.get()) b->fill = 0;
+    if (auto* t = distanceText_.get()) t->text.clear();
   }
 }
 
@@ -112,7 +136,8 @@ void DrivingAids::PlaceGuides(bool show) {
       eng::Vec3 d = b - a;
       seg->SetLocalPosition({mid.x, lift, mid.z + rearAxle});
       seg->SetLocalRotation(eng::Quat::Euler({0, std::atan2(d.x, d.z) * 180.0f / kPi, 0}));
-      if (auto* mr = seg->Get<eng::MeshRenderer>()) mr->size = {kGuideWidth, kGuideHeight, eng::Length(d) * 0.95f};
+      if (auto* mr = seg->Get<eng::MeshRenderer>())
+        mr->size = {kGuideWidth, kGuideHeight, eng::Length(d) * DashFill(i, n)};
     }
   }
 }
@@ -148,6 +173,7 @@ void DrivingAids::Sense() {
     b->fill = closeness;
     b->color = Mix(kBarCalm, kBarClose, closeness);
   }
+  if (auto* t = distanceText_.get()) t->text = nearest < sensorRange ? DistanceLabel(nearest) : "";
   const double now = time().time;
   if (beepInterval <= 0) {
     nextBeep_ = now;

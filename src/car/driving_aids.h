@@ -2,8 +2,11 @@
 // Parking aids on the player's car: guide lines on the ground behind it in
 // reverse, showing where the rear wheels will go at the present steering
 // angle, and front and rear parking sensors that beep faster as the nearest
-// obstacle comes closer, with a bar in the HUD.
+// obstacle comes closer, with a bar in the HUD. Neither is told by colour
+// alone: the guides' dashes shorten towards the car, and the bar shows the
+// distance in metres.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/engine/components.h"
@@ -19,6 +22,8 @@ eng::Vec3 ReversePathPoint(float wheelbase, float steerDeg, float wheelX, float 
 // Seconds between sensor beeps for an obstacle `distance` metres away: 0
 // (silent) beyond `range`, shortest at arm's length.
 float BeepInterval(float distance, float range);
+// "1.2 m": the sensor's nearest obstacle as the HUD shows it.
+std::string DistanceLabel(float metres);
 
 class DrivingAids final : public eng::Behaviour {
  public:
@@ -44,6 +49,7 @@ class DrivingAids final : public eng::Behaviour {
   eng::Object* guides_ = nullptr;
   std::vector<eng::Object*> segments_;  // left side first, nearest first
   eng::Ref<eng::Image> bar_;
+  eng::Ref<eng::Text> distanceText_;
   double nextBeep_ = 0;
 };
 

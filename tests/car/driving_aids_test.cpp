@@ -65,6 +65,10 @@ TEST(DrivingAids, GuidesShowInReverseAndFollowTheSteering) {
     const eng::Vec3 farL = guides->FindChild("Guide L9")->localPosition();
     EXPECT_LT(farL.z, nearL.z - 1.0f);  // behind the car
     EXPECT_GT((farL.x - nearL.x) * steer, 0.3f) << "the far end goes the way the wheels turn";
+    // Told apart by more than colour: the dashes shorten towards the car.
+    auto dash = [&](const char* n) { return guides->FindChild(n)->Get<eng::MeshRenderer>()->size.z; };
+    EXPECT_LT(dash("Guide L1"), dash("Guide L5") * 0.8f);
+    EXPECT_LT(dash("Guide L5"), dash("Guide L9") * 0.8f);
   }
   h.Run("set GearSelector.reverse false\ndrive 0 0 0\nstep 2\nexpect get DrivingAids.guidesShown == false");
 }
@@ -90,6 +94,9 @@ TEST(DrivingAids, SensorBeepsFasterNearerAWallAndIsSilentWithSoundOff) {
     last = aids->beepInterval;
     EXPECT_GE(beep->plays - before, 1);
     EXPECT_GT(h.world().Find("SensorBar")->FindChild("Fill")->Get<eng::Image>()->fill, 0.0f);
+    // The bar says how far, in metres, beside its colour.
+    EXPECT_EQ(h.world().Find("SensorBar")->FindChild("Distance")->Get<eng::Text>()->text,
+              car::DistanceLabel(aids->frontDistance));
     // Sound off: the same wall, no beeps.
     h.prefs.SetInt("Sound", 1);
     const int quiet = beep->plays;
@@ -108,6 +115,8 @@ TEST(DrivingAids, SensorBeepsFasterNearerAWallAndIsSilentWithSoundOff) {
   eng::Object& car = CarOnFlatGround(open);
   open.Run("step 10");
   EXPECT_EQ(car.Get<car::DrivingAids>()->beepInterval, 0.0f);
+  EXPECT_EQ(open.world().Find("SensorBar")->FindChild("Distance")->Get<eng::Text>()->text, "");
+  EXPECT_EQ(car::DistanceLabel(1.24f), "1.2 m");
   EXPECT_EQ(car::BeepInterval(0.1f, 2.5f), car::BeepInterval(0.3f, 2.5f));
 }
 
