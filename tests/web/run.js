@@ -199,6 +199,29 @@ test("second-tab", async (ctx) => {
   ctx.openPage = null;
 });
 
+// The tab hidden: the level stands still, and on return it is paused for the player.
+test("hidden-pauses", async (ctx) => {
+  const browser = await launch();
+  const g = await open(browser, ctx.url);
+  await running(g);
+  await script(g, "pref CarSelect 1\npref mode 1\nset MainMenu.LevelNo 1\nscene 2\nwait 5.5\nwait 1\n");
+  const visibility = (hidden) => g.page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { value: h, configurable: true });
+    Object.defineProperty(document, "visibilityState", { value: h ? "hidden" : "visible", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  await visibility(true);
+  const clock = parseFloat(await script(g, "get LevelClock.elapsed\n"));
+  await script(g, "step 60\n");
+  const after = parseFloat(await script(g, "get LevelClock.elapsed\n"));
+  if (after !== clock) throw new Error(`the level clock ran while hidden: ${clock} -> ${after}`);
+  await visibility(false);
+  await script(g, "step 2\n");
+  const paused = (await script(g, "active PausePanel\n")).trim();
+  if (paused !== "1") throw new Error("back on screen the level is not paused");
+  await browser.close();
+});
+
 // The menu and a level drawn by the page match the desktop's --gles window.
 test("looks-like-desktop", async (ctx) => {
   if (!desktopShots) throw new Error("needs --desktop-shots");
