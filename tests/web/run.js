@@ -199,6 +199,23 @@ test("second-tab", async (ctx) => {
   ctx.openPage = null;
 });
 
+// Storage the browser refuses (a private window): a notice, and play goes on in memory.
+test("storage-refused", async (ctx) => {
+  const browser = await launch();
+  const g = await open(browser, "about:blank");
+  await g.page.evaluateOnNewDocument(() => {
+    indexedDB.open = () => { throw new DOMException("refused here", "SecurityError"); };
+  });
+  await g.page.goto(ctx.url);
+  await running(g);
+  const refused = await g.page.evaluate(() => Module.storageRefused || "");
+  if (!/refused here/.test(refused)) throw new Error("the page did not see the refusal: " + refused);
+  await script(g, "pref Cash 1234\n");
+  if ((await pref(g, "Cash")) !== 1234) throw new Error("the store does not keep values in memory");
+  if (!g.log.some((l) => /storage refused/.test(l))) throw new Error("no word of the refusal");
+  await browser.close();
+});
+
 // The tab hidden: the level stands still, and on return it is paused for the player.
 test("hidden-pauses", async (ctx) => {
   const browser = await launch();
