@@ -68,8 +68,9 @@ class Mesh:
         """A single face facing u x v, `u` and `v` its half extents: a cheap panel on a wall.
         Closed shapes get their normals worked out; a lone face cannot, so it keeps this winding."""
         c, u, v = Vector(center), Vector(u), Vector(v)
-        return self.add([tuple(c - u - v), tuple(c + u - v), tuple(c + u + v), tuple(c - u + v)], [(0, 1, 2, 3)],
-                        fixed=True)
+        return self.add(
+            [tuple(c - u - v), tuple(c + u - v), tuple(c + u + v), tuple(c - u + v)], [(0, 1, 2, 3)], fixed=True
+        )
 
     def hull8(self, pts):
         """Eight corners: bottom ring (4, counter-clockwise seen from above) then top ring."""
@@ -175,7 +176,7 @@ def box_uv(bm):
         ax = max(range(3), key=lambda i: abs(n[i]))
         for loop in f.loops:
             co = loop.vert.co
-            if ax == 2:      # Blender z is game up: top faces map x, z(game)
+            if ax == 2:  # Blender z is game up: top faces map x, z(game)
                 loop[uv].uv = (co.x, co.y)
             elif ax == 0:
                 loop[uv].uv = (co.y, co.z)
@@ -298,9 +299,18 @@ def export(path, obs):
     for ob in obs:
         ob.select_set(True)
     bpy.ops.export_scene.gltf(
-        filepath=str(path), export_format="GLB", export_apply=True, use_selection=True,
-        export_colors=True, export_normals=True, export_texcoords=True, export_materials="EXPORT",
-        export_extras=False, export_cameras=False, export_lights=False, export_yup=True,
+        filepath=str(path),
+        export_format="GLB",
+        export_apply=True,
+        use_selection=True,
+        export_colors=True,
+        export_normals=True,
+        export_texcoords=True,
+        export_materials="EXPORT",
+        export_extras=False,
+        export_cameras=False,
+        export_lights=False,
+        export_yup=True,
     )
 
 

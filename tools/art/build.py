@@ -54,5 +54,5 @@ def main(filters):
     return failed
 
 
-argv = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
+argv = sys.argv[sys.argv.index("--") + 1 :] if "--" in sys.argv else []
 sys.exit(1 if main(argv) else 0)

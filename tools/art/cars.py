@@ -15,8 +15,10 @@ SPARE_DEPTH = 0.14
 def _arch(zc, r, ra, clearance, steps=10):
     t0 = math.asin(max(-1.0, min(1.0, (clearance - r) / ra)))
     t1 = math.pi - t0
-    return [(zc + ra * math.cos(t1 + (t0 - t1) * i / steps), r + ra * math.sin(t1 + (t0 - t1) * i / steps))
-            for i in range(steps + 1)]
+    return [
+        (zc + ra * math.cos(t1 + (t0 - t1) * i / steps), r + ra * math.sin(t1 + (t0 - t1) * i / steps))
+        for i in range(steps + 1)
+    ]
 
 
 def _ends(c):
@@ -74,8 +76,12 @@ def _lines(c, arch_steps=10):
     top = [(zr, c["deck_y"] - 0.07), (zr + 0.12, c["deck_y"])]
     if "boot" in c["extras"]:
         top += [(c["cabin_rear_z"] - 0.15, c["deck_y"])]
-    top += [(c["cabin_rear_z"], c["belt_y"]), (c["hood_z"], c["belt_y"]), (zf - 0.2, c["nose_y"] + 0.06),
-            (zf, c["nose_y"])]
+    top += [
+        (c["cabin_rear_z"], c["belt_y"]),
+        (c["hood_z"], c["belt_y"]),
+        (zf - 0.2, c["nose_y"] + 0.06),
+        (zf, c["nose_y"]),
+    ]
     # A cabin that reaches the tail (hatch, van) leaves no deck: keep z rising.
     top = [pt for i, pt in enumerate(top) if i == 0 or pt[0] > max(q[0] for q in top[:i]) + 1e-3]
     bottom = [(zr, cl + 0.16), (zr + 0.18, cl)]
@@ -99,7 +105,7 @@ def _shoulder(c, z, yt):
     y = yt
     for zc in (c["wheelbase"] / 2, -c["wheelbase"] / 2):
         f = 2 * r + 0.06 + 0.10 - 0.6 * (z - zc) ** 2
-        y = (y + f + math.sqrt((y - f) ** 2 + 0.05 ** 2)) / 2  # a soft max: no crease where they meet
+        y = (y + f + math.sqrt((y - f) ** 2 + 0.05**2)) / 2  # a soft max: no crease where they meet
     return y
 
 
@@ -213,10 +219,18 @@ class Cabin:
         self.c = c
         self.yt = yt
         # bottom ring then top ring, counter-clockwise from above: rear-left, front-left, front-right, rear-right
-        self.bottom = [Vector((wb / 2, yb, c["cabin_rear_z"])), Vector((wb / 2, yb, c["hood_z"])),
-                       Vector((-wb / 2, yb, c["hood_z"])), Vector((-wb / 2, yb, c["cabin_rear_z"]))]
-        self.top = [Vector((wr / 2, yt, c["roof_rear_z"])), Vector((wr / 2, yt, c["roof_front_z"])),
-                    Vector((-wr / 2, yt, c["roof_front_z"])), Vector((-wr / 2, yt, c["roof_rear_z"]))]
+        self.bottom = [
+            Vector((wb / 2, yb, c["cabin_rear_z"])),
+            Vector((wb / 2, yb, c["hood_z"])),
+            Vector((-wb / 2, yb, c["hood_z"])),
+            Vector((-wb / 2, yb, c["cabin_rear_z"])),
+        ]
+        self.top = [
+            Vector((wr / 2, yt, c["roof_rear_z"])),
+            Vector((wr / 2, yt, c["roof_front_z"])),
+            Vector((-wr / 2, yt, c["roof_front_z"])),
+            Vector((-wr / 2, yt, c["roof_rear_z"])),
+        ]
         self.center = sum(self.bottom + self.top, Vector()) / 8
 
     def glass(self):
@@ -247,7 +261,7 @@ def _glass_shade(ob, y0, y1):
     attr = data.color_attributes["AO"].data
     for v, col in zip(data.vertices, attr):
         t = max(0.0, min(1.0, (v.co.z - y0) / (y1 - y0)))  # Blender z is up
-        g = 0.30 + 0.70 * t ** 1.6
+        g = 0.30 + 0.70 * t**1.6
         col.color = (g, g, g, 1.0)
 
 
@@ -295,15 +309,15 @@ def build(c, far=False):
 
     hw = c["width"] / 2
     zf, zr = _ends(c)
-    lower = lower_body(c, step=0.25 if not far else 0.5, arch_steps=6 if not far else 3).make(
-        "Body", paint, smooth=60)
+    lower = lower_body(c, step=0.25 if not far else 0.5, arch_steps=6 if not far else 3).make("Body", paint, smooth=60)
 
     cab = Cabin(c)
     glass_mesh = cab.glass()
     if "sunroof" in c["extras"]:  # what the chase camera sees most is the roof
         span = c["roof_front_z"] - c["roof_rear_z"]
-        glass_mesh.box((0, c["height"] + 0.004, c["roof_front_z"] - span * 0.32),
-                       (cab.top[0].x * 1.1, 0.012, span * 0.34))
+        glass_mesh.box(
+            (0, c["height"] + 0.004, c["roof_front_z"] - span * 0.32), (cab.top[0].x * 1.1, 0.012, span * 0.34)
+        )
     glass_ob = glass_mesh.make("Glass", glass, bevel=0.06 if not far else 0.0, segments=2, smooth=50)
 
     # Roof slab and window frames, all painted with the body.
@@ -357,8 +371,9 @@ def build(c, far=False):
                 _end_light(tails, c, False, s * (hw - dx - 0.13), s * (hw - dx + 0.02), ty, 0.14, pieces=1)
         elif style == "tall":
             top = c["deck_y"] - 0.08  # on the tail face, not standing off the glass above it
-            _end_light(tails, c, False, s * (hw - 0.20), s * (hw - 0.03), (ty - 0.12 + top) / 2, top - ty + 0.12,
-                       pieces=1)
+            _end_light(
+                tails, c, False, s * (hw - 0.20), s * (hw - 0.03), (ty - 0.12 + top) / 2, top - ty + 0.12, pieces=1
+            )
         else:
             _end_light(tails, c, False, s * (hw - 0.38), s * (hw - 0.05), ty, 0.15, pieces=1 if far else 2)
     if style == "bar":
@@ -423,11 +438,15 @@ def build(c, far=False):
     if "roof_rails" in c["extras"]:
         for s in (1, -1):
             x = s * (cab.top[0].x - 0.10)
-            t.box((x, c["height"] + 0.035, (c["roof_front_z"] + c["roof_rear_z"]) / 2),
-                  (0.05, 0.05, (c["roof_front_z"] - c["roof_rear_z"]) - 0.15))
+            t.box(
+                (x, c["height"] + 0.035, (c["roof_front_z"] + c["roof_rear_z"]) / 2),
+                (0.05, 0.05, (c["roof_front_z"] - c["roof_rear_z"]) - 0.15),
+            )
     if "cladding" in c["extras"]:
         for s in (1, -1):
-            t.box((s * (hw + 0.005), c["clearance"] + 0.08, 0), (0.03, 0.14, c["wheelbase"] - 2 * c["wheelRadius"] - 0.2))
+            t.box(
+                (s * (hw + 0.005), c["clearance"] + 0.08, 0), (0.03, 0.14, c["wheelbase"] - 2 * c["wheelRadius"] - 0.2)
+            )
     if "spoiler" in c["extras"]:
         wz = zr + 0.16
         t.box((0, c["deck_y"] + 0.16, wz), (c["width"] - 0.16, 0.04, 0.26))
@@ -451,8 +470,15 @@ def build(c, far=False):
     stand = Mesh()
     for w in wheels:
         x, y, z = w.location.x, w.location.z, -w.location.y
-        stand.lathe_x([(x - c["wheelWidth"] / 2, 0.0), (x - c["wheelWidth"] / 2, c["wheelRadius"]),
-                       (x + c["wheelWidth"] / 2, c["wheelRadius"]), (x + c["wheelWidth"] / 2, 0.0)], 16)
+        stand.lathe_x(
+            [
+                (x - c["wheelWidth"] / 2, 0.0),
+                (x - c["wheelWidth"] / 2, c["wheelRadius"]),
+                (x + c["wheelWidth"] / 2, c["wheelRadius"]),
+                (x + c["wheelWidth"] / 2, 0.0),
+            ],
+            16,
+        )
         stand.verts[-64:] = [(vx, vy + y, vz + z) for vx, vy, vz in stand.verts[-64:]]
     stand_ob = stand.make("_wheels", trim)
     # Enough samples that a big smooth panel (a bonnet) comes out even, not mottled.

@@ -17,6 +17,7 @@ BEGIN, END = "<!-- art files: made by tools/art/check.py --write -->", "<!-- end
 
 def files_table(m):
     import params
+
     lines = ["| file | what | size | triangles / pixels |", "|---|---|---|---|"]
     for path, kind, p, sources in outputs.outputs():
         e = m.get(path, {})

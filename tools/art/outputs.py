@@ -33,10 +33,22 @@ def outputs():
     for c in params.CARS:
         out.append((f"data/models/cars/{c['name']}.glb", "car", c, blender + ["cars.py"]))
         for lod in params.CAR_LODS:
-            out.append((f"data/models/cars/{c['name']}_lod{lod['lod']}.glb", "car_lod", dict(c, lod=lod),
-                        blender + ["cars.py"]))
-    out.append(("data/models/cars/cars.json", "cars_json", [{k: c[k] for k in CAR_FIELDS} for c in params.CARS],
-                ["outputs.py"]))
+            out.append(
+                (
+                    f"data/models/cars/{c['name']}_lod{lod['lod']}.glb",
+                    "car_lod",
+                    dict(c, lod=lod),
+                    blender + ["cars.py"],
+                )
+            )
+    out.append(
+        (
+            "data/models/cars/cars.json",
+            "cars_json",
+            [{k: c[k] for k in CAR_FIELDS} for c in params.CARS],
+            ["outputs.py"],
+        )
+    )
     out.append(("data/models/wheels/tyre.glb", "tyre", params.TYRE, blender + ["wheels.py"]))
     for r in params.RIMS:
         out.append((f"data/models/wheels/{r['name']}.glb", "rim", r, blender + ["wheels.py"]))
@@ -44,8 +56,14 @@ def outputs():
     for name, p in params.PROPS.items():
         out.append((f"data/models/props/{name}.glb", "prop", dict(p, name=name), prop_sources))
         if name in params.PROP_LODS["names"]:
-            out.append((f"data/models/props/{name}_lod1.glb", "prop_lod",
-                        dict(p, name=name, ratio=params.PROP_LODS["ratio"]), prop_sources))
+            out.append(
+                (
+                    f"data/models/props/{name}_lod1.glb",
+                    "prop_lod",
+                    dict(p, name=name, ratio=params.PROP_LODS["ratio"]),
+                    prop_sources,
+                )
+            )
     for name, p in params.TEXTURES.items():
         out.append((f"data/textures/{name}.png", "texture", dict(p, name=name), ["textures.py", "png.py"]))
     return out
@@ -77,5 +95,10 @@ def save_manifest(m):
 
 def record(manifest, path, kind, p, sources, **extra):
     full = ROOT / path
-    manifest[path] = {"kind": kind, "params": param_hash(kind, p, sources), "bytes": full.stat().st_size,
-                      "sha256": file_hash(full), **extra}
+    manifest[path] = {
+        "kind": kind,
+        "params": param_hash(kind, p, sources),
+        "bytes": full.stat().st_size,
+        "sha256": file_hash(full),
+        **extra,
+    }

@@ -38,6 +38,7 @@ def show_ao(mat):
 def add_wheels(glb):
     """Put a tyre and a rim on each wheel node, as the game does."""
     import json
+
     rows = json.loads((glb.parent / "cars.json").read_text())["cars"]
     name = glb.stem.split("_lod")[0] + ".glb"  # a lower-detail file wears its car's wheels
     i, car = next((i, r) for i, r in enumerate(rows) if r["model"].endswith(name))
@@ -116,7 +117,7 @@ def sheet(pngs, out, cols=4):
     for i, im in enumerate(imgs):
         px = numpy.array(im.pixels[:], dtype=numpy.float32).reshape(h, w, 4)
         r, c = rows - 1 - i // cols, i % cols
-        canvas[r * h:(r + 1) * h, c * w:(c + 1) * w] = px
+        canvas[r * h : (r + 1) * h, c * w : (c + 1) * w] = px
     res = bpy.data.images.new("sheet", cols * w, rows * h, alpha=True)
     res.pixels = canvas.ravel()
     res.filepath_raw = str(out)
@@ -124,13 +125,16 @@ def sheet(pngs, out, cols=4):
     res.save()
 
 
-args = sys.argv[sys.argv.index("--") + 1:]
+args = sys.argv[sys.argv.index("--") + 1 :]
 outdir = Path(args[0])
 outdir.mkdir(parents=True, exist_ok=True)
 for f in args[1:]:
     p = Path(f)
     # Blender's frame: glTF +z forward is Blender -y; look from the rear-left and the front-right.
-    views = (("rear", (math.radians(-60) + math.pi, math.radians(22))), ("front", (math.radians(-60), math.radians(22))))
+    views = (
+        ("rear", (math.radians(-60) + math.pi, math.radians(22))),
+        ("front", (math.radians(-60), math.radians(22))),
+    )
     if p.parent.name == "props":
         views = views[1:]
     if p.parent.name == "wheels":  # show face on +x

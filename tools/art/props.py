@@ -16,19 +16,38 @@ STEEL = (0.55, 0.57, 0.60)
 def mat(name):
     """The shared palette: the same name means the same look in every prop."""
     table = {
-        "Red": (RED, 0.0, 0.45), "White": (WHITE, 0.0, 0.4), "Yellow": (YELLOW, 0.0, 0.45),
-        "Black": (BLACK, 0.0, 0.8), "Rubber": ((0.05, 0.05, 0.055), 0.0, 0.9),
-        "Steel": (STEEL, 0.8, 0.35), "Concrete": ((0.66, 0.65, 0.62), 0.0, 0.9),
-        "Brick": ((0.62, 0.27, 0.18), 0.0, 0.9), "Wood": ((0.50, 0.33, 0.18), 0.0, 0.8),
-        "Bark": ((0.36, 0.24, 0.14), 0.0, 0.9), "Leaves": ((0.22, 0.50, 0.16), 0.0, 0.8),
-        "Needles": ((0.10, 0.32, 0.16), 0.0, 0.8), "Snow": ((0.93, 0.96, 1.0), 0.0, 0.5),
-        "Roof": ((0.55, 0.18, 0.12), 0.0, 0.7), "Plaster": ((0.93, 0.87, 0.74), 0.0, 0.8),
-        "Glass": ((0.16, 0.21, 0.28), 0.2, 0.1), "Frame": ((0.95, 0.95, 0.93), 0.0, 0.5),
-        "Pit": ((0.015, 0.015, 0.02), 0.0, 1.0), "Tintable": ((0.86, 0.86, 0.84), 0.2, 0.5), "SignBlue": ((0.05, 0.30, 0.75), 0.0, 0.4),
-        "Poplar": ((0.35, 0.58, 0.18), 0.0, 0.8), "Paint": ((0.15, 0.40, 0.80), 0.2, 0.45), "Awning": ((0.10, 0.55, 0.45), 0.0, 0.6), "Water": ((0.08, 0.30, 0.45), 0.1, 0.08),
+        "Red": (RED, 0.0, 0.45),
+        "White": (WHITE, 0.0, 0.4),
+        "Yellow": (YELLOW, 0.0, 0.45),
+        "Black": (BLACK, 0.0, 0.8),
+        "Rubber": ((0.05, 0.05, 0.055), 0.0, 0.9),
+        "Steel": (STEEL, 0.8, 0.35),
+        "Concrete": ((0.66, 0.65, 0.62), 0.0, 0.9),
+        "Brick": ((0.62, 0.27, 0.18), 0.0, 0.9),
+        "Wood": ((0.50, 0.33, 0.18), 0.0, 0.8),
+        "Bark": ((0.36, 0.24, 0.14), 0.0, 0.9),
+        "Leaves": ((0.22, 0.50, 0.16), 0.0, 0.8),
+        "Needles": ((0.10, 0.32, 0.16), 0.0, 0.8),
+        "Snow": ((0.93, 0.96, 1.0), 0.0, 0.5),
+        "Roof": ((0.55, 0.18, 0.12), 0.0, 0.7),
+        "Plaster": ((0.93, 0.87, 0.74), 0.0, 0.8),
+        "Glass": ((0.16, 0.21, 0.28), 0.2, 0.1),
+        "Frame": ((0.95, 0.95, 0.93), 0.0, 0.5),
+        "Pit": ((0.015, 0.015, 0.02), 0.0, 1.0),
+        "Tintable": ((0.86, 0.86, 0.84), 0.2, 0.5),
+        "SignBlue": ((0.05, 0.30, 0.75), 0.0, 0.4),
+        "Poplar": ((0.35, 0.58, 0.18), 0.0, 0.8),
+        "Paint": ((0.15, 0.40, 0.80), 0.2, 0.45),
+        "Awning": ((0.10, 0.55, 0.45), 0.0, 0.6),
+        "Water": ((0.08, 0.30, 0.45), 0.1, 0.08),
     }
-    glow = {"Lamp": ((1.0, 0.92, 0.70), (1.0, 0.85, 0.55)), "WindowLit": ((1.0, 0.78, 0.40), (1.0, 0.70, 0.30)),
-            "Neon": ((0.20, 0.95, 1.0), (0.15, 0.85, 1.0)), "Amber": ((1.0, 0.55, 0.05), (1.0, 0.45, 0.0)), "NeonPink": ((1.0, 0.20, 0.75), (1.0, 0.15, 0.65))}
+    glow = {
+        "Lamp": ((1.0, 0.92, 0.70), (1.0, 0.85, 0.55)),
+        "WindowLit": ((1.0, 0.78, 0.40), (1.0, 0.70, 0.30)),
+        "Neon": ((0.20, 0.95, 1.0), (0.15, 0.85, 1.0)),
+        "Amber": ((1.0, 0.55, 0.05), (1.0, 0.45, 0.0)),
+        "NeonPink": ((1.0, 0.20, 0.75), (1.0, 0.15, 0.65)),
+    }
     if name in glow:
         return material(name, glow[name][0], roughness=0.3, emission=glow[name][1])
     c, m, r = table[name]
@@ -87,8 +106,7 @@ def barrier(p):
     parts = Parts()
     L, H = p["length"], p["height"]
     n = p["blocks"]
-    prof = [(-0.30, 0.0), (0.30, 0.0), (0.26, 0.12), (0.12, 0.30), (0.10, H), (-0.10, H), (-0.12, 0.30),
-            (-0.26, 0.12)]
+    prof = [(-0.30, 0.0), (0.30, 0.0), (0.26, 0.12), (0.12, 0.30), (0.10, H), (-0.10, H), (-0.12, 0.30), (-0.26, 0.12)]
     for i in range(n):
         x0 = -L / 2 + L * i / n
         x1 = x0 + L / n - 0.01
@@ -120,8 +138,14 @@ def barrier_arm(p):
 def _tyre(m, center, r_out, r_in, height, seg=12, round_=True):
     cx, cy, cz = center
     if round_:
-        prof = [(r_in, 0.0), (r_out - 0.05, 0.0), (r_out, 0.05), (r_out, height - 0.05), (r_out - 0.05, height),
-                (r_in, height)]
+        prof = [
+            (r_in, 0.0),
+            (r_out - 0.05, 0.0),
+            (r_out, 0.05),
+            (r_out, height - 0.05),
+            (r_out - 0.05, height),
+            (r_in, height),
+        ]
     else:  # walls are many tyres seen from afar: square shoulders
         prof = [(r_in, 0.0), (r_out, 0.0), (r_out, height), (r_in, height)]
     m2 = Mesh().lathe_y(prof + [prof[0]], seg, phase=random.random())
@@ -132,8 +156,14 @@ def tyre_stack(p):
     parts = Parts()
     random.seed(p["seed"])
     for i in range(p["count"]):
-        _tyre(parts["Rubber"], (random.uniform(-0.02, 0.02), i * p["tyre_h"], random.uniform(-0.02, 0.02)),
-              p["radius"], p["radius"] * 0.55, p["tyre_h"], seg=14)
+        _tyre(
+            parts["Rubber"],
+            (random.uniform(-0.02, 0.02), i * p["tyre_h"], random.uniform(-0.02, 0.02)),
+            p["radius"],
+            p["radius"] * 0.55,
+            p["tyre_h"],
+            seg=14,
+        )
     return parts.make(), dict(distance=0.25, floor=0.4)
 
 
@@ -249,8 +279,11 @@ def fir(p):
                 return rr + (rr * 0.15 - rr) * (y - y0) / (y1 - y0)
 
             ya, yb = y0 + (y1 - y0) * 0.35, y1 - (y1 - y0) * 0.12
-            parts["Snow"].lathe_y([(rad(ya) + 0.08, ya - 0.04), (rad(ya) + 0.03, ya + 0.05),
-                                   (rad(yb) + 0.05, yb), (0.0, y1 + 0.05)], 9, phase=i * 0.5)
+            parts["Snow"].lathe_y(
+                [(rad(ya) + 0.08, ya - 0.04), (rad(ya) + 0.03, ya + 0.05), (rad(yb) + 0.05, yb), (0.0, y1 + 0.05)],
+                9,
+                phase=i * 0.5,
+            )
     return parts.make(), dict(distance=0.8, floor=0.4)
 
 
@@ -261,8 +294,9 @@ def snow_bank(p):
     n = 4
     for i in range(n):
         x = -L / 2 + L * (i + 0.5) / n
-        v, f = blib.ico((x, 0.0, rng.uniform(-0.05, 0.05)), 1.0, 2, 0.06, rng,
-                        (L / n * 1.1, H * rng.uniform(0.85, 1.1), W / 2))
+        v, f = blib.ico(
+            (x, 0.0, rng.uniform(-0.05, 0.05)), 1.0, 2, 0.06, rng, (L / n * 1.1, H * rng.uniform(0.85, 1.1), W / 2)
+        )
         parts["Snow"].add([(a, max(b, -0.05), c) for a, b, c in v], f)
     return parts.make(), dict(distance=0.6, floor=0.55)
 
@@ -277,8 +311,12 @@ def spikes(p):
         for i in range(n):
             x = -L / 2 + L * (i + 0.5) / n + row * L / n / 4
             z = row * W / 4
-            base = [(x - 0.04, 0.04, z - 0.04), (x + 0.04, 0.04, z - 0.04), (x + 0.04, 0.04, z + 0.04),
-                    (x - 0.04, 0.04, z + 0.04)]
+            base = [
+                (x - 0.04, 0.04, z - 0.04),
+                (x + 0.04, 0.04, z - 0.04),
+                (x + 0.04, 0.04, z + 0.04),
+                (x - 0.04, 0.04, z + 0.04),
+            ]
             parts["Steel"].add(base + [(x, 0.04 + p["tooth"], z)], [(0, 1, 4), (1, 2, 4), (2, 3, 4), (3, 0, 4)])
     for x in (-L / 2, L / 2):
         parts["Yellow"].box((x, 0.03, 0), (0.08, 0.06, W + 0.02))
@@ -316,27 +354,29 @@ def lift_deck(p):
 
 def platform(p):
     parts = Parts()
-    w, h, l = p["width"], p["height"], p["length"]
-    parts["Concrete"].box((0, h / 2, 0), (w, h, l))
+    w, h, length = p["width"], p["height"], p["length"]
+    parts["Concrete"].box((0, h / 2, 0), (w, h, length))
     n = 8
     for i in range(n):  # striped skirt round the sides
         t = (i + 0.5) / n
         c = "Red" if i % 2 == 0 else "White"
-        parts[c].box((-w / 2 + w * t, h - 0.12, l / 2 + 0.01), (w / n, 0.2, 0.02))
-        parts[c].box((-w / 2 + w * t, h - 0.12, -l / 2 - 0.01), (w / n, 0.2, 0.02))
-        parts[c].box((w / 2 + 0.01, h - 0.12, -l / 2 + l * t), (0.02, 0.2, l / n))
-        parts[c].box((-w / 2 - 0.01, h - 0.12, -l / 2 + l * t), (0.02, 0.2, l / n))
+        parts[c].box((-w / 2 + w * t, h - 0.12, length / 2 + 0.01), (w / n, 0.2, 0.02))
+        parts[c].box((-w / 2 + w * t, h - 0.12, -length / 2 - 0.01), (w / n, 0.2, 0.02))
+        parts[c].box((w / 2 + 0.01, h - 0.12, -length / 2 + length * t), (0.02, 0.2, length / n))
+        parts[c].box((-w / 2 - 0.01, h - 0.12, -length / 2 + length * t), (0.02, 0.2, length / n))
     return parts.make(bevel=0.02, sharp=("Red", "White")), dict(distance=0.8, floor=0.45)
 
 
 def ramp(p):
     """A wedge rising towards +z, with kerbs on both edges."""
     parts = Parts()
-    w, h, l = p["width"], p["height"], p["length"]
-    prof = [(-l / 2, 0.0), (l / 2, 0.0), (l / 2, h)]
+    w, h, length = p["width"], p["height"], p["length"]
+    prof = [(-length / 2, 0.0), (length / 2, 0.0), (length / 2, h)]
     parts["Concrete"].prism_x(prof, -w / 2, w / 2)
     for sx in (-1, 1):
-        for name, q0, q1 in _stripes(parts, (sx * (w / 2 + 0.1), 0.1, -l / 2), (sx * (w / 2 + 0.1), h + 0.1, l / 2), 6):
+        for name, q0, q1 in _stripes(
+            parts, (sx * (w / 2 + 0.1), 0.1, -length / 2), (sx * (w / 2 + 0.1), h + 0.1, length / 2), 6
+        ):
             parts[name].beam(q0, q1, 0.2, 0.2, up=(0, 1, 0))
     return parts.make(bevel=0.01), dict(distance=0.6, floor=0.45)
 
@@ -390,8 +430,11 @@ def water(p):
         for j in range(n + 1):
             x, z = -s + 2 * s * i / n, -s + 2 * s * j / n
             verts.append((x, p["ripple"] * math.sin(x * 1.7 + z * 0.9) * math.cos(z * 1.3), z))
-    faces = [(i * (n + 1) + j, i * (n + 1) + j + 1, (i + 1) * (n + 1) + j + 1, (i + 1) * (n + 1) + j)
-             for i in range(n) for j in range(n)]
+    faces = [
+        (i * (n + 1) + j, i * (n + 1) + j + 1, (i + 1) * (n + 1) + j + 1, (i + 1) * (n + 1) + j)
+        for i in range(n)
+        for j in range(n)
+    ]
     parts["Water"].add(verts, faces)
     return parts.make(), dict(distance=0.1, floor=1.0, ground=False)
 
@@ -420,7 +463,11 @@ def roadworks_sign(p):
     cy = h + r * 0.5
 
     def tri(scale, z, name):
-        pts = [(0, cy + r * scale, z), (-r * 0.87 * scale, cy - r * 0.5 * scale, z), (r * 0.87 * scale, cy - r * 0.5 * scale, z)]
+        pts = [
+            (0, cy + r * scale, z),
+            (-r * 0.87 * scale, cy - r * 0.5 * scale, z),
+            (r * 0.87 * scale, cy - r * 0.5 * scale, z),
+        ]
         back = [(x, y, z - 0.02) for x, y, _ in pts]
         parts[name].add(pts + back, [(0, 1, 2), (5, 4, 3), (0, 3, 4, 1), (1, 4, 5, 2), (2, 5, 3, 0)])
 
@@ -435,11 +482,15 @@ def pit(p):
     """A road-works hole, a fail zone: a near-black floor just above the ground
     inside a raised striped edge (the ground itself stays whole)."""
     parts = Parts()
-    w, l = p["width"] / 2, p["length"] / 2
-    parts["Pit"].box((0, 0.015, 0), (2 * w, 0.03, 2 * l))
+    w, lz = p["width"] / 2, p["length"] / 2
+    parts["Pit"].box((0, 0.015, 0), (2 * w, 0.03, 2 * lz))
     e = 0.15
-    for a, b in (((-w, 0.06, -l), (w, 0.06, -l)), ((w, 0.06, -l), (w, 0.06, l)), ((w, 0.06, l), (-w, 0.06, l)),
-                 ((-w, 0.06, l), (-w, 0.06, -l))):
+    for a, b in (
+        ((-w, 0.06, -lz), (w, 0.06, -lz)),
+        ((w, 0.06, -lz), (w, 0.06, lz)),
+        ((w, 0.06, lz), (-w, 0.06, lz)),
+        ((-w, 0.06, lz), (-w, 0.06, -lz)),
+    ):
         n = max(2, int(abs(a[0] - b[0] + a[2] - b[2]) / 0.5))
         for name, q0, q1 in _stripes(parts, a, b, n, "Yellow", "Black"):
             parts[name].beam(q0, q1, e, 0.12, up=(0, 1, 0))
@@ -497,8 +548,11 @@ PAINT_Y0, PAINT_Y1 = 0.03, 0.04  # ground paint: above the ground's plane, clear
 def _flat(m, poly, y0=PAINT_Y0, y1=PAINT_Y1):
     """A convex (x, z) outline as a thin slab lying on the ground: paint."""
     n = len(poly)
-    m.add([(x, y0, z) for x, z in poly] + [(x, y1, z) for x, z in poly],
-          [tuple(reversed(range(n))), tuple(range(n, 2 * n))] + [(i, (i + 1) % n, n + (i + 1) % n, n + i) for i in range(n)])
+    m.add(
+        [(x, y0, z) for x, z in poly] + [(x, y1, z) for x, z in poly],
+        [tuple(reversed(range(n))), tuple(range(n, 2 * n))]
+        + [(i, (i + 1) % n, n + (i + 1) % n, n + i) for i in range(n)],
+    )
 
 
 # Seven-segment digits, for painted bay numbers: which of a..g each lights.
@@ -508,8 +562,15 @@ SEGMENTS = {1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgedc",
 def _digit(m, d, cx, cz, w=0.8, h=1.3, t=0.16):
     """A digit painted flat, read from +z (its top towards -z, away from whoever drives in)."""
     x0, x1, zt, zm, zb = cx + w / 2, cx - w / 2, cz - h / 2, cz, cz + h / 2  # x flipped: seen from +z
-    segs = {"a": ((x0, zt), (x1, zt)), "g": ((x0, zm), (x1, zm)), "d": ((x0, zb), (x1, zb)),
-            "f": ((x0, zt), (x0, zm)), "b": ((x1, zt), (x1, zm)), "e": ((x0, zm), (x0, zb)), "c": ((x1, zm), (x1, zb))}
+    segs = {
+        "a": ((x0, zt), (x1, zt)),
+        "g": ((x0, zm), (x1, zm)),
+        "d": ((x0, zb), (x1, zb)),
+        "f": ((x0, zt), (x0, zm)),
+        "b": ((x1, zt), (x1, zm)),
+        "e": ((x0, zm), (x0, zb)),
+        "c": ((x1, zm), (x1, zb)),
+    }
     for k in SEGMENTS[d]:
         (ax, az), (bx, bz) = segs[k]
         lo_x, hi_x = min(ax, bx) - t / 2, max(ax, bx) + t / 2
@@ -559,20 +620,60 @@ def flag(p):
     parts["Steel"].lathe_y([(0.0, 0.0), (0.09, 0.0), (0.05, 0.15), (0.04, h), (0.0, h + 0.06)], 8)
     pts = [(0.05, 0.0), (fw * 0.35, 0.10), (fw * 0.7, -0.06), (fw, 0.06)]  # (x, z): a ripple in the cloth
     for (ax, az), (bx, bz) in zip(pts, pts[1:]):
-        parts["Tintable"].hull8([(ax, h - fh, az - 0.01), (bx, h - fh, bz - 0.01), (bx, h - fh, bz + 0.01),
-                                 (ax, h - fh, az + 0.01), (ax, h - 0.1, az - 0.01), (bx, h - 0.1, bz - 0.01),
-                                 (bx, h - 0.1, bz + 0.01), (ax, h - 0.1, az + 0.01)])
+        parts["Tintable"].hull8(
+            [
+                (ax, h - fh, az - 0.01),
+                (bx, h - fh, bz - 0.01),
+                (bx, h - fh, bz + 0.01),
+                (ax, h - fh, az + 0.01),
+                (ax, h - 0.1, az - 0.01),
+                (bx, h - 0.1, bz - 0.01),
+                (bx, h - 0.1, bz + 0.01),
+                (ax, h - 0.1, az + 0.01),
+            ]
+        )
     return parts.make(), dict(distance=0.3, floor=0.5)
 
 
 # The props of this file; prop_builders.py joins them with the places' own.
 BUILDERS = {
-    "cone": cone, "barrier": barrier, "barrier_post": barrier_post, "barrier_arm": barrier_arm,
-    "tyre_stack": tyre_stack, "tyre_wall": tyre_wall, "bollard": bollard, "kerb": kerb, "kerb_race": kerb,
-    "wall": wall, "wall_snow": wall, "fence": fence, "lamp_post": lamp_post, "tree": tree, "bush": bush, "fir": fir,
-    "fir_snow": fir, "snow_bank": snow_bank, "spikes": spikes, "lift": lift, "lift_deck": lift_deck,
-    "platform": platform, "ramp": ramp, "checkpoint": checkpoint, "gate": gate, "hurdle": hurdle,
-    "water": water, "road_barrier": road_barrier, "roadworks_sign": roadworks_sign, "pit": pit, "parking_sign": parking_sign,
-    "bench": bench, "bin": bin_, "tree_b": poplar, "road_arrow": road_arrow, "bay_row": bay_row, "planter": planter,
-    "flag": flag, "kerb_long": kerb,
+    "cone": cone,
+    "barrier": barrier,
+    "barrier_post": barrier_post,
+    "barrier_arm": barrier_arm,
+    "tyre_stack": tyre_stack,
+    "tyre_wall": tyre_wall,
+    "bollard": bollard,
+    "kerb": kerb,
+    "kerb_race": kerb,
+    "wall": wall,
+    "wall_snow": wall,
+    "fence": fence,
+    "lamp_post": lamp_post,
+    "tree": tree,
+    "bush": bush,
+    "fir": fir,
+    "fir_snow": fir,
+    "snow_bank": snow_bank,
+    "spikes": spikes,
+    "lift": lift,
+    "lift_deck": lift_deck,
+    "platform": platform,
+    "ramp": ramp,
+    "checkpoint": checkpoint,
+    "gate": gate,
+    "hurdle": hurdle,
+    "water": water,
+    "road_barrier": road_barrier,
+    "roadworks_sign": roadworks_sign,
+    "pit": pit,
+    "parking_sign": parking_sign,
+    "bench": bench,
+    "bin": bin_,
+    "tree_b": poplar,
+    "road_arrow": road_arrow,
+    "bay_row": bay_row,
+    "planter": planter,
+    "flag": flag,
+    "kerb_long": kerb,
 }

@@ -92,8 +92,13 @@ def shop(p):
         x0 = -w / 2 + 0.2 + (w - 0.4) * i / n
         x1 = x0 + (w - 0.4) / n
         c = "Awning" if i % 2 == 0 else "White"
-        parts[c].beam(((x0 + x1) / 2, gh + 0.5, d / 2 + 0.05), ((x0 + x1) / 2, gh + 0.05, d / 2 + 1.3),
-                      x1 - x0, 0.05, up=(0, 1, 0))
+        parts[c].beam(
+            ((x0 + x1) / 2, gh + 0.5, d / 2 + 0.05),
+            ((x0 + x1) / 2, gh + 0.05, d / 2 + 1.3),
+            x1 - x0,
+            0.05,
+            up=(0, 1, 0),
+        )
     parts["Paint"].box((0, h - 0.55, d / 2 + 0.08), (w * 0.7, 0.7, 0.14))
     parts["White"].box((0, h - 0.55, d / 2 + 0.16), (w * 0.55, 0.34, 0.03))
     for x in (-w * 0.3, w * 0.3):
@@ -147,8 +152,7 @@ def crane(p):
     span, depth, h = p["span"] / 2, p["depth"] / 2, p["height"]
     for sx in (-1, 1):
         for sz in (-1, 1):
-            parts["Yellow"].beam((sx * span, 0.9, sz * depth), (sx * span, h, sz * depth * 0.6), 0.7, 0.7,
-                                 up=(1, 0, 0))
+            parts["Yellow"].beam((sx * span, 0.9, sz * depth), (sx * span, h, sz * depth * 0.6), 0.7, 0.7, up=(1, 0, 0))
             parts["Black"].box((sx * span, 0.55, sz * depth), (0.9, 1.1, 1.6))
         parts["Yellow"].box((sx * span, 1.1, 0), (0.8, 0.6, 2 * depth + 0.8))  # sill beam
     for sz in (-1, 1):
@@ -204,14 +208,19 @@ def backdrop(p):
         # two rows of peaks; the phases differ so the ridges do not line up
         rows = [(R, h, 0.0), (R * 1.15, h * 1.6, 1.3)]
         for r0, hh, ph in rows:
-            tops = [hh * (0.55 + 0.45 * math.sin(3 * math.pi * i / n * 2 + ph) ** 2) * rng.uniform(0.7, 1.0)
-                    for i in range(n)]
+            tops = [
+                hh * (0.55 + 0.45 * math.sin(3 * math.pi * i / n * 2 + ph) ** 2) * rng.uniform(0.7, 1.0)
+                for i in range(n)
+            ]
             verts, faces = [], []
             for i in range(n):
                 a = 2 * math.pi * i / n
                 ca, sa = math.cos(a), math.sin(a)
-                verts += [(r0 * ca, -0.5, r0 * sa), (r0 * 1.05 * ca, tops[i], r0 * 1.05 * sa),
-                          (r0 * 1.2 * ca, -0.5, r0 * 1.2 * sa)]
+                verts += [
+                    (r0 * ca, -0.5, r0 * sa),
+                    (r0 * 1.05 * ca, tops[i], r0 * 1.05 * sa),
+                    (r0 * 1.2 * ca, -0.5, r0 * 1.2 * sa),
+                ]
             for i in range(n):
                 j = (i + 1) % n
                 faces += [(3 * i, 3 * j, 3 * j + 1, 3 * i + 1), (3 * i + 1, 3 * j + 1, 3 * j + 2, 3 * i + 2)]
@@ -229,8 +238,12 @@ def backdrop(p):
             a0, a1 = 2 * math.pi * i / n, 2 * math.pi * (i + 0.8) / n
             bh = h * rng.uniform(0.4, 1.0)
             r0, r1 = R, R * 1.06
-            pts = [(r0 * math.cos(a0), 0, r0 * math.sin(a0)), (r0 * math.cos(a1), 0, r0 * math.sin(a1)),
-                   (r1 * math.cos(a1), 0, r1 * math.sin(a1)), (r1 * math.cos(a0), 0, r1 * math.sin(a0))]
+            pts = [
+                (r0 * math.cos(a0), 0, r0 * math.sin(a0)),
+                (r0 * math.cos(a1), 0, r0 * math.sin(a1)),
+                (r1 * math.cos(a1), 0, r1 * math.sin(a1)),
+                (r1 * math.cos(a0), 0, r1 * math.sin(a0)),
+            ]
             parts[("Plaster", "Concrete", "Brick")[i % 3]].hull8(pts + [(x, bh, z) for x, _, z in pts])
             # a column of windows on the side that faces the centre
             am = (a0 + a1) / 2
@@ -240,9 +253,15 @@ def backdrop(p):
                     break
                 cx, cz = R * 0.998 * math.cos(am), R * 0.998 * math.sin(am)
                 tx, tz = -math.sin(am) * 1.2, math.cos(am) * 1.2
-                quad = [(cx - tx, y - 0.8, cz - tz), (cx + tx, y - 0.8, cz + tz), (cx + tx, y + 0.8, cz + tz),
-                        (cx - tx, y + 0.8, cz - tz)]
-                parts["WindowLit" if p.get("lit") and rng.random() < 0.5 else "Glass"].add(quad, [(0, 1, 2, 3)], fixed=True)
+                quad = [
+                    (cx - tx, y - 0.8, cz - tz),
+                    (cx + tx, y - 0.8, cz + tz),
+                    (cx + tx, y + 0.8, cz + tz),
+                    (cx - tx, y + 0.8, cz - tz),
+                ]
+                parts["WindowLit" if p.get("lit") and rng.random() < 0.5 else "Glass"].add(
+                    quad, [(0, 1, 2, 3)], fixed=True
+                )
     return parts.make(), dict(distance=2.0, floor=0.6, ground=False)
 
 
@@ -279,19 +298,33 @@ def showroom(p):
     for i in range(n):
         a0 = 2 * math.pi * i / n
         a1 = 2 * math.pi * (i + 0.93) / n
-        pts = [(R * math.cos(a0), 0, R * math.sin(a0)), (R * math.cos(a1), 0, R * math.sin(a1)),
-               ((R + 0.3) * math.cos(a1), 0, (R + 0.3) * math.sin(a1)), ((R + 0.3) * math.cos(a0), 0, (R + 0.3) * math.sin(a0))]
+        pts = [
+            (R * math.cos(a0), 0, R * math.sin(a0)),
+            (R * math.cos(a1), 0, R * math.sin(a1)),
+            ((R + 0.3) * math.cos(a1), 0, (R + 0.3) * math.sin(a1)),
+            ((R + 0.3) * math.cos(a0), 0, (R + 0.3) * math.sin(a0)),
+        ]
         parts["Concrete" if i % 2 else "Steel"].hull8(pts + [(x, h, z) for x, _, z in pts])
         b0, b1 = 2 * math.pi * i / n, 2 * math.pi * (i + 1) / n  # the cornice, overhanging, lit underneath
-        top = [((R - 0.9) * math.cos(b0), h, (R - 0.9) * math.sin(b0)), ((R - 0.9) * math.cos(b1), h, (R - 0.9) * math.sin(b1)),
-               ((R + 0.3) * math.cos(b1), h, (R + 0.3) * math.sin(b1)), ((R + 0.3) * math.cos(b0), h, (R + 0.3) * math.sin(b0))]
+        top = [
+            ((R - 0.9) * math.cos(b0), h, (R - 0.9) * math.sin(b0)),
+            ((R - 0.9) * math.cos(b1), h, (R - 0.9) * math.sin(b1)),
+            ((R + 0.3) * math.cos(b1), h, (R + 0.3) * math.sin(b1)),
+            ((R + 0.3) * math.cos(b0), h, (R + 0.3) * math.sin(b0)),
+        ]
         parts["Black"].hull8(top + [(x, h + 0.5, z) for x, _, z in top])
-        parts["Lamp"].hull8([(x, h - 0.08, z) for x, _, z in top[:2]] +
-                            [((R - 0.05) * math.cos(b1), h - 0.08, (R - 0.05) * math.sin(b1)),
-                             ((R - 0.05) * math.cos(b0), h - 0.08, (R - 0.05) * math.sin(b0))] +
-                            [(x, h, z) for x, _, z in top[:2]] +
-                            [((R - 0.05) * math.cos(b1), h, (R - 0.05) * math.sin(b1)),
-                             ((R - 0.05) * math.cos(b0), h, (R - 0.05) * math.sin(b0))])
+        parts["Lamp"].hull8(
+            [(x, h - 0.08, z) for x, _, z in top[:2]]
+            + [
+                ((R - 0.05) * math.cos(b1), h - 0.08, (R - 0.05) * math.sin(b1)),
+                ((R - 0.05) * math.cos(b0), h - 0.08, (R - 0.05) * math.sin(b0)),
+            ]
+            + [(x, h, z) for x, _, z in top[:2]]
+            + [
+                ((R - 0.05) * math.cos(b1), h, (R - 0.05) * math.sin(b1)),
+                ((R - 0.05) * math.cos(b0), h, (R - 0.05) * math.sin(b0)),
+            ]
+        )
         am = 2 * math.pi * (i + 0.965) / n
         x, z = (R - 0.02) * math.cos(am), (R - 0.02) * math.sin(am)
         parts["Neon"].box((x, h / 2, z), (0.10, h - 0.8, 0.10))
@@ -299,8 +332,20 @@ def showroom(p):
 
 
 PLACES = {
-    "house": house, "house_b": house, "house_snow": house, "shop": shop, "shop_b": shop, "stand": stand,
-    "container": container, "crane": crane, "neon_wall": neon_wall, "xmas_tree": xmas_tree,
-    "turntable": turntable, "showroom": showroom, "facade_snow": facade_snow,
-    "backdrop_hills": backdrop, "backdrop_snow": backdrop, "backdrop_city": backdrop,
+    "house": house,
+    "house_b": house,
+    "house_snow": house,
+    "shop": shop,
+    "shop_b": shop,
+    "stand": stand,
+    "container": container,
+    "crane": crane,
+    "neon_wall": neon_wall,
+    "xmas_tree": xmas_tree,
+    "turntable": turntable,
+    "showroom": showroom,
+    "facade_snow": facade_snow,
+    "backdrop_hills": backdrop,
+    "backdrop_snow": backdrop,
+    "backdrop_city": backdrop,
 }

@@ -14,8 +14,12 @@ ROOT = HERE.parent.parent
 
 
 def run_check(root):
-    r = subprocess.run([sys.executable, str(root / "tools/art/check.py"), "--check"], capture_output=True, text=True,
-                       env={"PYTHONDONTWRITEBYTECODE": "1", "PATH": "/usr/bin:/bin"})
+    r = subprocess.run(
+        [sys.executable, str(root / "tools/art/check.py"), "--check"],
+        capture_output=True,
+        text=True,
+        env={"PYTHONDONTWRITEBYTECODE": "1", "PATH": "/usr/bin:/bin"},
+    )
     return r.returncode, r.stderr
 
 
@@ -81,6 +85,7 @@ class ArtImports(unittest.TestCase):
     def test_no_builder_imports_one_that_imports_it(self):
         # Imports anywhere in a file, a function's too: a cycle hides there first.
         import ast
+
         mods = {f.stem: f for f in HERE.glob("*.py")}
         uses = {}
         for name, f in mods.items():

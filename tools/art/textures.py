@@ -31,7 +31,7 @@ def value_noise(rng, size, cells):
 def fbm(rng, size, base, octaves, falloff=0.5):
     total, amp, norm = np.zeros((size, size)), 1.0, 0.0
     for o in range(octaves):
-        cells = base * 2 ** o
+        cells = base * 2**o
         if cells > size:
             break
         total += amp * value_noise(rng, size, cells)
@@ -106,7 +106,7 @@ def brick(p, rng):
     base = 0.78 + 0.28 * rng_b[row % courses, col]
     shade = base * (0.92 + 0.16 * (fbm(rng, s, 8, 4) - 0.5)) + 0.06 * (rng.random((s, s)) - 0.5)
     out = tint(shade, p["color"])
-    out[mortar] = (np.asarray(p["mortar_color"]) * (0.95 + 0.1 * rng.random((mortar.sum(), 1))))
+    out[mortar] = np.asarray(p["mortar_color"]) * (0.95 + 0.1 * rng.random((mortar.sum(), 1)))
     return out
 
 
@@ -176,8 +176,17 @@ def checker(p, rng):
     return (0.92 * a[..., None] + 0.06 * (1 - a[..., None])) * shade[..., None] * np.ones(3)
 
 
-MAKERS = {"hazard": hazard, "checker": checker, "asphalt": asphalt, "concrete": concrete, "grass": grass, "snow": snow, "brick": brick,
-          "gravel": gravel, "painted_metal": painted_metal}
+MAKERS = {
+    "hazard": hazard,
+    "checker": checker,
+    "asphalt": asphalt,
+    "concrete": concrete,
+    "grass": grass,
+    "snow": snow,
+    "brick": brick,
+    "gravel": gravel,
+    "painted_metal": painted_metal,
+}
 
 
 def main(filters):

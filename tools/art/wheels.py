@@ -6,9 +6,9 @@ import math
 import blib
 from blib import Mesh, material
 
-RIM_R = 0.72       # where the rim meets the tyre bead: big rims that show
+RIM_R = 0.72  # where the rim meets the tyre bead: big rims that show
 BARREL_R = 0.68
-HALF_W = 0.42      # half the rim's width inside the tyre
+HALF_W = 0.42  # half the rim's width inside the tyre
 
 
 def build_tyre(t):
@@ -19,8 +19,13 @@ def build_tyre(t):
     seat = t["rim_seat"]
     # The section from the bead on -x round the tread to the bead on +x: a
     # rounded shoulder, no groove (smooth normals carry the round).
-    half = [(-0.46, seat - 0.02), (-0.50, seat + 0.05), (-0.50, 0.88), (-0.5 + s * 0.5, 1.0 - s * 0.5),
-            (-0.5 + s * 1.5, 1.0)]
+    half = [
+        (-0.46, seat - 0.02),
+        (-0.50, seat + 0.05),
+        (-0.50, 0.88),
+        (-0.5 + s * 0.5, 1.0 - s * 0.5),
+        (-0.5 + s * 1.5, 1.0),
+    ]
     outline = half + [(-x, r) for x, r in reversed(half)]
     tyre = Mesh().lathe_x(outline, t["segments"], closed=True).make("Tyre", rubber, smooth=50)
     r0, r1 = t["sidewall_ring"]
@@ -35,13 +40,19 @@ def build_tyre(t):
 
 def _spoke(mesh, a0, a1, r0, r1, w0, w1, x0, x1, depth):
     """A spoke from the hub (radius r0, angle a0) to the barrel (r1, a1)."""
+
     def ring(a, r, w, x):
         ca, sa = math.cos(a), math.sin(a)
         # tangent direction in the wheel plane
         tx, ty = -sa, ca
         c = (r * ca, r * sa)
         pts = []
-        for dx, dw in ((x - depth / 2, -w / 2), (x - depth / 2, w / 2), (x + depth / 2, w / 2), (x + depth / 2, -w / 2)):
+        for dx, dw in (
+            (x - depth / 2, -w / 2),
+            (x - depth / 2, w / 2),
+            (x + depth / 2, w / 2),
+            (x + depth / 2, -w / 2),
+        ):
             pts.append((dx, c[0] + tx * dw, c[1] + ty * dw))
         return pts
 
@@ -56,13 +67,15 @@ def build_rim(r):
     blib.reset()
     metal = material("Rim", r["color"], metallic=r.get("metallic", 1.0), roughness=r.get("roughness", 0.22))
     dark = material("RimDark", (0.10, 0.10, 0.11), metallic=0.6, roughness=0.5)
-    face_x = HALF_W - r["dish"]     # where the spokes meet the hub
+    face_x = HALF_W - r["dish"]  # where the spokes meet the hub
     seg = r.get("segments", 20)
     # The barrel, open (both faces are drawn), with a lip standing proud on the show face.
     barrel = [(-HALF_W, BARREL_R), (HALF_W - 0.05, BARREL_R), (HALF_W, RIM_R + 0.015), (HALF_W + 0.01, RIM_R - 0.03)]
     m = Mesh().lathe_x(barrel, seg)
     hub_r = r.get("hub", 0.17)
-    m.lathe_x([(face_x - 0.04, hub_r), (face_x + 0.04, hub_r), (face_x + 0.07, hub_r * 0.55), (face_x + 0.075, 0.0)], 10)
+    m.lathe_x(
+        [(face_x - 0.04, hub_r), (face_x + 0.04, hub_r), (face_x + 0.07, hub_r * 0.55), (face_x + 0.075, 0.0)], 10
+    )
     n = r["spokes"]
     holes = None
     if r.get("holes"):
@@ -85,8 +98,18 @@ def build_rim(r):
                 _spoke(m, a, a + tw, hub_r * 0.9, BARREL_R - 0.01, w_in, w_out, face_x, HALF_W - 0.05, depth)
         elif r["split"] > 0:
             for d in (-r["split"] / 2, r["split"] / 2):
-                _spoke(m, a + d * 0.2, a + d + r["twist"], hub_r * 0.9, BARREL_R - 0.01,
-                       w_in, w_out, face_x, HALF_W - 0.05, depth)
+                _spoke(
+                    m,
+                    a + d * 0.2,
+                    a + d + r["twist"],
+                    hub_r * 0.9,
+                    BARREL_R - 0.01,
+                    w_in,
+                    w_out,
+                    face_x,
+                    HALF_W - 0.05,
+                    depth,
+                )
         else:
             _spoke(m, a, a + r["twist"], hub_r * 0.9, BARREL_R - 0.01, w_in, w_out, face_x, HALF_W - 0.05, depth)
     rim = m.make("Rim", metal, smooth=35)
@@ -102,7 +125,9 @@ def build_rim(r):
 
 def _disc_points(a, r, radius, x, seg=10):
     cy, cz = r * math.cos(a), r * math.sin(a)
-    pts = [(x, cy, cz)] + [(x, cy + radius * math.cos(2 * math.pi * k / seg), cz + radius * math.sin(2 * math.pi * k / seg))
-                           for k in range(seg)]
+    pts = [(x, cy, cz)] + [
+        (x, cy + radius * math.cos(2 * math.pi * k / seg), cz + radius * math.sin(2 * math.pi * k / seg))
+        for k in range(seg)
+    ]
     faces = [(0, 1 + k, 1 + (k + 1) % seg) for k in range(seg)]
     return pts, faces

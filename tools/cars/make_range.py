@@ -16,8 +16,15 @@ MODELS = os.path.join(ROOT, "data", "models", "cars", "cars.json")
 OUT = os.path.join(ROOT, "data", "prefabs", "cars", "range.json")
 
 # The garage's paint, by colour index (the menu's palette buttons show the same).
-PAINTS = [[0.95, 0.95, 0.95, 1], [0.86, 0.1, 0.12, 1], [0.1, 0.35, 0.85, 1], [0.45, 0.85, 0.15, 1],
-          [1.0, 0.5, 0.1, 1], [0.08, 0.08, 0.09, 1], [0.5, 0.2, 0.75, 1]]
+PAINTS = [
+    [0.95, 0.95, 0.95, 1],
+    [0.86, 0.1, 0.12, 1],
+    [0.1, 0.35, 0.85, 1],
+    [0.45, 0.85, 0.15, 1],
+    [1.0, 0.5, 0.1, 1],
+    [0.08, 0.08, 0.09, 1],
+    [0.5, 0.2, 0.75, 1],
+]
 
 # Garage order. Acceleration comes from torque over wheel radius and mass,
 # the turning circle from wheelbase and steering angle: the spread between
@@ -38,15 +45,19 @@ SIZES = ["length", "width", "height", "wheelbase", "track", "wheelRadius", "whee
 def build():
     with open(MODELS) as f:
         sizes = {c["name"]: c for c in json.load(f)["cars"]}
-    lines = ["{", '  "name": "Range",',
-             '  "components": [ { "type": "CarRange", "paints": ' + json.dumps(PAINTS) + " } ],",
-             '  "children": [']
+    lines = [
+        "{",
+        '  "name": "Range",',
+        '  "components": [ { "type": "CarRange", "paints": ' + json.dumps(PAINTS) + " } ],",
+        '  "children": [',
+    ]
     for i, (model, name, mass, top, torque, brake, steer) in enumerate(HANDLING):
         s = sizes[model]
         rec = {"type": "CarRecord", "name": name, "model": s["model"]}
         rec.update({k: s[k] for k in SIZES})
-        rec.update({"mass": mass, "topSpeedKmh": top, "engineTorque": torque, "brakeTorque": brake,
-                    "steerAngle": steer})
+        rec.update(
+            {"mass": mass, "topSpeedKmh": top, "engineTorque": torque, "brakeTorque": brake, "steerAngle": steer}
+        )
         comma = "," if i < len(HANDLING) - 1 else ""
         lines.append("    " + json.dumps({"name": f"Car {i + 1}", "components": [rec]}) + comma)
     lines += ["  ]", "}"]

@@ -24,8 +24,11 @@ def dumps(v, indent=0, width=110):
     """JSON with one object a line where it fits, nested objects indented."""
     pad = "  " * indent
     flat = _flat(v)
-    if len(flat) + len(pad) <= width or not isinstance(v, (list, dict)) or (
-            isinstance(v, list) and all(not isinstance(a, (list, dict)) for a in v)):
+    if (
+        len(flat) + len(pad) <= width
+        or not isinstance(v, (list, dict))
+        or (isinstance(v, list) and all(not isinstance(a, (list, dict)) for a in v))
+    ):
         return flat
     inner = "  " * (indent + 1)
     if isinstance(v, list):

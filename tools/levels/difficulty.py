@@ -16,8 +16,8 @@ import rules
 
 RISE = 0.7
 WEIGHTS = {"time": 1.0, "path": 0.25, "reversals": 8.0, "narrow": 5.0, "near": 1.0}
-NEAR = 3.0          # metres from the way that an obstacle counts as near it
-OPEN_WIDTH = 6.0    # a bay this free across, or more, is not narrow at all
+NEAR = 3.0  # metres from the way that an obstacle counts as near it
+OPEN_WIDTH = 6.0  # a bay this free across, or more, is not narrow at all
 
 
 def _ranks(values):
@@ -125,10 +125,13 @@ def measures(root, doc, drive):
     spot = _spot(root, doc)
     solids = rules._solids(root, doc)
     drive = drive or {}
-    return {"time": drive.get("time", 0.0), "path": drive.get("path", 0.0),
-            "reversals": drive.get("reversals", 0),
-            "narrow": max(0.0, OPEN_WIDTH - free_width(solids, spot)) if spot else 0.0,
-            "near": near_obstacles(root, doc, _way(doc, spot))}
+    return {
+        "time": drive.get("time", 0.0),
+        "path": drive.get("path", 0.0),
+        "reversals": drive.get("reversals", 0),
+        "narrow": max(0.0, OPEN_WIDTH - free_width(solids, spot)) if spot else 0.0,
+        "near": near_obstacles(root, doc, _way(doc, spot)),
+    }
 
 
 def score(parts):
@@ -144,8 +147,10 @@ def check(root, docs, drives):
         scores = [score(measures(root, docs[(mode, n)], drives.get(mode, {}).get(str(n)))) for n in ns]
         rho = spearman(ns, scores)
         if rho < RISE:
-            problems.append("data/levels/%s: difficulty rises too little with the level number "
-                            "(Spearman %.2f, at least %.1f)" % (mode, rho, RISE))
+            problems.append(
+                "data/levels/%s: difficulty rises too little with the level number "
+                "(Spearman %.2f, at least %.1f)" % (mode, rho, RISE)
+            )
     return problems
 
 

@@ -11,7 +11,7 @@ import math
 import levels_lib as lib
 import rules
 
-MARGIN = 7.0   # metres between the level's things and its surroundings
+MARGIN = 7.0  # metres between the level's things and its surroundings
 
 
 def ring(x0, z0, x1, z1, step, offset=0.0):
@@ -48,25 +48,50 @@ def _parked_row(L, x, z, yaw, k, filled=(0, 2)):
     for i in filled:
         model, (w, h, l) = lib.PARKED[(k + i) % len(lib.PARKED)]
         cx, cz = _local(x, z, yaw, -3.9 + 2.6 * i, 0.2)
-        L.add({"name": L.name("ParkedCar"), "position": lib.vec(cx, h / 2, cz),
-               "rotation": lib.vec(0, (yaw + 180) % 360, 0),
-               "components": [{"type": "BoxCollider", "size": [w, h, l]},
-                              {"type": "MeshRenderer", "mesh": "car", "model": model, "size": [w, h, l],
-                               "color": lib.CAR_COLOURS[(k + i) % len(lib.CAR_COLOURS)]}]})
+        L.add(
+            {
+                "name": L.name("ParkedCar"),
+                "position": lib.vec(cx, h / 2, cz),
+                "rotation": lib.vec(0, (yaw + 180) % 360, 0),
+                "components": [
+                    {"type": "BoxCollider", "size": [w, h, l]},
+                    {
+                        "type": "MeshRenderer",
+                        "mesh": "car",
+                        "model": model,
+                        "size": [w, h, l],
+                        "color": lib.CAR_COLOURS[(k + i) % len(lib.CAR_COLOURS)],
+                    },
+                ],
+            }
+        )
 
 
 def _band(L, x0, z0, x1, z1, width, texture, colour):
     """A strip of textured ground round a rectangle, just above the place's own ground."""
     look = "look_" + texture
-    L.add({"name": texture.title() + "Look", "id": look,
-           "components": [{"type": "Material", "color": colour, "mainTexture": "textures/%s.png" % texture}]})
-    for cx, cz, w, d in (((x0 + x1) / 2, z0 - width / 2, x1 - x0 + 2 * width, width),
-                         ((x0 + x1) / 2, z1 + width / 2, x1 - x0 + 2 * width, width),
-                         (x0 - width / 2, (z0 + z1) / 2, width, z1 - z0),
-                         (x1 + width / 2, (z0 + z1) / 2, width, z1 - z0)):
-        L.add({"name": L.name(texture.title()), "position": lib.vec(cx, 0.02, cz),
-               "components": [{"type": "MeshRenderer", "mesh": "plane", "size": lib.vec(w, 0.02, d),
-                               "material": "#" + look}]})
+    L.add(
+        {
+            "name": texture.title() + "Look",
+            "id": look,
+            "components": [{"type": "Material", "color": colour, "mainTexture": "textures/%s.png" % texture}],
+        }
+    )
+    for cx, cz, w, d in (
+        ((x0 + x1) / 2, z0 - width / 2, x1 - x0 + 2 * width, width),
+        ((x0 + x1) / 2, z1 + width / 2, x1 - x0 + 2 * width, width),
+        (x0 - width / 2, (z0 + z1) / 2, width, z1 - z0),
+        (x1 + width / 2, (z0 + z1) / 2, width, z1 - z0),
+    ):
+        L.add(
+            {
+                "name": L.name(texture.title()),
+                "position": lib.vec(cx, 0.02, cz),
+                "components": [
+                    {"type": "MeshRenderer", "mesh": "plane", "size": lib.vec(w, 0.02, d), "material": "#" + look}
+                ],
+            }
+        )
 
 
 def _arrows(L, x0, z0, x1, z1, step):
@@ -93,8 +118,17 @@ def easy(L, e):
     for k, (x, z, yaw) in enumerate(ring(x0 - 1, z0 - 1, x1 + 1, z1 + 1, 8, 0.5)):
         name = street[k % len(street)]
         size = {"planter": (1.4, 1.4, 1.1), "bin": (0.55, 0.55, 0.95), "bench": (1.8, 0.5, 0.9)}[name]
-        L.prop(name, x, z, size[0], size[1], size[2], yaw, solid=False,
-               colour=[0.25, 0.5, 0.3, 1] if name == "bin" else None)
+        L.prop(
+            name,
+            x,
+            z,
+            size[0],
+            size[1],
+            size[2],
+            yaw,
+            solid=False,
+            colour=[0.25, 0.5, 0.3, 1] if name == "bin" else None,
+        )
     _band(L, x0 - 1.6, z0 - 1.6, x1 + 1.6, z1 + 1.6, 3.2, "grass", [1, 1, 1, 1])
     for x, z, yaw in ring(x0 - 3.2, z0 - 3.2, x1 + 3.2, z1 + 3.2, 12, 0.5):
         L.prop("tree" if int(x + z) % 3 else "bush", x, z, 1.6, 1.6, 4.8 if int(x + z) % 3 else 0.9, yaw, solid=False)
@@ -120,15 +154,29 @@ def fun(L, e):
     for k, (x, z, yaw) in enumerate(ring(x0 - 2, z0 - 2, x1 + 2, z1 + 2, 7)):
         L.prop("container", x, z, 2.6, 6.2, 2.6, yaw + 90, colour=tints[k % len(tints)])
         if k % 3 == 0:
-            L.add(dict(L.children[-1], name=L.name("ContainerTop"), position=[L.children[-1]["position"][0],
-                       3.9, L.children[-1]["position"][2]],
-                       components=[dict(L.children[-1]["components"][-1], color=tints[(k + 2) % len(tints)])]))
+            L.add(
+                dict(
+                    L.children[-1],
+                    name=L.name("ContainerTop"),
+                    position=[L.children[-1]["position"][0], 3.9, L.children[-1]["position"][2]],
+                    components=[dict(L.children[-1]["components"][-1], color=tints[(k + 2) % len(tints)])],
+                )
+            )
     for x, z, yaw in ring(x0 + 1, z0 + 1, x1 - 1, z1 - 1, 10):
         L.prop("bollard", x, z, 0.2, 0.2, 0.9, yaw, solid=False)
     for k, (x, z, yaw) in enumerate(ring(x0 + 0.6, z0 + 0.6, x1 - 0.6, z1 - 0.6, 22, 0.5)):
         L.prop("lamp_post", x, z, 0.3, 0.3, 5.1, yaw, solid=False)
-        L.prop("bin" if k % 2 else "tyre_stack", x + 1.0, z + 1.0, 0.6, 0.6, 0.95, yaw, solid=False,
-               colour=[0.2, 0.35, 0.75, 1] if k % 2 else None)
+        L.prop(
+            "bin" if k % 2 else "tyre_stack",
+            x + 1.0,
+            z + 1.0,
+            0.6,
+            0.6,
+            0.95,
+            yaw,
+            solid=False,
+            colour=[0.2, 0.35, 0.75, 1] if k % 2 else None,
+        )
     for k, (x, z, yaw) in enumerate(ring(x0 - 6, z0 - 6, x1 + 6, z1 + 6, 24, 0.25)):
         L.prop("flag", x, z, 0.3, 0.3, 6.1, yaw, solid=False, colour=FLAG_COLOURS[k % len(FLAG_COLOURS)])
     for x, z, yaw in ring(x0 - 14, z0 - 14, x1 + 14, z1 + 14, 45):
@@ -142,8 +190,17 @@ def crismis(L, e):
     for x, z, yaw in ring(x0, z0, x1, z1, 14):
         L.prop("lamp_post", x, z, 0.3, 0.3, 5.1, yaw, solid=False)
     for k, (x, z, yaw) in enumerate(ring(x0 + 1, z0 + 1, x1 - 1, z1 - 1, 14, 0.5)):
-        L.prop("bench" if k % 2 else "bin", x, z, 1.8 if k % 2 else 0.55, 0.5, 0.95, yaw, solid=False,
-               colour=None if k % 2 else [0.55, 0.12, 0.1, 1])
+        L.prop(
+            "bench" if k % 2 else "bin",
+            x,
+            z,
+            1.8 if k % 2 else 0.55,
+            0.5,
+            0.95,
+            yaw,
+            solid=False,
+            colour=None if k % 2 else [0.55, 0.12, 0.1, 1],
+        )
     for x, z, yaw in ring(x0 - 1, z0 - 1, x1 + 1, z1 + 1, 4.0):
         L.prop("wall_snow", x, z, 4.0, 0.45, 1.2, yaw, solid=False, name="GardenWall")
     for x, z, yaw in ring(x0 - 2.5, z0 - 2.5, x1 + 2.5, z1 + 2.5, 9, 0.5):
@@ -159,8 +216,14 @@ def _start_arrows(L, layout, sx, sz, yaw):
     for lz in (5.5, 11.0):
         x, z = _local(sx, sz, yaw, 0, lz)
         near = min((math.hypot(o["position"][0] - x, o["position"][2] - z) for o in layout), default=99)
-        spot = min((math.hypot(o["position"][0] - x, o["position"][2] - z) for o in layout
-                    if any(c.get("type") == "GroundMarking" for c in o.get("components", []))), default=99)
+        spot = min(
+            (
+                math.hypot(o["position"][0] - x, o["position"][2] - z)
+                for o in layout
+                if any(c.get("type") == "GroundMarking" for c in o.get("components", []))
+            ),
+            default=99,
+        )
         if near >= 2.5 and spot >= 7:
             L.prop("road_arrow", x, z, 1.1, 3.2, 0.05, yaw, solid=False, name="Arrow")
 
@@ -176,8 +239,13 @@ def _houses(objects):
 def _house_fronts(L, house):
     """Brick walls, and lit windows with snow on their sills on each face of a house."""
     if not any(c.get("id") == "look_brick" for c in L.children):
-        L.add({"name": "BrickLook", "id": "look_brick",
-               "components": [{"type": "Material", "color": [1, 1, 1, 1], "mainTexture": "textures/brick.png"}]})
+        L.add(
+            {
+                "name": "BrickLook",
+                "id": "look_brick",
+                "components": [{"type": "Material", "color": [1, 1, 1, 1], "mainTexture": "textures/brick.png"}],
+            }
+        )
     o, look = house
     look.pop("color", None)
     look["material"] = "#look_brick"
@@ -260,10 +328,27 @@ def dress(root, L, mode_key, keep_clear=()):
         if mode_key in ("easy", "fun", "arcade"):
             _start_arrows(L, layout, sx, sz, start["rotation"][1])
         if mode_key in ("rival", "drift"):  # a chequered start line just ahead of the car
-            L.add({"name": "CheckerLook", "id": "look_checker",
-                   "components": [{"type": "Material", "color": [1, 1, 1, 1], "mainTexture": "textures/checker.png"}]})
+            L.add(
+                {
+                    "name": "CheckerLook",
+                    "id": "look_checker",
+                    "components": [{"type": "Material", "color": [1, 1, 1, 1], "mainTexture": "textures/checker.png"}],
+                }
+            )
             yaw = start["rotation"][1]
             lx, lz = _local(sx, sz, yaw, 0, 3.4)
-            L.add({"name": "StartLine", "position": lib.vec(lx, 0.02, lz), "rotation": lib.vec(0, yaw, 0),
-                   "components": [{"type": "MeshRenderer", "mesh": "plane", "size": lib.vec(6, 0.02, 1),
-                                   "material": "#look_checker"}]})
+            L.add(
+                {
+                    "name": "StartLine",
+                    "position": lib.vec(lx, 0.02, lz),
+                    "rotation": lib.vec(0, yaw, 0),
+                    "components": [
+                        {
+                            "type": "MeshRenderer",
+                            "mesh": "plane",
+                            "size": lib.vec(6, 0.02, 1),
+                            "material": "#look_checker",
+                        }
+                    ],
+                }
+            )

@@ -51,12 +51,21 @@ def common(L, row):
         L.fail(*f[:4], look=f[4] if len(f) > 4 else L.palette.get("fail", "pit"))
     for c in row.get("containers", []):
         # A shipping container on the quay: solid, costs no chance.
-        L.prop("container", c[0], c[1], 2.6, 6.2, 2.6, (c[2] if len(c) > 2 else 0) + 90, colour=lib.CONTAINERS[
-            len(L.children) % len(lib.CONTAINERS)])
+        L.prop(
+            "container",
+            c[0],
+            c[1],
+            2.6,
+            6.2,
+            2.6,
+            (c[2] if len(c) > 2 else 0) + 90,
+            colour=lib.CONTAINERS[len(L.children) % len(lib.CONTAINERS)],
+        )
     for t in row.get("tyres", []):
         # A stack of tyres, counted as a crash where the mode has that tag.
-        L.block(t[0], t[1], 0.7, 0.7, h=0.9, role="car", colour=[1, 1, 1, 1], base="Tyres",
-                model="props/tyre_stack.glb")
+        L.block(
+            t[0], t[1], 0.7, 0.7, h=0.9, role="car", colour=[1, 1, 1, 1], base="Tyres", model="props/tyre_stack.glb"
+        )
     for m in row.get("movers", []):
         L.mover(*m)
     for p in row.get("props", []):
@@ -88,9 +97,17 @@ def lift(L, ident, x, z, yaw=0):
     """
     L.include(PREFABS % "lift", x, z, yaw, id=ident)
     px, pz = at(x, z, yaw, 0, 4.65)
-    L.add({"name": L.name("LiftStart"), "position": lib.vec(px, 1.1, pz), "rotation": lib.vec(0, yaw, 0),
-           "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 2, 1.5]},
-                          {"type": "CarFreeze", "Lifter": "#%s/Deck" % ident}]})
+    L.add(
+        {
+            "name": L.name("LiftStart"),
+            "position": lib.vec(px, 1.1, pz),
+            "rotation": lib.vec(0, yaw, 0),
+            "components": [
+                {"type": "BoxCollider", "isTrigger": True, "size": [3, 2, 1.5]},
+                {"type": "CarFreeze", "Lifter": "#%s/Deck" % ident},
+            ],
+        }
+    )
     # Touched by the roof of the car only as the deck arrives at the top.
     L.finish(*at(x, z, yaw, 0, 3), yaw, 3.0, centre=[0, 1.45, 0], size=[2.4, 1.0, 3.0], name=L.name("RoofSpot"))
     # The slope behind the tower is not the way up.
@@ -151,8 +168,9 @@ def winter(L, row, mode):
         x0, z0, x1, z1 = b
         length = math.hypot(x1 - x0, z1 - z0)
         yaw = math.degrees(math.atan2(x1 - x0, z1 - z0))
-        L.block((x0 + x1) / 2, (z0 + z1) / 2, 1.2, length, h=0.9, yaw=yaw, role="barrier", colour=lib.SNOW,
-                base="SnowBank")
+        L.block(
+            (x0 + x1) / 2, (z0 + z1) / 2, 1.2, length, h=0.9, yaw=yaw, role="barrier", colour=lib.SNOW, base="SnowBank"
+        )
 
 
 HOUSE_WALLS = [[0.92, 0.9, 0.88, 1], [0.75, 0.75, 0.78, 1], [0.85, 0.85, 0.9, 1], [0.6, 0.62, 0.66, 1]]

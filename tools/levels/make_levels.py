@@ -80,6 +80,7 @@ def scene_levels(doc):
 
 def find(doc, name):
     """The first object of that name, at any depth."""
+
     def walk(objs):
         for o in objs:
             if o.get("name") == name:
@@ -88,6 +89,7 @@ def find(doc, name):
             if found:
                 return found
         return None
+
     o = walk(doc["objects"])
     if not o:
         raise SystemExit("no %s in the scene" % name)
@@ -104,6 +106,7 @@ def controller(doc, type_name):
             if found:
                 return found
         return None
+
     c = walk(doc["objects"])
     if not c:
         raise SystemExit("no %s in the scene" % type_name)
@@ -124,8 +127,10 @@ def outputs(docs=None):
         with open(os.path.join(ROOT, scene_path)) as f:
             doc = json.load(f)
         group = scene_levels(doc)
-        group["children"] = [{"include": "levels/%s/%02d.json" % (key, n), "id": "L%d" % n, "active": False}
-                             for n in range(1, len(rows) + 1)]
+        group["children"] = [
+            {"include": "levels/%s/%02d.json" % (key, n), "id": "L%d" % n, "active": False}
+            for n in range(1, len(rows) + 1)
+        ]
         signs.place(doc, key, built)
         files["data/prefabs/env/%s.json" % key] = lib.dumps(environments.prefab(key)) + "\n"
         env = find(doc, "Environment")

@@ -27,7 +27,7 @@ from tables import MODES  # noqa: E402
 ROOT = make_levels.ROOT
 OUT = os.path.join(ROOT, "data", "pictures", "levels")
 SIZE = (1280, 720)
-FOV = 90.0                   # degrees, vertical, while the picture is taken
+FOV = 90.0  # degrees, vertical, while the picture is taken
 CROP = (510, 287, 260, 146)  # x, y, w, h: the middle of the window, clear of the HUD
 # Pixels per metre on the ground at height h are ZOOM * (SIZE[1] / 2) / (h * tan(FOV / 2)):
 # measured on the ground from a picture of a known level.
@@ -35,16 +35,22 @@ ZOOM = 1.29
 PICTURE = (160, 90)
 RING = (255, 210, 40)
 
-SCENES = {"easy": (2, "LevelNo"), "fun": (3, "LevelNo"), "crismis": (4, "LevelNo"), "arcade": (5, "LevelNo"),
-          "rival": (6, "LevelNo"), "drift": (7, "drift_levelno")}
+SCENES = {
+    "easy": (2, "LevelNo"),
+    "fun": (3, "LevelNo"),
+    "crismis": (4, "LevelNo"),
+    "arcade": (5, "LevelNo"),
+    "rival": (6, "LevelNo"),
+    "drift": (7, "drift_levelno"),
+}
 
 
 def read_png(path):
     data = open(path, "rb").read()
     pos, idat, w = 8, b"", 0
     while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
+        n, kind = struct.unpack(">I4s", data[pos : pos + 8])
+        body = data[pos + 8 : pos + 8 + n]
         if kind == b"IHDR":
             w, h, depth, colour = struct.unpack(">IIBB", body[:10])
             if depth != 8 or colour not in (2, 6):
@@ -57,7 +63,7 @@ def read_png(path):
     stride = w * bpp
     rows, prev = [], bytearray(stride)
     for y in range(h):
-        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
         for i in range(stride):
             a = line[i - bpp] if i >= bpp else 0
             b, c = prev[i], prev[i - bpp] if i >= bpp else 0
@@ -71,7 +77,7 @@ def read_png(path):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(w)])
+        rows.append([tuple(line[x * bpp : x * bpp + 3]) for x in range(w)])
         prev = line
     return rows
 
@@ -81,10 +87,15 @@ def write_png(path, rows):
     raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in rows)
 
     def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+        f.write(
+            b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b"")
+        )
 
 
 def shrink(rows, box, size):
@@ -129,14 +140,32 @@ def shoot(mode, n, build):
         lines = ["pref CarSelect 1", "pref RivalSelection 3"]
         if mode == "drift":
             lines += ["pref Modesel 6", "set DrivingScene.route 1"]
-        lines += ["set MainMenu.%s %d" % (number, n), "scene %d" % scene, "wait 6",
-                  "set Sky.fogStart 500", "set Sky.fogEnd 900", "set Camera.fov %g" % FOV, "set ChaseCamera.target Overview%02d" % n,
-                  "set ChaseCamera.distance 0.05", "set ChaseCamera.height %.1f" % height,
-                  "set ChaseCamera.orbitY 0", "set ChaseCamera.pitch 0", "step 3", "screenshot " + shot]
+        lines += [
+            "set MainMenu.%s %d" % (number, n),
+            "scene %d" % scene,
+            "wait 6",
+            "set Sky.fogStart 500",
+            "set Sky.fogEnd 900",
+            "set Camera.fov %g" % FOV,
+            "set ChaseCamera.target Overview%02d" % n,
+            "set ChaseCamera.distance 0.05",
+            "set ChaseCamera.height %.1f" % height,
+            "set ChaseCamera.orbitY 0",
+            "set ChaseCamera.pitch 0",
+            "step 3",
+            "screenshot " + shot,
+        ]
         with open(os.path.join(d, "run.cfg"), "w") as f:
             f.write("\n".join(lines) + "\n")
-        cmd = [os.path.join(build, "src", "parking"), "--size", "%dx%d" % SIZE, "--data-dir", d,
-               "--exec", os.path.join(d, "run.cfg")]
+        cmd = [
+            os.path.join(build, "src", "parking"),
+            "--size",
+            "%dx%d" % SIZE,
+            "--data-dir",
+            d,
+            "--exec",
+            os.path.join(d, "run.cfg"),
+        ]
         if not os.environ.get("DISPLAY"):
             cmd = ["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24" % SIZE] + cmd
         p = subprocess.run(cmd, capture_output=True, text=True, timeout=300)

@@ -17,12 +17,12 @@ import os
 
 import json
 
-TRIGGER_DEPTH = (0.3, 1.0)   # how deep the trigger may be, metres
+TRIGGER_DEPTH = (0.3, 1.0)  # how deep the trigger may be, metres
 FAR_LINE_GAP = (-0.01, 0.6)  # between the trigger's far face and the far line
 CARRIED = ("RoofSpot", "RampSpot")
-CELL = 1.5                   # metres per cell of a layout's footprint
-LIKE = 0.6                   # footprints sharing more than this are one layout
-BEYOND = 0.6                 # metres kept clear past a bay's far line
+CELL = 1.5  # metres per cell of a layout's footprint
+LIKE = 0.6  # footprints sharing more than this are one layout
+BEYOND = 0.6  # metres kept clear past a bay's far line
 
 
 def _yaw(o):
@@ -64,18 +64,24 @@ def spot_problems(where, o, car_length=5.1):
     name = o.get("name", "")
     if name.startswith(CARRIED):
         if cy - sy / 2 < 0.45:
-            out.append("%s: carried spot '%s': its trigger reaches down to %.2f m, a car on the floor touches it"
-                       % (where, name, cy - sy / 2))
+            out.append(
+                "%s: carried spot '%s': its trigger reaches down to %.2f m, a car on the floor touches it"
+                % (where, name, cy - sy / 2)
+            )
         return out
     far = cz + sz / 2
     if not (TRIGGER_DEPTH[0] <= sz <= TRIGGER_DEPTH[1]):
         out.append("%s: spot '%s': trigger %.2f m deep, not %.1f to %.1f" % (where, name, sz, *TRIGGER_DEPTH))
     if not (FAR_LINE_GAP[0] <= depth / 2 - far <= FAR_LINE_GAP[1]):
-        out.append("%s: spot '%s': trigger's far face %.2f m from the far line, not %.1f to %.1f"
-                   % (where, name, depth / 2 - far, *FAR_LINE_GAP))
+        out.append(
+            "%s: spot '%s': trigger's far face %.2f m from the far line, not %.1f to %.1f"
+            % (where, name, depth / 2 - far, *FAR_LINE_GAP)
+        )
     if cz - sz / 2 < -depth / 2 + car_length - 0.01:
-        out.append("%s: spot '%s': a %.2f m car touches its trigger with its tail %.2f m outside the entry line"
-                   % (where, name, car_length, -depth / 2 + car_length - (cz - sz / 2)))
+        out.append(
+            "%s: spot '%s': a %.2f m car touches its trigger with its tail %.2f m outside the entry line"
+            % (where, name, car_length, -depth / 2 + car_length - (cz - sz / 2))
+        )
     if abs(cx) + sx / 2 > width / 2 - 0.3:
         out.append("%s: spot '%s': trigger reaches over the side lines" % (where, name))
     return out
@@ -84,7 +90,7 @@ def spot_problems(where, o, car_length=5.1):
 def _walk(objs, x0=0.0, z0=0.0, yaw0=0.0):
     """Every object with its position and yaw in the level's frame."""
     for o in objs:
-        px, _, pz = (o.get("position") or [0, 0, 0])
+        px, _, pz = o.get("position") or [0, 0, 0]
         dx, dz = _rot(px, pz, yaw0)
         x, z, yaw = x0 + dx, z0 + dz, yaw0 + _yaw(o)
         yield o, x, z, yaw
@@ -173,8 +179,10 @@ def room_problems(where, doc, solids):
                     if abs(lx) < half_w - 0.2 and far < lz < far + BEYOND:
                         hit = True
             if hit:
-                out.append("%s: spot '%s': a solid at (%.1f, %.1f) stands within %.1f m past its far line"
-                           % (where, o.get("name"), sx, sz, BEYOND))
+                out.append(
+                    "%s: spot '%s': a solid at (%.1f, %.1f) stands within %.1f m past its far line"
+                    % (where, o.get("name"), sx, sz, BEYOND)
+                )
     return out
 
 
@@ -201,11 +209,13 @@ def check(root, docs):
         problems += room_problems(where, doc, _solids(root, doc))
     keys = sorted(prints)
     for i, a in enumerate(keys):
-        for b in keys[i + 1:]:
+        for b in keys[i + 1 :]:
             like = alike(prints[a], prints[b])
             if like > LIKE:
-                problems.append("data/levels/%s/%02d.json and data/levels/%s/%02d.json: laid out alike (%.0f%%)"
-                                % (a[0], a[1], b[0], b[1], like * 100))
+                problems.append(
+                    "data/levels/%s/%02d.json and data/levels/%s/%02d.json: laid out alike (%.0f%%)"
+                    % (a[0], a[1], b[0], b[1], like * 100)
+                )
     for mode in sorted({m for m, _ in docs}):
         if not fails.get(mode):
             problems.append("data/levels/%s: no level of the mode has a fail zone" % mode)

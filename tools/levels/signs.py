@@ -29,25 +29,40 @@ BOARD = {
 DIGIT = [1.0, 0.97, 0.86, 1]
 POST = [0.55, 0.57, 0.6, 1]
 
-AHEAD = 8.0      # metres in front of the start
-SIDE = -3.8      # metres to the car's right (negative: left of the way)
-HEIGHT = 2.3     # board centre above the ground
+AHEAD = 8.0  # metres in front of the start
+SIDE = -3.8  # metres to the car's right (negative: left of the way)
+HEIGHT = 2.3  # board centre above the ground
 
 # Seven segments of a digit cell 0.44 wide and 0.76 tall: (x, y, horizontal).
 SEGMENTS = {
-    "a": (0, 0.38, True), "b": (0.22, 0.19, False), "c": (0.22, -0.19, False), "d": (0, -0.38, True),
-    "e": (-0.22, -0.19, False), "f": (-0.22, 0.19, False), "g": (0, 0, True),
+    "a": (0, 0.38, True),
+    "b": (0.22, 0.19, False),
+    "c": (0.22, -0.19, False),
+    "d": (0, -0.38, True),
+    "e": (-0.22, -0.19, False),
+    "f": (-0.22, 0.19, False),
+    "g": (0, 0, True),
 }
 DIGITS = {
-    "0": "abcdef", "1": "bc", "2": "abged", "3": "abgcd", "4": "fgbc",
-    "5": "afgcd", "6": "afgedc", "7": "abc", "8": "abcdefg", "9": "abcfgd",
+    "0": "abcdef",
+    "1": "bc",
+    "2": "abged",
+    "3": "abgcd",
+    "4": "fgbc",
+    "5": "afgcd",
+    "6": "afgedc",
+    "7": "abc",
+    "8": "abcdefg",
+    "9": "abcfgd",
 }
 
 
 def box(name, pos, size, color):
-    return {"name": name, "position": [round(v, 3) for v in pos],
-            "components": [{"type": "MeshRenderer", "mesh": "box", "size": [round(v, 3) for v in size],
-                            "color": color}]}
+    return {
+        "name": name,
+        "position": [round(v, 3) for v in pos],
+        "components": [{"type": "MeshRenderer", "mesh": "box", "size": [round(v, 3) for v in size], "color": color}],
+    }
 
 
 def number(n):
@@ -78,17 +93,19 @@ def sign(mode_key, n, level):
     p, yaw = start_pose(level)
     o = level.get("position", [0, 0, 0])
     a = math.radians(yaw)
-    fx, fz = math.sin(a), math.cos(a)   # the start's forward
+    fx, fz = math.sin(a), math.cos(a)  # the start's forward
     rx, rz = math.cos(a), -math.sin(a)  # and its right
     return {
-        "name": "LevelSign", "id": "S%d" % n, "active": False,
-        "position": [round(o[0] + p[0] + fx * AHEAD + rx * SIDE, 3), 0,
-                     round(o[2] + p[2] + fz * AHEAD + rz * SIDE, 3)],
+        "name": "LevelSign",
+        "id": "S%d" % n,
+        "active": False,
+        "position": [round(o[0] + p[0] + fx * AHEAD + rx * SIDE, 3), 0, round(o[2] + p[2] + fz * AHEAD + rz * SIDE, 3)],
         "rotation": [0, yaw, 0],
         "children": [
             box("Post", [0, (HEIGHT - 0.5) / 2, 0.1], [0.14, HEIGHT - 0.5, 0.14], POST),
             box("Board", [0, HEIGHT, 0], [1.5, 1.0, 0.3], BOARD[mode_key]),
-        ] + number(n),
+        ]
+        + number(n),
     }
 
 
@@ -98,7 +115,10 @@ def place(doc, mode_key, levels):
     if mode_key not in MARKERS:
         return
     refs = ["#S%d" % n for n in range(1, len(levels) + 1)]
-    doc["objects"].append({
-        "name": "LevelSigns",
-        "components": [{"type": t, "levels": refs} for t in MARKERS[mode_key]],
-        "children": [sign(mode_key, n, level) for n, level in enumerate(levels, 1)]})
+    doc["objects"].append(
+        {
+            "name": "LevelSigns",
+            "components": [{"type": t, "levels": refs} for t in MARKERS[mode_key]],
+            "children": [sign(mode_key, n, level) for n, level in enumerate(levels, 1)],
+        }
+    )

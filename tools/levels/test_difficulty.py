@@ -28,8 +28,12 @@ def main():
     for mode in sorted({m for m, _ in docs}):
         count = len([1 for m, _ in docs if m == mode])
         # Flattened: the hardest half interleaved with the easiest, so nothing rises.
-        ranked = sorted(range(1, count + 1), key=lambda n: difficulty.score(
-            difficulty.measures(make_levels.ROOT, docs[(mode, n)], drives[mode].get(str(n)))))
+        ranked = sorted(
+            range(1, count + 1),
+            key=lambda n: difficulty.score(
+                difficulty.measures(make_levels.ROOT, docs[(mode, n)], drives[mode].get(str(n)))
+            ),
+        )
         flat = [ranked[i // 2] if i % 2 == 0 else ranked[count - 1 - i // 2] for i in range(count)]
         d, t = reordered(docs, drives, mode, flat)
         found = difficulty.check(make_levels.ROOT, d, t)

@@ -23,11 +23,14 @@ import time
 sys.path.insert(0, os.path.dirname(__file__))
 from tables import MODES  # noqa: E402
 
-SCENES = {"easy": (2, "EasyParking", "ParkingE", "LevelNo"), "fun": (3, "FunParking", "ParkingF", "LevelNo"),
-          "crismis": (4, "CrismisMode", "ParkingCrismis", "LevelNo"),
-          "arcade": (5, "ArcadeMode", "Arcadeparking", "LevelNo"),
-          "rival": (6, "MultiplayerMode_Parking", "ParkingMultui", "LevelNo"),
-          "drift": (7, "Drift_Mode", "ParkingDrift", "drift_levelno")}
+SCENES = {
+    "easy": (2, "EasyParking", "ParkingE", "LevelNo"),
+    "fun": (3, "FunParking", "ParkingF", "LevelNo"),
+    "crismis": (4, "CrismisMode", "ParkingCrismis", "LevelNo"),
+    "arcade": (5, "ArcadeMode", "Arcadeparking", "LevelNo"),
+    "rival": (6, "MultiplayerMode_Parking", "ParkingMultui", "LevelNo"),
+    "drift": (7, "Drift_Mode", "ParkingDrift", "drift_levelno"),
+}
 # (name, drive inputs: throttle brake steer, seconds)
 TRIVIAL = [("full throttle", "1 0 0", 8), ("half throttle", "0.5 0 0", 15), ("full reverse", "0 1 0", 8)]
 
@@ -50,8 +53,11 @@ def script(mode, n):
 def trivial_script(mode, n, drive, seconds):
     ctrl = SCENES[mode][1]
     # Parked: the watch saw the park (disarmed) and no fail panel shows.
-    return (setup(mode, n) + "wait 5.5\ndrive %s\nwait %g\ndrive 0 0 0\nwait 0.5\n" % (drive, seconds)
-            + "get %s.checkcf\nget %s.failPanel.active\n" % (ctrl, ctrl))
+    return (
+        setup(mode, n)
+        + "wait 5.5\ndrive %s\nwait %g\ndrive 0 0 0\nwait 0.5\n" % (drive, seconds)
+        + "get %s.checkcf\nget %s.failPanel.active\n" % (ctrl, ctrl)
+    )
 
 
 def run(exe, text):
@@ -59,8 +65,12 @@ def run(exe, text):
         path = os.path.join(d, "run.txt")
         with open(path, "w") as f:
             f.write(text)
-        return subprocess.run([exe, "--headless", "--data-dir", d, "--exec", path, "--seed", "1"],
-                              capture_output=True, text=True, timeout=600)
+        return subprocess.run(
+            [exe, "--headless", "--data-dir", d, "--exec", path, "--seed", "1"],
+            capture_output=True,
+            text=True,
+            timeout=600,
+        )
 
 
 def wanted_levels(args):
@@ -76,10 +86,12 @@ def wanted_levels(args):
 
 def trivial_wins(exe, levels, jobs=6):
     """{(mode, n): [names of the trivial drives that complete it]}"""
+
     def one(job):
         mode, n, (name, drive, secs) = job
         out = run(exe, trivial_script(mode, n, drive, secs)).stdout.split()
         return mode, n, name, out[-2:] == ["false", "false"]
+
     jobs_list = [(m, n, t) for m, n in levels for t in TRIVIAL]
     wins = {}
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
@@ -98,7 +110,9 @@ def main():
         for (mode, n), names in sorted(wins.items()):
             print("%-8s %2d won by %s" % (mode, n, ", ".join(names)))
         late = [k for k in wins if k[1] >= 3]
-        print("%d of %d levels won by a trivial drive, %d of them from level 3 on" % (len(wins), len(levels), len(late)))
+        print(
+            "%d of %d levels won by a trivial drive, %d of them from level 3 on" % (len(wins), len(levels), len(late))
+        )
         return 1 if late or len(wins) > 12 else 0
     exe = os.path.join(args[0], "src", "parking")
     failed = 0
@@ -107,8 +121,17 @@ def main():
         p = run(exe, script(mode, n))
         ok = p.returncode == 0
         failed += not ok
-        print("%-8s %2d %s %5.1fs real  %s %s" % (mode, n, "ok  " if ok else "FAIL", time.time() - t,
-              " ".join(p.stdout.strip().splitlines()[2:]), p.stderr.strip().splitlines()[-1] if p.stderr.strip() else ""))
+        print(
+            "%-8s %2d %s %5.1fs real  %s %s"
+            % (
+                mode,
+                n,
+                "ok  " if ok else "FAIL",
+                time.time() - t,
+                " ".join(p.stdout.strip().splitlines()[2:]),
+                p.stderr.strip().splitlines()[-1] if p.stderr.strip() else "",
+            )
+        )
         sys.stdout.flush()
     return 1 if failed else 0
 

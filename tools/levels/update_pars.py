@@ -17,6 +17,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "common"))
 from jsonout import dumps  # noqa: E402
+
 OUT = os.path.join(HERE, "par_times.json")
 LINE = re.compile(r"^par-time (\w+) (\d+) ([0-9.]+) ([0-9.]+) (\d+)$")
 
@@ -26,14 +27,20 @@ def main():
         print(__doc__.strip().splitlines()[2].strip())
         return 2
     build = sys.argv[1]
-    p = subprocess.run(["ctest", "--test-dir", build, "-R", "LevelCheck", "-j%d" % min(6, os.cpu_count() or 2), "-V"],
-                       capture_output=True, text=True)
+    p = subprocess.run(
+        ["ctest", "--test-dir", build, "-R", "LevelCheck", "-j%d" % min(6, os.cpu_count() or 2), "-V"],
+        capture_output=True,
+        text=True,
+    )
     times = {}
     for line in p.stdout.splitlines():
         m = LINE.match(line.split(": ", 1)[-1].strip())
         if m:
             times.setdefault(m.group(1), {})[str(int(m.group(2)))] = {
-                "time": round(float(m.group(3)), 1), "path": round(float(m.group(4)), 1), "reversals": int(m.group(5))}
+                "time": round(float(m.group(3)), 1),
+                "path": round(float(m.group(4)), 1),
+                "reversals": int(m.group(5)),
+            }
     if p.returncode != 0 or not times:
         print("the level check failed or printed no times; par_times.json is left as it was")
         return 1
