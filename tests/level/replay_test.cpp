@@ -216,4 +216,29 @@ TEST(Ghost, AStaleOrSwitchedOffGhostStaysAway) {
   }
 }
 
+// Every process-wide field as the console prints it.
+std::string Statics(WorldHarness& h) {
+  std::string all;
+  for (auto& t : h.world().registry().types())
+    for (auto& f : t->fields)
+      if (f.isStatic) all += t->name + "." + f.name + "=" + f.print(nullptr) + "\n";
+  return all;
+}
+
+TEST(Watch, APlaysItsOwnWorldAndTheGameKeepsEverything) {
+  WorldHarness h;
+  h.Run(StartFun(10) + "bot\nwait 1");
+  std::string before = Statics(h) + Pose(h) + h.Run("pref Cash\npref FunComplete\nscene");
+  size_t writes = h.prefs.writes.size();
+  std::string out, err;
+  ASSERT_TRUE(h.TryRun("watch", out, err)) << err;
+  EXPECT_NE(out.find("watched: played Fun 10"), std::string::npos) << out;
+  EXPECT_NE(out.find("the car ended where it did"), std::string::npos) << out;
+  EXPECT_EQ(Statics(h) + Pose(h) + h.Run("pref Cash\npref FunComplete\nscene"), before);
+  EXPECT_EQ(h.prefs.writes.size(), writes);
+  // The game goes on from where it was.
+  h.Run("wait 5");
+  EXPECT_EQ(h.Run("get FunParking.completePanel.active"), "true\n");
+}
+
 }  // namespace

@@ -256,6 +256,16 @@ const TypeInfo* Registry::Find(std::type_index t) const {
   return it == byType_.end() ? nullptr : it->second;
 }
 
+std::function<void()> Registry::SaveStatics() const {
+  std::vector<std::function<void()>> back;
+  for (auto& t : types_)
+    for (auto& f : t->fields)
+      if (f.save) back.push_back(f.save());
+  return [back = std::move(back)] {
+    for (auto& b : back) b();
+  };
+}
+
 void Registry::ResetStatics() const {
   for (auto& t : types_)
     for (auto& f : t->fields)

@@ -91,6 +91,8 @@ struct FieldInfo {
   std::function<void(Component*, const Component*)> copy;
   std::function<void(Component*, const std::function<Object*(Object*)>&)> remap;
   std::function<void()> reset;  // process-wide fields: back to the start value
+  // Process-wide fields: takes the value now; what it returns puts it back.
+  std::function<std::function<void()>()> save;
 };
 
 struct OpInfo {
@@ -182,6 +184,9 @@ class Registry {
   // Puts every process-wide field back to its value at registration, so build
   // the registry before anything writes one (the game builds it first thing).
   void ResetStatics() const;
+  // Takes every process-wide field's value now; the returned call puts them
+  // all back (a world of its own runs on copies and leaves the game's as it was).
+  std::function<void()> SaveStatics() const;
 
  private:
   std::vector<std::unique_ptr<TypeInfo>> types_;
@@ -531,6 +536,10 @@ TypeBuilder<T>& TypeBuilder<T>::Static(std::string name, F* var) {
   detail::FillValueOps<F>(fi, [var](Component*) { return var; });
   auto start = std::make_shared<F>(*var);
   fi.reset = [var, start] { *var = *start; };
+  fi.save = [var]() -> std::function<void()> {
+    auto held = std::make_shared<F>(*var);
+    return [var, held] { *var = *held; };
+  };
   t_.fields.push_back(std::move(fi));
   return *this;
 }
