@@ -4,6 +4,7 @@
 
 #include "app/game.h"
 #include "app/parts.h"
+#include "platform/engine/platform.h"
 #include "platform/engine/stop_signals.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +16,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (opts.help) {
-    std::cout << app::Usage() << "\n";
+    // Where this player's files go, as the environment has it now.
+    std::cout << app::Usage() << "\nSaves go to " << eng::SaveFolder() << " and the log to " << eng::LogFolder()
+              << "/parking.log\n(with --data-dir DIR, both to DIR).\n";
     return 0;
   }
   if (opts.version) {

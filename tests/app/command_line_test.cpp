@@ -109,7 +109,7 @@ TEST(CommandLine, BadFlagsExitTwoWithOneLine) {
 TEST(CommandLine, HelpListsEveryFlagOnALineOfItsOwnAndVersionPrintsTheVersion) {
   auto r = RunParking({"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, app::Usage() + "\n");
+  EXPECT_EQ(r.out.rfind(app::Usage() + "\nSaves go to ", 0), 0u) << "the flag table, then where the files go";
   for (const char* flag : {"--data-dir DIR", "--windowed", "--fullscreen", "--size WxH", "--mute", "--scene N|NAME",
                            "--headless", "--exec FILE", "--seed N", "--gles", "--help", "--version"})
     EXPECT_NE(r.out.find("\n  " + std::string(flag) + " "), std::string::npos) << flag << " has no line of its own";
@@ -224,6 +224,31 @@ TEST(CommandLine, TheSaveFolderDefaultsToXdgDataHome) {
   unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(std::filesystem::exists(home.File("parking/prefs.db")));
+}
+
+// The log goes to the XDG state folder (an absolute one only), named by --help;
+// the saves stay in the data folder.
+TEST(CommandLine, TheLogGoesToXdgStateHomeAndHelpSaysWhere) {
+  TempDir home;
+  const char* oldHome = std::getenv("HOME");
+  const std::string keepHome = oldHome ? oldHome : "";
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_DATA_HOME", home.File("data").c_str(), 1);
+  setenv("XDG_STATE_HOME", home.File("state").c_str(), 1);
+  auto help = RunParking({"--help"});
+  auto run = RunParking({"--headless", "--exec", "-"}, "pref Cash 9\n");
+  setenv("XDG_STATE_HOME", "state", 1);  // not absolute: to be ignored
+  auto relative = RunParking({"--help"});
+  unsetenv("XDG_STATE_HOME");
+  unsetenv("XDG_DATA_HOME");
+  if (oldHome) setenv("HOME", keepHome.c_str(), 1);
+  EXPECT_NE(help.out.find("the log to " + home.File("state") + "/parking/parking.log"), std::string::npos) << help.out;
+  EXPECT_NE(relative.out.find("the log to " + home.File(".local/state") + "/parking/parking.log"), std::string::npos)
+      << relative.out;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(home.File("data/parking/prefs.db")));
+  EXPECT_TRUE(std::filesystem::exists(home.File("state/parking/parking.log")));
+  EXPECT_FALSE(std::filesystem::exists(home.File("data/parking/parking.log"))) << "the log among the saves";
 }
 
 TEST(CommandLine, PressAndBrokenScenesInADataFolderOfItsOwn) {

@@ -94,6 +94,14 @@ std::string SaveFolder() {
   return "./parking-data";
 }
 
+std::string LogFolder() {
+#ifndef __EMSCRIPTEN__
+  if (const char* x = AbsoluteEnv("XDG_STATE_HOME")) return std::string(x) + "/parking";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/state/parking";
+#endif
+  return SaveFolder();
+}
+
 bool PlatformUsesGles() {
 #if defined(__ANDROID__) || defined(__IPHONEOS__) || defined(__EMSCRIPTEN__)
   return true;

@@ -20,6 +20,9 @@ std::string ShippedDataFolder();
 // (no XDG folder and no home, as on a phone) the platform's per-app folder
 // from SDL, else ./parking-data. In the browser, /save (kept in IndexedDB by the page).
 std::string SaveFolder();
+// The log's folder: $XDG_STATE_HOME/parking (ignored unless absolute), else
+// ~/.local/state/parking; without a home (a phone, the browser), the save folder.
+std::string LogFolder();
 
 // True where the platform's GL is OpenGL ES (phones, the browser's WebGL 2); --gles asks for it anywhere.
 bool PlatformUsesGles();

@@ -13,6 +13,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/engine/platform.h"
+
 namespace eng {
 
 SaveFolderLock::~SaveFolderLock() {
@@ -75,7 +77,13 @@ bool AppendWhole(const std::string& path, const std::string& text) {
 }  // namespace
 
 void AppendSaveLog(const std::string& dir, const std::string& line) {
-  const std::string path = dir + "/parking.log";
+  // The player's own save folder logs to the state folder; one named with --data-dir keeps its log.
+  std::string logDir = dir;
+  if (dir == SaveFolder() && (logDir = LogFolder()) != dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(logDir, ec);
+  }
+  const std::string path = logDir + "/parking.log";
   char when[32] = "";
   std::time_t now = std::time(nullptr);
   std::tm tm{};
