@@ -267,8 +267,9 @@ bool Decode(const std::string& bytes, Recording& out, std::string& err) {
   x.playerCar = static_cast<int32_t>(r.Signed());
   x.reverse = r.U8() != 0;
   uint64_t n = r.Var();
-  // Each frame costs at least a bit of a run; a count past the file is a lie.
-  if (!r.ok || n > bytes.size() * 8 * 64) {
+  // Every sixth frame keeps a pose of at least seven bytes: a count the file
+  // cannot hold is a cut or a lie, refused before anything is made for it.
+  if (!r.ok || n > (bytes.size() / 7 + 1) * kPoseEvery) {
     err = "cut short";
     return false;
   }
