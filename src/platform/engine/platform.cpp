@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#if PARKING_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 #if PARKING_SDL_PATHS
 #include <SDL_filesystem.h>
 #include <SDL_stdinc.h>
@@ -94,6 +97,14 @@ std::string SaveFolder() {
   return "./parking-data";
 }
 
+std::string ConfigFolder() {
+#ifndef __EMSCRIPTEN__
+  if (const char* x = AbsoluteEnv("XDG_CONFIG_HOME")) return std::string(x) + "/parking";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.config/parking";
+#endif
+  return SaveFolder();
+}
+
 std::string LogFolder() {
 #ifndef __EMSCRIPTEN__
   if (const char* x = AbsoluteEnv("XDG_STATE_HOME")) return std::string(x) + "/parking";
@@ -115,9 +126,28 @@ std::vector<std::string> SystemFontFiles() {
   return {"/system/fonts/Roboto-Regular.ttf", "/system/fonts/DroidSans.ttf"};
 #elif defined(__EMSCRIPTEN__)
   return {"/fonts/DejaVuSans.ttf"};  // the desktop's font, in the page's data package
+#elif PARKING_FONTCONFIG
+  // The system's sans-serif faces as fontconfig ranks them; TrueType files only (what ImGui reads).
+  std::vector<std::string> out;
+  if (!FcInit()) return out;
+  FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:scalable=true"));
+  if (!want) return out;
+  FcConfigSubstitute(nullptr, want, FcMatchPattern);
+  FcDefaultSubstitute(want);
+  FcResult result = FcResultNoMatch;
+  if (FcFontSet* set = FcFontSort(nullptr, want, FcFalse, nullptr, &result)) {
+    for (int i = 0; i < set->nfont && out.size() < 8; ++i) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+      std::string f = reinterpret_cast<const char*>(file);
+      if (f.size() > 4 && (f.ends_with(".ttf") || f.ends_with(".TTF"))) out.push_back(f);
+    }
+    FcFontSetDestroy(set);
+  }
+  FcPatternDestroy(want);
+  return out;
 #else
-  return {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
-          "/usr/share/fonts/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
+  return {};
 #endif
 }
 

@@ -20,6 +20,9 @@ std::string ShippedDataFolder();
 // (no XDG folder and no home, as on a phone) the platform's per-app folder
 // from SDL, else ./parking-data. In the browser, /save (kept in IndexedDB by the page).
 std::string SaveFolder();
+// The player's own configuration (gamecontrollerdb.txt): $XDG_CONFIG_HOME/parking
+// (ignored unless absolute), else ~/.config/parking; without a home, the save folder.
+std::string ConfigFolder();
 // The log's folder: $XDG_STATE_HOME/parking (ignored unless absolute), else
 // ~/.local/state/parking; without a home (a phone, the browser), the save folder.
 std::string LogFolder();
@@ -28,7 +31,8 @@ std::string LogFolder();
 bool PlatformUsesGles();
 
 // The system's own sans-serif fonts the window may draw its text with, best
-// first (the game ships none of its own).
+// first (the game ships none of its own): on the desktop as fontconfig ranks
+// them (Debian: fontconfig and fonts-dejavu-core); empty when it finds none.
 std::vector<std::string> SystemFontFiles();
 
 }  // namespace eng

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <iostream>
 #include <map>
 #include <string_view>
 
 #include "platform/engine/key_bindings.h"
+#include "platform/engine/platform.h"
 
 namespace front {
 
@@ -40,6 +43,11 @@ Devices::~Devices() {
 void Devices::Open() {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
     padsOn_ = true;
+    // The player's own pad mappings, beside SDL's built-in ones.
+    const std::string db = eng::ConfigFolder() + "/gamecontrollerdb.txt";
+    std::error_code ec;
+    if (std::filesystem::exists(db, ec) && SDL_GameControllerAddMappingsFromFile(db.c_str()) < 0)
+      std::cerr << "parking: " << db << ": the pad mappings do not load: " << SDL_GetError() << "\n";
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
       if (SDL_IsGameController(i))
         if (auto* p = SDL_GameControllerOpen(i)) pads_.push_back(p);

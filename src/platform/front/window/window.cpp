@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 
 #include "platform/engine/platform.h"
 #include "platform/engine/tuning.h"
@@ -156,7 +157,11 @@ bool SdlWindow::Init(std::string& err) {
   io.LogFilename = nullptr;
   for (const std::string& f : eng::SystemFontFiles())
     if (!font_ && std::filesystem::exists(f)) font_ = io.Fonts->AddFontFromFileTTF(f.c_str(), kFontAtlasPixels);
-  if (!font_) font_ = io.Fonts->AddFontDefault();
+  if (!font_) {
+    std::cerr << "parking: no sans-serif TrueType font found through fontconfig (on Debian: apt-get install "
+                 "fontconfig fonts-dejavu-core); the text falls back to ImGui's small built-in font\n";
+    font_ = io.Fonts->AddFontDefault();
+  }
   ImGui_ImplSDL2_InitForOpenGL(platform_.window(), platform_.context());
   ImGui_ImplOpenGL3_Init(LiveGl().imguiGlsl());
 

@@ -1,0 +1,56 @@
+// The window on a desktop: its font found through fontconfig, and a player's
+// own gamecontrollerdb.txt in the config folder handed to SDL.
+#include <gtest/gtest.h>
+
+#if PARKING_HAS_FRONT
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "front/window_fixture.h"
+#include "front/xvfb.h"
+#include "platform/engine/platform.h"
+#include "support/fixtures.h"
+
+namespace {
+
+TEST(Desktop, FontconfigFindsASansSerifTrueTypeFont) {
+  auto fonts = eng::SystemFontFiles();
+  ASSERT_FALSE(fonts.empty()) << "fontconfig found no font (fonts-dejavu-core is in scripts/deps)";
+  for (const std::string& f : fonts) {
+    EXPECT_TRUE(std::filesystem::exists(f)) << f;
+    EXPECT_TRUE(f.ends_with(".ttf") || f.ends_with(".TTF")) << f;
+  }
+}
+
+class DesktopWindow : public testing_support::GameWindowTest {
+ protected:
+  testing_support::Xvfb x_;
+};
+
+TEST_F(DesktopWindow, APlayersPadMappingsLoadFromTheConfigFolder) {
+  if (!x_.ok()) GTEST_SKIP() << x_.error();
+  testing_support::TempDir config;
+  std::filesystem::create_directories(config.File("parking"));
+  const char* guid = "03000000fe1a00000000000000000000";
+  std::ofstream(config.File("parking/gamecontrollerdb.txt"))
+      << "# a pad SDL does not know\n"
+      << guid << ",Homemade Pad,a:b0,b:b1,start:b7,dpup:h0.1,dpdown:h0.4,dpleft:h0.8,dpright:h0.2,platform:Linux,\n";
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string keep = old ? old : "";
+  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  std::string e;
+  bool opened = OpenGame({}, e);
+  if (old) setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+  ASSERT_TRUE(opened) << e;
+  char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid));
+  ASSERT_NE(mapping, nullptr) << "the file's mapping did not reach SDL";
+  EXPECT_NE(std::string(mapping).find("Homemade Pad"), std::string::npos) << mapping;
+  SDL_free(mapping);
+}
+
+}  // namespace
+#endif
