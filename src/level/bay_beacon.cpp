@@ -24,19 +24,6 @@ bool Under(const eng::Object* o, const eng::Object* root) {
   return false;
 }
 
-eng::Object* TopCamera(eng::World& w) {
-  eng::Object* best = nullptr;
-  int32_t depth = std::numeric_limits<int32_t>::min();
-  for (const auto& op : w.objects()) {
-    if (!op->activeInHierarchy() || op->destroyed()) continue;
-    auto* c = op->Get<eng::Camera>();
-    if (!c || !c->enabled() || !c->target.empty() || c->depth < depth) continue;
-    depth = c->depth;
-    best = op.get();
-  }
-  return best;
-}
-
 eng::Object& Piece(eng::World& w, eng::Object* parent, const char* name, const char* mesh, eng::Vec3 at, eng::Vec3 size,
                    eng::Color c, float low, float high) {
   eng::Object& o = w.CreateObject(name, parent);
@@ -141,7 +128,7 @@ void BayBeacon::PointArrow(const eng::Object* car) {
       }
   bool show = false;
   if (bay) {
-    const eng::Object* cam = TopCamera(world());
+    const eng::Object* cam = topCamera_.Find(world());
     const auto* c = cam ? cam->Get<eng::Camera>() : nullptr;
     show = c && !InView(cam->position(), cam->rotation(), c->fov, bay->position());
   }

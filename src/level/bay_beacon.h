@@ -4,6 +4,7 @@
 // screen, and at the park the whole of it turns green.
 #include <vector>
 
+#include "level/park_moment.h"
 #include "platform/engine/components.h"
 #include "platform/engine/world.h"
 
@@ -25,6 +26,7 @@ class BayBeacon final : public eng::Behaviour {
   const eng::Object* level_ = nullptr;
   std::vector<eng::ObjRef> markings_;
   eng::ObjRef arrow_;
+  TopCamera topCamera_;
   void Build(eng::Object& shown);
   void PointArrow(const eng::Object* car);
 };

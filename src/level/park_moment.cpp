@@ -73,15 +73,22 @@ const char* ModeHazard(progress::Mode m) {
 
 // ---- the park's show ------------------------------------------------------------
 
-eng::Object* ParkMoment::TopCamera() const {
+eng::Object* TopCamera::Find(const eng::World& w) {
+  if (!found_ || at_ != w.objectsChanged()) {
+    cameras_.clear();
+    for (const auto& op : w.objects())
+      if (op->Get<eng::Camera>()) cameras_.push_back(op.get());
+    at_ = w.objectsChanged();
+    found_ = true;
+  }
   eng::Object* best = nullptr;
   int32_t depth = std::numeric_limits<int32_t>::min();
-  for (const auto& op : world().objects()) {
-    if (!op->activeInHierarchy() || op->destroyed()) continue;
-    auto* c = op->Get<eng::Camera>();
+  for (eng::Object* o : cameras_) {
+    if (!o->activeInHierarchy() || o->destroyed()) continue;
+    auto* c = o->Get<eng::Camera>();
     if (!c || !c->enabled() || !c->target.empty() || c->depth < depth) continue;
     depth = c->depth;
-    best = op.get();
+    best = o;
   }
   return best;
 }
@@ -97,7 +104,7 @@ void ParkMoment::Update() {
   }
   if (showing) {
     Play(time().time - startedAt_);
-  } else if (eng::Object* cam = TopCamera()) {
+  } else if (eng::Object* cam = topCamera_.Find(world())) {
     // Where the player's view was, for the glide to start from.
     lastView_ = cam;
     viewPos_ = cam->position();
@@ -124,7 +131,7 @@ void ParkMoment::Begin() {
     if (auto* img = s->get()) img->picture = "star_empty";
   // The completion camera the controller framed on the car; it glides there
   // from the view the player had.
-  eng::Object* cam = TopCamera();
+  eng::Object* cam = topCamera_.Find(world());
   if (cam && lastView_ && cam != lastView_.get()) {
     glider_ = cam;
     toPos_ = cam->position();

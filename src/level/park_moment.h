@@ -25,6 +25,19 @@ const char* FailReason(const std::string& hazardKind);
 // The hazard of a mode's place: water, ice, hole or works.
 const char* ModeHazard(progress::Mode m);
 
+// The enabled screen camera drawn last (the highest depth), the one the
+// player sees. The objects holding a camera are looked up again only when
+// objects come or go, so asking every frame does not walk the whole scene.
+class TopCamera {
+ public:
+  eng::Object* Find(const eng::World& w);
+
+ private:
+  std::vector<eng::Object*> cameras_;
+  uint64_t at_ = 0;
+  bool found_ = false;
+};
+
 class ParkMoment final : public eng::Behaviour {
  public:
   eng::ObjRef hud, sound;  // faded out as the show begins
@@ -66,7 +79,7 @@ class ParkMoment final : public eng::Behaviour {
   void Begin();
   void Play(double since);
   void ShowFail();
-  eng::Object* TopCamera() const;
+  TopCamera topCamera_;
 };
 
 // A fail zone's kind; its look (shore and ripples, an edged pit, barriers)

@@ -197,6 +197,39 @@ TEST(ParkMoment, TheFailPanelSaysWhatLostTheLevel) {
 
 // The bay is lit from the start, the arrow over the car points to it while
 // it is off the screen, and the park turns the bay green.
+// The list of camera objects is kept between frames: a camera that comes,
+// goes, hides or gains its component later must still be seen at once.
+TEST(TopCamera, FollowsCamerasThatComeGoAndChange) {
+  WorldHarness h;
+  eng::World& w = h.world();
+  level::TopCamera top;
+  EXPECT_EQ(top.Find(w), nullptr);
+  eng::Object& low = w.CreateObject("Low");
+  w.AddComponent<eng::Camera>(low).depth = 0;
+  EXPECT_EQ(top.Find(w), &low);
+  eng::Object& high = w.CreateObject("High");
+  auto& hc = w.AddComponent<eng::Camera>(high);
+  hc.depth = 5;
+  EXPECT_EQ(top.Find(w), &high);
+  hc.target = "mirror";  // drawn into a picture, not on the screen
+  EXPECT_EQ(top.Find(w), &low);
+  hc.target.clear();
+  high.SetActive(false);
+  EXPECT_EQ(top.Find(w), &low);
+  high.SetActive(true);
+  EXPECT_EQ(top.Find(w), &high);
+  // An object already there that is given a camera afterwards.
+  eng::Object& later = w.CreateObject("Later");
+  EXPECT_EQ(top.Find(w), &high);
+  w.AddComponent<eng::Camera>(later).depth = 9;
+  EXPECT_EQ(top.Find(w), &later);
+  // Destroyed: gone before and after the end of the frame frees it.
+  w.Destroy(later);
+  EXPECT_EQ(top.Find(w), &high);
+  h.Frames(1);
+  EXPECT_EQ(top.Find(w), &high);
+}
+
 TEST(BayBeacon, LightsTheBayPointsToItAndTurnsGreenOnThePark) {
   WorldHarness h;
   h.Run("pref CarSelect 1\npref mode 1\nset MainMenu.LevelNo 3\nscene 2\nwait 5.6");

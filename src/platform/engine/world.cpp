@@ -41,6 +41,7 @@ Object& World::CreateObject(std::string name, Object* parent) {
   }
   objects_.push_back(std::move(o));
   tagsStale_ = true;
+  ++objectsChanged_;
   Place(ref);
   return ref;
 }
@@ -58,6 +59,7 @@ Component* World::NewComponent(Object& o, const TypeInfo& t) {
 
 Component& World::AddComponent(Object& o, const TypeInfo& t) {
   Component* c = NewComponent(o, t);
+  ++objectsChanged_;
   if (o.placed_ && o.activeInHierarchy_) ComponentBecameLive(*c);
   return *c;
 }
@@ -95,6 +97,7 @@ void World::Adopt(std::vector<std::shared_ptr<Object>>& built) {
     objects_.push_back(std::move(o));
   }
   tagsStale_ = true;
+  ++objectsChanged_;
   built.clear();
   for (Object* r : roots) Place(*r);
 }
@@ -178,6 +181,7 @@ Object& World::Instantiate(const Object& tmpl, Object* parent) {
         if (!f.isStatic && f.remap) f.remap(c.get(), remap);
   for (auto& o : made) objects_.push_back(std::move(o));
   tagsStale_ = true;
+  ++objectsChanged_;
   Place(*root);
   return *root;
 }
@@ -226,6 +230,7 @@ void World::FlushDestroyed() {
   std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
   std::erase_if(objects_, [](const std::shared_ptr<Object>& o) { return o->destroyed_; });
   tagsStale_ = true;
+  ++objectsChanged_;
 }
 
 const std::vector<Object*>* World::Tagged(std::string_view tag) const {

@@ -107,6 +107,9 @@ class World {
   // or a parent's: a system that mirrors those poses can tell that none of
   // them has moved since it last looked.
   uint64_t watchedMoves() const { return watchedMoves_; }
+  // Bumped whenever objects come or go or a component is added: a script that
+  // keeps a list of objects it looked up can tell when to look again.
+  uint64_t objectsChanged() const { return objectsChanged_; }
 
   // ---- scenes
   void SetSceneSource(SceneSource* s) { scenes_ = s; }
@@ -183,6 +186,7 @@ class World {
   std::vector<Object*> toDestroy_;
   size_t nextOrder_ = 0;
   uint64_t watchedMoves_ = 0;
+  uint64_t objectsChanged_ = 0;
   // Objects by tag, in creation order, made again when objects come or go or
   // a tag changes: scripts ask for tagged objects every frame.
   mutable std::map<std::string, std::vector<Object*>, std::less<>> byTag_;
