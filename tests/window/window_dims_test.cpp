@@ -1,6 +1,6 @@
 // The level's full-screen dims as drawn, in a real window at every screen
-// shape: each corner of the picture is darker under the pause panel and the
-// fail panel than it was just before, so no strip is left undimmed.
+// shape: each corner of the picture is darker under the pause, fail, ad-break
+// and complete panels than it was just before, so no strip is left undimmed.
 #include <gtest/gtest.h>
 
 #if PARKING_HAS_FRONT
@@ -10,6 +10,7 @@
 
 #include "front/window_fixture.h"
 #include "front/xvfb.h"
+#include "platform/engine/components.h"
 #include "platform/front/front.h"
 
 namespace {
@@ -45,6 +46,19 @@ class WindowDims : public testing_support::GameWindowTest, public ::testing::Wit
                                  << " is not dimmed (" << a << " before, " << b << " under the panel)";
     }
   }
+  // Stands the car square in the shown bay and parks it there.
+  void Park() {
+    eng::World& w = game_->world();
+    eng::Object* car = w.FindWithTag("Player");
+    ASSERT_NE(car, nullptr);
+    for (eng::Object* f : w.FindAllWithTag("Finish"))
+      if (f->Get<eng::GroundMarking>()) {
+        car->SetPosition(f->position() + eng::Vec3{0, 0.5f, 0});
+        car->SetRotation(f->rotation());
+        break;
+      }
+    Console("contact enter Finish");
+  }
   testing_support::Xvfb x_{1600, 768};
 };
 
@@ -61,6 +75,19 @@ TEST_P(WindowDims, PauseAndFailPanelsDimEveryCorner) {
   Console("contact begin Hurdle");
   Frames(3);
   ExpectCornersDimmed(again, Screenshot("failed.png"), "the fail panel");
+}
+
+TEST_P(WindowDims, AdBreakAndCompletePanelsDimEveryCorner) {
+  Console("pref adscount 4");  // this park is the one with the ad break
+  const Shot play = Screenshot("play.png");
+  Park();
+  Frames(3);
+  ExpectCornersDimmed(play, Screenshot("adbreak.png"), "the ad-break pop-up");
+  Console("press Continue");
+  Frames(30 * 4);  // the camera on the car, "PARKED!" up, the panel not yet
+  const Shot parked = Screenshot("parked.png");
+  Frames(30);
+  ExpectCornersDimmed(parked, Screenshot("complete.png"), "the complete panel");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WindowDims,
