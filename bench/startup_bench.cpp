@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "parking_paths.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/options.h"
+#include "parking_paths.h"
 #include "support/fixtures.h"
 
 using testing_support::RunParking;

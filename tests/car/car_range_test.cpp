@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "car/player_car.h"
+#include "parking_paths.h"
 #include "platform/engine/json.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "parking_paths.h"
 #include "platform/engine/components.h"
 #include "platform/physics/physics.h"
 #include "support/fixtures.h"

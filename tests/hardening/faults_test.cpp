@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "parking_paths.h"
 #include "platform/store/sqlite_prefs.h"
 #include "support/fixtures.h"
 

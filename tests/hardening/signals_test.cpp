@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "parking_paths.h"
 #include "platform/store/sqlite_prefs.h"
 #include "support/fixtures.h"
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "parking_paths.h"
 #include "physics/physics_support.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "parking_paths.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "parking_paths.h"
 #include "platform/engine/services.h"
 #include "support/fixtures.h"
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "parking_paths.h"
 #include "platform/engine/components.h"
 #include "support/test_types.h"
 

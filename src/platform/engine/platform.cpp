@@ -14,6 +14,8 @@
 #include <SDL_filesystem.h>
 #include <SDL_stdinc.h>
 #include <SDL_system.h>
+
+#include "parking_paths.h"
 #endif
 
 namespace eng {
