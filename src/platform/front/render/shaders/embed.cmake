@@ -32,4 +32,6 @@ add_custom_command(OUTPUT ${front_shader_header}
                            ${CMAKE_CURRENT_LIST_FILE}
                    DEPENDS ${front_glsl} ${CMAKE_CURRENT_LIST_FILE} COMMENT "Embedding the shaders" VERBATIM)
 target_sources(platform_front PRIVATE ${front_shader_header})
+# The lint reads sources without building them: it makes this header alone first.
+add_custom_target(front_shaders DEPENDS ${front_shader_header})
 target_include_directories(platform_front PUBLIC ${front_shader_dir})
