@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/game.h"
 #include "front/window_fixture.h"
 #include "front/xvfb.h"
+#include "platform/engine/components.h"
 #include "platform/engine/platform.h"
 #include "support/fixtures.h"
 
@@ -50,6 +52,27 @@ TEST_F(DesktopWindow, APlayersPadMappingsLoadFromTheConfigFolder) {
   ASSERT_NE(mapping, nullptr) << "the file's mapping did not reach SDL";
   EXPECT_NE(std::string(mapping).find("Homemade Pad"), std::string::npos) << mapping;
   SDL_free(mapping);
+}
+
+// The font atlas holds more than Latin-1: Turkish letters draw as themselves,
+// not as the font's fallback '?'.
+TEST_F(DesktopWindow, TheFontDrawsTurkishLetters) {
+  if (!x_.ok()) GTEST_SKIP() << x_.error();
+  std::string e;
+  ASSERT_TRUE(OpenGame({}, e)) << e;
+  Frames(5);
+  eng::Object* title = game_->world().FindAny("Game Title");
+  ASSERT_NE(title, nullptr);
+  auto shot = [&](const char* text, const std::string& name) {
+    title->Get<eng::Text>()->text = text;
+    return Screenshot(name);
+  };
+  testing_support::Shot letters = shot("\xC4\x9F\xC5\x9F\xC4\xB1\xC4\xB0", "letters.png");  // ğşıİ
+  testing_support::Shot fallback = shot("????", "fallback.png");
+  ASSERT_EQ(letters.rgb.size(), fallback.rgb.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < letters.rgb.size(); ++i) differ += letters.rgb[i] != fallback.rgb[i];
+  EXPECT_GT(differ, 500u) << "the letters drew as the fallback glyph";
 }
 
 }  // namespace

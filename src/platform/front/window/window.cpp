@@ -32,6 +32,9 @@ namespace front {
 namespace {
 
 constexpr float kFontAtlasPixels = 48;  // drawn larger or smaller from one atlas
+// Latin-1 and Latin Extended-A: the letters of western European languages and
+// Turkish (ğ ş ı İ), not only ImGui's default Latin-1.
+constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0};
 
 class SdlWindow;
 
@@ -156,7 +159,8 @@ bool SdlWindow::Init(std::string& err) {
   io.IniFilename = nullptr;  // nothing written next to the game
   io.LogFilename = nullptr;
   for (const std::string& f : eng::SystemFontFiles())
-    if (!font_ && std::filesystem::exists(f)) font_ = io.Fonts->AddFontFromFileTTF(f.c_str(), kFontAtlasPixels);
+    if (!font_ && std::filesystem::exists(f))
+      font_ = io.Fonts->AddFontFromFileTTF(f.c_str(), kFontAtlasPixels, nullptr, kGlyphRanges);
   if (!font_) {
     std::cerr << "parking: no sans-serif TrueType font found through fontconfig (on Debian: apt-get install "
                  "fontconfig fonts-dejavu-core); the text falls back to ImGui's small built-in font\n";
