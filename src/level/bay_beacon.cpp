@@ -18,6 +18,18 @@ constexpr float kArrowAhead = 1.6f;   // out towards the bay from the car's cent
 constexpr float kScreenAspect = 16.0f / 9;
 constexpr float kMargin = 0.9f;  // a bay at the very edge counts as off the screen
 
+// One of the light column's nested pieces: its height and width as parts of
+// the column's, and its alpha through a pulse.
+struct Tier {
+  const char* name;
+  float height, width, low, high;
+};
+constexpr Tier kColumn[] = {
+    {"GlowColumn", 1.0f, 1.0f, 0.16f, 0.26f},
+    {"GlowCore", 0.45f, 0.7f, 0.2f, 0.32f},
+    {"GlowBase", 0.18f, 0.5f, 0.3f, 0.5f},
+};
+
 bool Under(const eng::Object* o, const eng::Object* root) {
   for (; o; o = o->parent())
     if (o == root) return true;
@@ -93,12 +105,16 @@ void BayBeacon::Build(eng::Object& shown) {
     Piece(w, bay, "GlowLine", "plane", {hw, y, 0}, {kLine, 1, hd * 2 + kLine}, glow, 0.35f, 0.95f);
     Piece(w, bay, "GlowLine", "plane", {0, y, hd}, {hw * 2 - kLine, 1, kLine}, glow, 0.35f, 0.95f);
     Piece(w, bay, "GlowLine", "plane", {0, y, -hd}, {hw * 2 - kLine, 1, kLine}, glow, 0.35f, 0.95f);
-    // A soft column of light: a faint wide one round a brighter core.
+    // A soft column of light, brightest at the bay and fainter as it rises:
+    // nested columns standing on the ground, each shorter and narrower one
+    // adding to the glow below it. Tall enough to show over the houses and
+    // above the HUD's top row, where a bay dead ahead passes behind the level
+    // number; the bright foot shows below it.
     const float rad = std::min(gm->width, gm->depth) * 0.5f;
-    Piece(w, bay, "GlowColumn", "cylinder", {0, columnHeight / 2, 0}, {rad * 2, columnHeight, rad * 2}, glow, 0.14f,
-          0.26f);
-    Piece(w, bay, "GlowCore", "cylinder", {0, columnHeight * 0.35f, 0}, {rad, columnHeight * 0.7f, rad}, glow, 0.25f,
-          0.45f);
+    for (const Tier& t : kColumn) {
+      const float h = columnHeight * t.height, d = rad * 2 * t.width;
+      Piece(w, bay, t.name, "cylinder", {0, h / 2, 0}, {d, h, d}, glow, t.low, t.high);
+    }
   }
   bays = static_cast<int32_t>(markings_.size());
   // The fail zones get the look of what they are.
