@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "parking_paths.h"
 #include "platform/engine/models.h"
 #include "support/fixtures.h"
 
 #if PARKING_HAS_FRONT
-#include "parking_paths.h"
 #include "platform/front/render/gpu.h"
 #include "platform/front/render/model_cache.h"
 #include "platform/front/render/render_items.h"

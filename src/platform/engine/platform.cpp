@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "parking_paths.h"
+
 #if PARKING_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
@@ -15,7 +17,6 @@
 #include <SDL_stdinc.h>
 #include <SDL_system.h>
 
-#include "parking_paths.h"
 #endif
 
 namespace eng {
