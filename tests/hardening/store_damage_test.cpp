@@ -29,20 +29,20 @@
 #include "platform/engine/notices.h"
 #include "platform/store/save_folder.h"
 #include "platform/store/sqlite_prefs.h"
+#include "support/disk.h"
 #include "support/fixtures.h"
 
 namespace fs = std::filesystem;
 using testing_support::Child;
+using testing_support::FillDisk;
+using testing_support::Mount;
+using testing_support::Slurp;
 using testing_support::TempDir;
 
 namespace {
 
 using Rows = std::map<std::string, int32_t>;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 void Spit(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -444,25 +444,6 @@ TEST(HardeningSaves, AKilledFirstStartNeverReadsAsABrokenSave) {
   }
   std::cout << "first-start kills survived: " << rounds << "\n";
 }
-
-namespace {
-struct Mount {
-  std::string where;
-  ~Mount() {
-    if (!where.empty()) umount2(where.c_str(), MNT_DETACH);
-  }
-};
-
-// Fills the disk under `dir` to the last byte.
-void FillDisk(const std::string& dir) {
-  std::ofstream f(dir + "/filler", std::ios::binary | std::ios::app);
-  std::string block(4096, 'x');
-  for (int i = 0; i < (1 << 20) && f.write(block.data(), static_cast<std::streamsize>(block.size())); ++i) {}
-  f.close();
-  std::ofstream bytes(dir + "/filler-bytes", std::ios::binary);
-  for (int i = 0; i < 4096 && bytes.put('x'); ++i) {}
-}
-}  // namespace
 
 TEST(HardeningSaves, TheLogKeepsWhatAFullDiskRefusedAndWritesItWhenThereIsRoom) {
   TempDir top;
