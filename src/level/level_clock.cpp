@@ -43,7 +43,7 @@ void LevelClock::Start() {
   // The SDK reports the app leaving and regaining the screen on its own thread.
   if (eng::ads::Sdk* sdk = world().services().ads) {
     eng::Ref<LevelClock> self = this;
-    sdk->AppStateChanged.Subscribe([sdk, self](eng::ads::AppState state) {
+    appState_ = sdk->AppStateChanged.Subscribe([sdk, self](eng::ads::AppState state) {
       sdk->ExecuteInUpdate([self, state] {
         if (LevelClock* c = self.get()) c->background_ = state == eng::ads::AppState::Background;
       });
@@ -52,6 +52,12 @@ void LevelClock::Start() {
   if (auto* t = clock.get()) normal_ = t->color;
   if (auto* t = parText.get()) t->text = "";
   ShowClock();
+}
+
+void LevelClock::OnDestroy() {
+  // One subscription a level would otherwise pile up over a session.
+  if (eng::ads::Sdk* sdk = world().services().ads; sdk && appState_) sdk->AppStateChanged.Unsubscribe(appState_);
+  appState_ = 0;
 }
 
 void LevelClock::Prepare() {

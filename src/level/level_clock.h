@@ -26,6 +26,7 @@ class LevelClock final : public eng::Behaviour {
 
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
   static void Describe(eng::TypeBuilder<LevelClock>& t);
 
   // The running level's time so far and its par (0: none). False when no
@@ -36,6 +37,7 @@ class LevelClock final : public eng::Behaviour {
   static inline eng::Ref<LevelClock> current_;
   bool prepared_ = false, started_ = false, finished_ = false;
   bool background_ = false;  // the app is off screen
+  size_t appState_ = 0;      // our AppStateChanged subscription; 0 none
   eng::Color normal_{1, 1, 1, 1};
   void Prepare();
   void Finish();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "level/level_clock.h"
+#include "platform/ads/sdk.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -78,6 +79,20 @@ TEST(LevelClock, CountsNeitherAnAdNorTheBackground) {
   // Back on screen the level shows its pause panel: the clock runs once the player resumes.
   h.Run("app-state foreground\nstep 2\nads close\nstep 2\npress EasyParking.Resume\nwait 1");
   EXPECT_NEAR(std::stof(Get(h, "LevelClock.elapsed")), driven + 1, 0.1f);
+}
+
+// Each level's clock listens for the app going away only while it lives.
+TEST(LevelClock, LeavesNoAppStateListenerBehind) {
+  WorldHarness h;
+  StartWithPar(h, 30);
+  eng::ads::Sdk* sdk = h.world().services().ads;
+  ASSERT_NE(sdk, nullptr);
+  const size_t inLevel = sdk->AppStateChanged.subscribers();
+  for (int run = 0; run < 3; ++run) h.Run("scene 2\nstep\nwait 5.1");
+  EXPECT_EQ(sdk->AppStateChanged.subscribers(), inLevel);
+  const float before = std::stof(Get(h, "LevelClock.elapsed"));
+  h.Run("app-state background\nstep 30");
+  EXPECT_NEAR(std::stof(Get(h, "LevelClock.elapsed")), before, 0.02f) << "the new level's clock still hears it";
 }
 
 TEST(LevelClock, OverParTheClockTurnsRedAndALevelWithoutParShowsNone) {

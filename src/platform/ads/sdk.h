@@ -67,17 +67,24 @@ template <class... A>
 class Event {
  public:
   using Handler = std::function<void(const A&...)>;
-  void Subscribe(Handler h) {
+  // The returned number takes the handler off again, for a subscriber that
+  // lives shorter than the SDK (a level's object).
+  size_t Subscribe(Handler h) {
     std::lock_guard lock(m_);
-    handlers_.push_back(std::move(h));
+    handlers_.push_back({++last_, std::move(h)});
+    return last_;
+  }
+  void Unsubscribe(size_t id) {
+    std::lock_guard lock(m_);
+    std::erase_if(handlers_, [id](const Entry& e) { return e.id == id; });
   }
   void Raise(const A&... a) const {
-    std::vector<Handler> copy;
+    std::vector<Entry> copy;
     {
       std::lock_guard lock(m_);
       copy = handlers_;
     }
-    for (auto& h : copy) h(a...);
+    for (auto& e : copy) e.handler(a...);
   }
   size_t subscribers() const {
     std::lock_guard lock(m_);
@@ -85,8 +92,13 @@ class Event {
   }
 
  private:
+  struct Entry {
+    size_t id;
+    Handler handler;
+  };
   mutable std::mutex m_;
-  std::vector<Handler> handlers_;
+  std::vector<Entry> handlers_;
+  size_t last_ = 0;
 };
 
 // Where an ad object is in its life, as the network sees it.
