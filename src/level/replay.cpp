@@ -176,7 +176,7 @@ void Replays::KeepIfBest(const Recording& r) {
 }
 
 void Replays::LoadGhost(eng::World& w, const progress::ModeInfo& m) {
-  if (ghostFolder_.empty() || w.services().prefs->GetInt(kGhostKey) != 0) return;
+  if (ghostFolder_.empty() || w.services().prefs->GetInt(progress::kGhostKey) != 0) return;
   std::string path = GhostPath(m, cur_->level), err;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return;

@@ -13,9 +13,6 @@
 
 namespace level {
 
-// The preference key of the ghost switch: 0 on, 1 off, as "Sound" is.
-inline constexpr const char* kGhostKey = "Ghost";
-
 class Replays final : public eng::System {
  public:
   // Installed after the vehicle system, whose merge of the inputs it reads

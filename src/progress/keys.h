@@ -41,6 +41,8 @@ inline constexpr const char* kEngineVolume = "EngineVolume";
 inline constexpr const char* kGraphicsQuality = "GraphicsQuality";
 inline constexpr const char* kVSync = "VSync";
 inline constexpr const char* kTextSize = "TextSize";
+// The ghost of the best park on a level's next try: 0 on, 1 off, as "Sound" is.
+inline constexpr const char* kGhostKey = "Ghost";
 
 // Values under "Modesel" (the values under "mode" are the mode table's numbers).
 inline constexpr int kModeselMultiplayer = 5;
