@@ -61,6 +61,7 @@ void PlayerSettings::Effects(int32_t step) { StepSetting(progress::Setting::Effe
 void PlayerSettings::Quality(int32_t step) { StepSetting(progress::Setting::GraphicsQuality, step); }
 void PlayerSettings::VSync(int32_t step) { StepSetting(progress::Setting::VSync, step); }
 void PlayerSettings::TextSize(int32_t step) { StepSetting(progress::Setting::TextSize, step); }
+void PlayerSettings::Ghost(int32_t step) { StepSetting(progress::Setting::Ghost, step); }
 
 void PlayerSettings::RebindKey(int32_t action) {
   if (action < 0 || action >= eng::kDriveActions) return;
@@ -109,6 +110,7 @@ void PlayerSettings::Refresh() {
   SetText(qualityText, kTierNames[read(Setting::GraphicsQuality) + 1]);
   SetText(vsyncText, read(Setting::VSync) ? "ON" : "OFF");
   SetText(textSizeText, std::to_string(read(Setting::TextSize)) + "%");
+  SetText(ghostText, read(Setting::Ghost) ? "ON" : "OFF");
   const auto& keys = eng::KeyBindings::Get();
   for (size_t a = 0; a < keyTexts.size() && a < static_cast<size_t>(eng::kDriveActions); ++a) {
     auto act = static_cast<eng::DriveAction>(a);
@@ -127,6 +129,7 @@ void PlayerSettings::Describe(eng::TypeBuilder<PlayerSettings>& t) {
       .Field("qualityText", &PlayerSettings::qualityText)
       .Field("vsyncText", &PlayerSettings::vsyncText)
       .Field("textSizeText", &PlayerSettings::textSizeText)
+      .Field("ghostText", &PlayerSettings::ghostText)
       .Field("keyTexts", &PlayerSettings::keyTexts)
       .Field("keysPanel", &PlayerSettings::keysPanel)
       .Op("Scheme", &PlayerSettings::Scheme)
@@ -136,6 +139,7 @@ void PlayerSettings::Describe(eng::TypeBuilder<PlayerSettings>& t) {
       .Op("Quality", &PlayerSettings::Quality)
       .Op("VSync", &PlayerSettings::VSync)
       .Op("TextSize", &PlayerSettings::TextSize)
+      .Op("Ghost", &PlayerSettings::Ghost)
       .Op("RebindKey", &PlayerSettings::RebindKey)
       .Op("ResetKeys", &PlayerSettings::ResetKeys)
       .Op("OpenKeys", &PlayerSettings::OpenKeys)

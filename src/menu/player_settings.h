@@ -1,7 +1,7 @@
 #pragma once
 // The player's own settings beside the sound switch: the driving controls,
 // how quickly the wheels follow the steering, the music and effects volumes,
-// the graphics quality and the driving keys. Each is kept in the preference
+// the graphics quality, the ghost of the best park and the driving keys. Each is kept in the preference
 // store (the table in src/progress/settings.h) and applied to the engine wherever a scene
 // carries this behaviour (the splash, the menu and every level's controls), so
 // a game started on any scene drives as the player chose.
@@ -22,7 +22,7 @@ void ApplyPlayerSettings(eng::PrefStore& prefs, const eng::Settings* shipped);
 class PlayerSettings : public eng::Behaviour {
  public:
   // What the panel shows; any may be left unset (the levels carry none).
-  eng::Ref<eng::Text> schemeText, steeringText, musicText, effectsText, qualityText, vsyncText, textSizeText;
+  eng::Ref<eng::Text> schemeText, steeringText, musicText, effectsText, qualityText, vsyncText, textSizeText, ghostText;
   std::vector<eng::Ref<eng::Text>> keyTexts;  // one per driving action, in the engine's order
   eng::ObjRef keysPanel;                      // the driving-keys page, over the settings
 
@@ -37,6 +37,7 @@ class PlayerSettings : public eng::Behaviour {
   void Quality(int32_t step);
   void VSync(int32_t step);
   void TextSize(int32_t step);
+  void Ghost(int32_t step);
   // The next key pressed drives that action (its first key); Escape leaves it.
   void RebindKey(int32_t action);
   void ResetKeys();

@@ -89,6 +89,17 @@ constexpr SettingInfo kSettings[kSettingCount] = {
      .max = 150,
      .step = 25,
      .wraps = false},
+    // The ghost of the best park on a level's next try: 1 on, 0 off. Its key
+    // reads as the sound switch's does, 0 on and 1 off.
+    {.setting = Setting::Ghost,
+     .key = kGhostKey,
+     .stored = Stored::Switch,
+     .fallback = 1,
+     .shipped = "replay.ghost",
+     .min = 0,
+     .max = 1,
+     .step = 1,
+     .wraps = true},
 };
 
 namespace {
@@ -120,16 +131,18 @@ bool Decode(const SettingInfo& r, int32_t v, int32_t& value) {
     case Stored::Tier: value = v - 2; return v >= r.min + 2 && v <= r.max + 2;
     case Stored::Percent: value = std::clamp(v, r.min, r.max); return v != 0;
     case Stored::Volume: value = v < 0 ? 0 : std::min(v, r.max); return v != 0;
+    case Stored::Switch: value = v == -1 ? 1 : 0; return v == 1 || v == -1;
   }
   return false;
 }
 
-int32_t Encode(const SettingInfo& r, int32_t value) {
+int32_t Encode(const SettingInfo& r, int32_t value, const eng::Settings* shipped) {
   switch (r.stored) {
     case Stored::Index: return value + 1;
     case Stored::Tier: return value + 2;
     case Stored::Percent: return value;
     case Stored::Volume: return value == 0 ? -1 : value;
+    case Stored::Switch: return value == 0 ? 1 : Default(r, shipped) != 0 ? 0 : -1;
   }
   return 0;
 }
@@ -147,9 +160,9 @@ int32_t Read(eng::PrefStore& prefs, const eng::Settings* shipped, Setting s) {
   return Decode(r, prefs.GetInt(r.key), value) ? value : Default(r, shipped);
 }
 
-void Write(eng::PrefStore& prefs, Setting s, int32_t value) {
+void Write(eng::PrefStore& prefs, Setting s, int32_t value, const eng::Settings* shipped) {
   const SettingInfo& r = Info(s);
-  prefs.SetInt(r.key, Encode(r, std::clamp(value, r.min, r.max)));
+  prefs.SetInt(r.key, Encode(r, std::clamp(value, r.min, r.max), shipped));
 }
 
 int32_t Step(eng::PrefStore& prefs, const eng::Settings* shipped, Setting s, int32_t by) {
@@ -162,7 +175,7 @@ int32_t Step(eng::PrefStore& prefs, const eng::Settings* shipped, Setting s, int
     next = r.min + ((next - r.min) % span + span) % span;
   }
   next = std::clamp(next, r.min, r.max);
-  Write(prefs, s, next);
+  Write(prefs, s, next, shipped);
   return next;
 }
 

@@ -17,9 +17,10 @@ enum class Setting {
   EngineVolume,
   GraphicsQuality,
   VSync,
-  TextSize
+  TextSize,
+  Ghost
 };
-inline constexpr int kSettingCount = 8;
+inline constexpr int kSettingCount = 9;
 
 // How a value is kept under its key; nothing stored (0) always means the default.
 enum class Stored {
@@ -27,6 +28,7 @@ enum class Stored {
   Percent,  // the value itself
   Volume,   // percent 1..100, or -1 for off (value 0)
   Tier,     // value + 2
+  Switch,   // 1 off (value 0); on (value 1) is 0, or -1 where the shipped default is off
 };
 
 struct SettingInfo {
@@ -49,8 +51,9 @@ const SettingInfo& Info(Setting s);
 // The value now: the player's stored choice decoded, else the shipped or
 // table default. `shipped` may be null (then only the table's).
 int32_t Read(eng::PrefStore& prefs, const eng::Settings* shipped, Setting s);
-// Stores `value`, brought into range.
-void Write(eng::PrefStore& prefs, Setting s, int32_t value);
+// Stores `value`, brought into range. A switch needs `shipped` to store "on"
+// where the shipped default is off.
+void Write(eng::PrefStore& prefs, Setting s, int32_t value, const eng::Settings* shipped = nullptr);
 // One step of the panel's arrows, `by` +1 or -1, stored; the new value.
 // Volumes land on the grid of their step.
 int32_t Step(eng::PrefStore& prefs, const eng::Settings* shipped, Setting s, int32_t by);

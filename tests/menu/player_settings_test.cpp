@@ -36,6 +36,10 @@ press PlayerSettings.Music -1
 press PlayerSettings.Music -1
 press PlayerSettings.Music -1
 expect get PlayerSettings.musicText.text == OFF
+expect get PlayerSettings.ghostText.text == ON
+press PlayerSettings.Ghost 1
+expect get PlayerSettings.ghostText.text == OFF
+expect pref Ghost == 1
 )",
                                           dir.path());
   ASSERT_EQ(first.status, 0) << first.err;
@@ -46,6 +50,7 @@ expect get PlayerSettings.schemeText.text == TILT
 expect get PlayerSettings.steeringText.text == 150%
 expect get PlayerSettings.qualityText.text == LOW
 expect get PlayerSettings.musicText.text == OFF
+expect get PlayerSettings.ghostText.text == OFF
 expect pref MusicVolume == -1
 expect pref EffectsVolume == 70
 expect get RenderSettings.quality == 0

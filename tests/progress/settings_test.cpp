@@ -41,6 +41,11 @@ TEST(Settings, StoredNumbersReadAsTheirValues) {
       {Setting::TextSize, 0, 125},
       {Setting::TextSize, 150, 150},
       {Setting::TextSize, 60, 100},
+      // The ghost's key reads as the sound switch's: 0 on, 1 off.
+      {Setting::Ghost, 0, 1},
+      {Setting::Ghost, 1, 0},
+      {Setting::Ghost, -1, 1},
+      {Setting::Ghost, 7, 1},
   };
   for (const auto& r : rows) {
     eng::MemoryPrefs prefs;
@@ -64,6 +69,16 @@ TEST(Settings, StepsStayInRangeAndSchemesComeRound) {
   EXPECT_EQ(prefs.GetInt("MusicVolume"), -1);
   EXPECT_EQ(progress::Step(prefs, nullptr, Setting::GraphicsQuality, -1), -1);
   EXPECT_EQ(prefs.GetInt("GraphicsQuality"), 1);
+  // The ghost switch comes round; "on" is 0, or a mark of its own where the game ships it off.
+  EXPECT_EQ(progress::Step(prefs, nullptr, Setting::Ghost, 1), 0);
+  EXPECT_EQ(prefs.GetInt("Ghost"), 1);
+  EXPECT_EQ(progress::Step(prefs, nullptr, Setting::Ghost, -1), 1);
+  EXPECT_EQ(prefs.GetInt("Ghost"), 0);
+  eng::MapSettings off;
+  off.Set("replay.ghost", "0");
+  EXPECT_EQ(progress::Read(prefs, &off, Setting::Ghost), 0);
+  EXPECT_EQ(progress::Step(prefs, &off, Setting::Ghost, 1), 1);
+  EXPECT_EQ(progress::Read(prefs, &off, Setting::Ghost), 1);
 }
 
 TEST(Settings, TheEngineGetsWhatThePlayerChoseAndKeepsItsTierUntilThen) {

@@ -814,15 +814,18 @@ def store_panel():
     )
 
 
+ROW_STEP = 42  # the settings rows, one under the other
+
+
 def choice_row(name, caption, op, text_id, y):
     """One setting: its name, a value between two arrows that step it."""
     return {
         "name": name,
         "children": [
-            label("Caption", caption, x=-220, y=y, w=300, h=46, size=30, align="left"),
-            button("Less", "<", "PlayerSettings." + op, -1, x=40, y=y, w=80, h=44, color=GREY, size=36),
-            label("Value", "", x=190, y=y, w=220, h=46, size=30, color=GOLD, id=text_id),
-            button("More", ">", "PlayerSettings." + op, 1, x=340, y=y, w=80, h=44, color=GREY, size=36),
+            label("Caption", caption, x=-220, y=y, w=300, h=ROW_STEP, size=30, align="left"),
+            button("Less", "<", "PlayerSettings." + op, -1, x=40, y=y, w=80, h=ROW_STEP - 4, color=GREY, size=36),
+            label("Value", "", x=190, y=y, w=220, h=ROW_STEP, size=30, color=GOLD, id=text_id),
+            button("More", ">", "PlayerSettings." + op, 1, x=340, y=y, w=80, h=ROW_STEP - 4, color=GREY, size=36),
         ],
     }
 
@@ -881,7 +884,7 @@ def settings_panel():
                         size=30,
                     ),
                     *(
-                        choice_row(name, caption, op, text_id, -108 + 48 * i)
+                        choice_row(name, caption, op, text_id, -110 + ROW_STEP * i)
                         for i, (name, caption, op, text_id) in enumerate(
                             [
                                 ("Controls", "CONTROLS", "Scheme", "setScheme"),
@@ -891,6 +894,7 @@ def settings_panel():
                                 ("Graphics", "GRAPHICS", "Quality", "setQuality"),
                                 ("VSync", "VSYNC", "VSync", "setVSync"),
                                 ("Text Size", "TEXT SIZE", "TextSize", "setTextSize"),
+                                ("Ghost", "GHOST", "Ghost", "setGhost"),
                             ]
                         )
                     ),
@@ -1170,6 +1174,7 @@ def controller():
         "qualityText": "#setQuality",
         "vsyncText": "#setVSync",
         "textSizeText": "#setTextSize",
+        "ghostText": "#setGhost",
         "keyTexts": ["#keyText%d" % a for a in range(DRIVE_ACTIONS)],
         "keysPanel": "#keysPanel",
     }
