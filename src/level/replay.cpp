@@ -13,6 +13,7 @@
 #include "platform/vehicle/vehicle.h"
 #include "progress/keys.h"
 #include "progress/modes.h"
+#include "progress/settings.h"
 
 namespace level {
 
@@ -176,7 +177,8 @@ void Replays::KeepIfBest(const Recording& r) {
 }
 
 void Replays::LoadGhost(eng::World& w, const progress::ModeInfo& m) {
-  if (ghostFolder_.empty() || w.services().prefs->GetInt(progress::kGhostKey) != 0) return;
+  if (ghostFolder_.empty() || !progress::Read(*w.services().prefs, w.services().settings, progress::Setting::Ghost))
+    return;
   std::string path = GhostPath(m, cur_->level), err;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return;
