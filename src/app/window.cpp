@@ -18,6 +18,7 @@ int RunWindow(PartContext& c, const std::function<int(const ScriptRunner&)>& scr
   o.fullscreen = c.options.fullscreen;
   o.mute = c.options.mute;
   o.gles = c.options.gles || eng::PlatformUsesGles();
+  o.systemLanguage = !script;
   std::string err;
   auto win = front::Window::Open(c.world, c.console, o, err);
   if (!win) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "car/vehicle_adaptations.h"
+#include "platform/engine/catalogue.h"
 #include "platform/engine/registry.h"
 #include "platform/physics/physics.h"
 #include "progress/keys.h"
@@ -10,7 +11,7 @@
 namespace car {
 
 namespace {
-constexpr const char* kCaptions[] = {"CHASE", "TOP", "BUMPER"};
+constexpr const char* kCaptions[] = {N_("CHASE"), N_("TOP"), N_("BUMPER")};
 constexpr float kBumperHeight = 0.8f;
 constexpr float kBumperPitch = 4;  // degrees down, so the bay lines ahead show
 // The top view keeps a near bay this far up the screen from where it looks,

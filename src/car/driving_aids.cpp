@@ -6,6 +6,7 @@
 #include <string>
 
 #include "level/referee.h"
+#include "platform/engine/catalogue.h"
 #include "platform/physics/physics.h"
 #include "platform/vehicle/vehicle.h"
 #include "progress/keys.h"
@@ -48,8 +49,8 @@ eng::Vec3 ReversePathPoint(float wheelbase, float steerDeg, float wheelX, float 
 
 std::string DistanceLabel(float metres) {
   char s[16];
-  std::snprintf(s, sizeof s, "%.1f m", static_cast<double>(std::max(metres, 0.0f)));
-  return s;
+  std::snprintf(s, sizeof s, "%.1f", static_cast<double>(std::max(metres, 0.0f)));
+  return eng::Fill(N_("%s m"), {s});
 }
 
 float BeepInterval(float distance, float range) {

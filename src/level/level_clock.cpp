@@ -7,6 +7,7 @@
 #include "level/level_controller.h"
 #include "platform/ads/local_network.h"
 #include "platform/ads/sdk.h"
+#include "platform/engine/catalogue.h"
 #include "platform/engine/registry.h"
 #include "progress/keys.h"
 
@@ -67,7 +68,7 @@ void LevelClock::Prepare() {
   if (const eng::Object* lvl = r->ShownLevel()) par = ParTimeOf(*lvl);
   const int32_t ms = prefs().GetInt(progress::BestTimeKey(r->Info().name, r->LevelNumber()));
   best = ms > 0 ? static_cast<float>(ms) / 1000.0f : 0;
-  if (auto* t = parText.get()) t->text = par > 0 ? "PAR " + FormatTime(par) : "";
+  if (auto* t = parText.get()) t->text = par > 0 ? eng::Fill(N_("PAR %s"), {FormatTime(par)}) : "";
 }
 
 void LevelClock::Update() {
@@ -92,8 +93,8 @@ void LevelClock::Finish() {
   if (record)
     prefs().SetInt(progress::BestTimeKey(r->Info().name, r->LevelNumber()),
                    static_cast<int32_t>(std::lround(elapsed * 1000.0f)));
-  if (auto* t = timeText.get()) t->text = "TIME " + FormatTime(elapsed);
-  if (auto* t = bestText.get()) t->text = record ? "NEW BEST!" : "BEST " + FormatTime(best);
+  if (auto* t = timeText.get()) t->text = eng::Fill(N_("TIME %s"), {FormatTime(elapsed)});
+  if (auto* t = bestText.get()) t->text = record ? N_("NEW BEST!") : eng::Fill(N_("BEST %s"), {FormatTime(best)});
 }
 
 void LevelClock::ShowClock() {

@@ -8,6 +8,7 @@
 #include "level/level_clock.h"
 #include "level/level_controller.h"
 #include "level/parking_score.h"
+#include "platform/engine/catalogue.h"
 #include "platform/engine/registry.h"
 #include "platform/physics/physics.h"
 #include "progress/keys.h"
@@ -53,10 +54,10 @@ int32_t StarsEarned(eng::World& w) {
 }  // namespace
 
 const char* FailReason(const std::string& hazardKind) {
-  if (hazardKind == "water" || hazardKind == "ice") return "IN THE WATER!";
-  if (hazardKind == "hole") return "INTO A HOLE!";
-  if (hazardKind == "works") return "INTO THE ROAD WORKS!";
-  return "OUT OF CHANCES!";
+  if (hazardKind == "water" || hazardKind == "ice") return N_("IN THE WATER!");
+  if (hazardKind == "hole") return N_("INTO A HOLE!");
+  if (hazardKind == "works") return N_("INTO THE ROAD WORKS!");
+  return N_("OUT OF CHANCES!");
 }
 
 const char* ModeHazard(progress::Mode m) {
@@ -143,7 +144,7 @@ void ParkMoment::Begin() {
   }
   if (auto* p = parResult.get()) {
     double e = 0, par = 0;
-    p->text = LevelClock::Times(e, par) && par > 0 ? "PAR " + FormatTime(par) : "";
+    p->text = LevelClock::Times(e, par) && par > 0 ? eng::Fill(N_("PAR %s"), {FormatTime(par)}) : "";
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "level/level_clock.h"
+#include "platform/engine/catalogue.h"
 #include "platform/engine/registry.h"
 #include "platform/physics/physics.h"
 #include "progress/keys.h"
@@ -61,9 +62,9 @@ int32_t StarsFor(const ParkMeasure& m, double elapsed, double par) {
 
 const char* StarWord(int32_t stars) {
   switch (stars) {
-    case 3: return "Perfect!";
-    case 2: return "Good";
-    case 1: return "Parked";
+    case 3: return N_("Perfect!");
+    case 2: return N_("Good");
+    case 1: return N_("Parked");
     default: return "";
   }
 }

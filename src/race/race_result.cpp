@@ -6,6 +6,7 @@
 
 #include "level/level_clock.h"
 #include "level/level_controller.h"
+#include "platform/engine/catalogue.h"
 #include "platform/engine/registry.h"
 #include "platform/vehicle/vehicle.h"
 
@@ -20,7 +21,7 @@ float Flat(eng::Vec3 a, eng::Vec3 b) {
 
 std::string Seconds(double s) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f s", s);
+  std::snprintf(buf, sizeof buf, "%.1f", s);
   return buf;
 }
 
@@ -41,10 +42,10 @@ const eng::Object* PlayerBay(eng::World& w) {
 }  // namespace
 
 std::string RaceOutcome(double playerSeconds, double rivalSeconds) {
-  if (rivalSeconds < 0) return "YOU PARKED FIRST!";
+  if (rivalSeconds < 0) return N_("YOU PARKED FIRST!");
   const double by = std::fabs(playerSeconds - rivalSeconds);
-  if (playerSeconds <= rivalSeconds) return "YOU PARKED FIRST, BY " + Seconds(by);
-  return "RIVAL PARKED FIRST, BY " + Seconds(by);
+  if (playerSeconds <= rivalSeconds) return eng::Fill(N_("YOU PARKED FIRST, BY %s s"), {Seconds(by)});
+  return eng::Fill(N_("RIVAL PARKED FIRST, BY %s s"), {Seconds(by)});
 }
 
 double RaceResult::Clock() const {
@@ -75,7 +76,7 @@ void RaceResult::Update() {
     return;
   }
   if (rivalTime >= 0) {
-    t->text = "RIVAL PARKED " + level::FormatTime(rivalTime);
+    t->text = eng::Fill(N_("RIVAL PARKED %s"), {level::FormatTime(rivalTime)});
     t->color = kBehind;
     return;
   }
@@ -94,7 +95,7 @@ void RaceResult::Update() {
     rivalFrom_ = std::max(1.0f, s ? Flat(s->position(), object().position()) : theirs);
   }
   const bool ahead = mine / playerFrom_ <= theirs / rivalFrom_;
-  t->text = ahead ? "YOU LEAD" : "RIVAL AHEAD";
+  t->text = ahead ? N_("YOU LEAD") : N_("RIVAL AHEAD");
   t->color = ahead ? kAhead : kBehind;
 }
 

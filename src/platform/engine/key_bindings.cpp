@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "platform/engine/catalogue.h"
+
 namespace eng {
 
 namespace {
@@ -9,23 +11,23 @@ namespace {
 using L = ActionLayer;
 
 constexpr ActionInfo kTable[] = {
-    {Action::Throttle, "throttle", "Throttle", L::Driving, {"Up", "W"}, {"", ""}, "righttrigger", 1},
-    {Action::Brake, "brake", "Brake", L::Driving, {"Down", "S"}, {"", ""}, "lefttrigger", 1},
-    {Action::SteerLeft, "steer_left", "Steer left", L::Driving, {"Left", "A"}, {"", ""}, "leftx", -1},
-    {Action::SteerRight, "steer_right", "Steer right", L::Driving, {"Right", "D"}, {"", ""}, "leftx", 1},
-    {Action::Handbrake, "handbrake", "Handbrake", L::Driving, {"Space", ""}, {"a", ""}, "", 0},
-    {Action::GearDrive, "gear_drive", "Gear: drive", L::Driving, {"E", ""}, {"", ""}, "", 0},
-    {Action::GearNeutral, "gear_neutral", "Gear: neutral", L::Driving, {"N", ""}, {"", ""}, "", 0},
-    {Action::GearReverse, "gear_reverse", "Gear: reverse", L::Driving, {"R", ""}, {"", ""}, "", 0},
-    {Action::MenuUp, "menu_up", "Menu: up", L::Menu, {"Up", ""}, {"dpup", ""}, "lefty", -1},
-    {Action::MenuDown, "menu_down", "Menu: down", L::Menu, {"Down", ""}, {"dpdown", ""}, "lefty", 1},
-    {Action::MenuLeft, "menu_left", "Menu: left", L::Menu, {"Left", ""}, {"dpleft", ""}, "leftx", -1},
-    {Action::MenuRight, "menu_right", "Menu: right", L::Menu, {"Right", ""}, {"dpright", ""}, "leftx", 1},
-    {Action::MenuPress, "menu_press", "Menu: press", L::Menu, {"Return", "Keypad Enter"}, {"a", ""}, "", 0},
+    {Action::Throttle, "throttle", N_("Throttle"), L::Driving, {"Up", "W"}, {"", ""}, "righttrigger", 1},
+    {Action::Brake, "brake", N_("Brake"), L::Driving, {"Down", "S"}, {"", ""}, "lefttrigger", 1},
+    {Action::SteerLeft, "steer_left", N_("Steer left"), L::Driving, {"Left", "A"}, {"", ""}, "leftx", -1},
+    {Action::SteerRight, "steer_right", N_("Steer right"), L::Driving, {"Right", "D"}, {"", ""}, "leftx", 1},
+    {Action::Handbrake, "handbrake", N_("Handbrake"), L::Driving, {"Space", ""}, {"a", ""}, "", 0},
+    {Action::GearDrive, "gear_drive", N_("Gear: drive"), L::Driving, {"E", ""}, {"", ""}, "", 0},
+    {Action::GearNeutral, "gear_neutral", N_("Gear: neutral"), L::Driving, {"N", ""}, {"", ""}, "", 0},
+    {Action::GearReverse, "gear_reverse", N_("Gear: reverse"), L::Driving, {"R", ""}, {"", ""}, "", 0},
+    {Action::MenuUp, "menu_up", N_("Menu: up"), L::Menu, {"Up", ""}, {"dpup", ""}, "lefty", -1},
+    {Action::MenuDown, "menu_down", N_("Menu: down"), L::Menu, {"Down", ""}, {"dpdown", ""}, "lefty", 1},
+    {Action::MenuLeft, "menu_left", N_("Menu: left"), L::Menu, {"Left", ""}, {"dpleft", ""}, "leftx", -1},
+    {Action::MenuRight, "menu_right", N_("Menu: right"), L::Menu, {"Right", ""}, {"dpright", ""}, "leftx", 1},
+    {Action::MenuPress, "menu_press", N_("Menu: press"), L::Menu, {"Return", "Keypad Enter"}, {"a", ""}, "", 0},
     // Escape, a phone's back key, a pad's B and Start (which pauses a level,
     // whose pause button is its way back, and resumes it).
-    {Action::Back, "back", "Back", L::Always, {"Escape", "AC Back"}, {"b", "start"}, "", 0},
-    {Action::CameraView, "camera_view", "Camera view", L::Always, {"C", ""}, {"y", ""}, "", 0},
+    {Action::Back, "back", N_("Back"), L::Always, {"Escape", "AC Back"}, {"b", "start"}, "", 0},
+    {Action::CameraView, "camera_view", N_("Camera view"), L::Always, {"C", ""}, {"y", ""}, "", 0},
 };
 static_assert(std::size(kTable) == kActions);
 

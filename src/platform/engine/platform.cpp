@@ -83,6 +83,18 @@ std::string ShippedDataFolder() {
   return PARKING_INSTALL_DATA_DIR;
 }
 
+std::string LocaleFolder() {
+#ifdef __EMSCRIPTEN__
+  return "/locale";
+#endif
+  fs::path exe = ExecutableFolder();
+  if (InBuildTree(exe)) return PARKING_BUILD_ROOT "/locale";
+  std::error_code ec;
+  if (!exe.empty() && fs::is_directory(exe / ".." / "share" / "locale", ec))
+    return fs::weakly_canonical(exe / ".." / "share" / "locale").string();
+  return PARKING_INSTALL_LOCALE_DIR;
+}
+
 std::string SaveFolder() {
 #ifdef __EMSCRIPTEN__
   return "/save";  // the page keeps this folder in the browser's IndexedDB

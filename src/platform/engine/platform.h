@@ -15,6 +15,11 @@ namespace eng {
 //   else, for a binary inside its build tree (the game, tests, benches), the
 //   source tree's data folder; else <install prefix>/share/parking/data.
 std::string ShippedDataFolder();
+// Where the translations are (<folder>/<language>/LC_MESSAGES/parking.mo):
+// for a binary in its build tree, the build's locale folder; else
+// <exe>/../share/locale (installed under a prefix), else <install prefix>/share/locale.
+// The browser's page ships none: it shows English.
+std::string LocaleFolder();
 
 // The save folder: $XDG_DATA_HOME/parking (ignored unless absolute), else ~/.local/share/parking, else
 // (no XDG folder and no home, as on a phone) the platform's per-app folder

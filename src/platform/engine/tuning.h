@@ -6,6 +6,7 @@
 // it as RenderSettings.quality, VehicleSettings.steerResponse and
 // SoundSettings.music, .effects and .engine.
 #include <cstdint>
+#include <string>
 
 #include "platform/engine/registry.h"
 #include "platform/engine/world.h"
@@ -18,6 +19,9 @@ struct PlayerTuning {
   float music = 1, effects = 1, engine = 1;  // bus levels, 0 silent .. 1 full
   bool vsync = true;                         // frames wait for the refresh (the window's own option may say no)
   float textScale = 1;                       // every text's size, 1 .. 1.5, as far as its box allows
+  // The language texts are drawn in: a catalogue's name ("de", "pt_BR"), "en",
+  // or "system" for the system's (a window running a script shows English then).
+  std::string language = "system";
 };
 PlayerTuning& Tuning();
 

@@ -18,6 +18,9 @@ struct WindowOptions {
   bool vsync = true;
   bool audio = true;  // false: no audio device at all (tests, benchmarks)
   bool gles = false;  // an OpenGL ES 3.0 context, as a phone has
+  // The player's language choice "system" follows the system's locale; false
+  // (scripts, tests) shows English unless a language is chosen.
+  bool systemLanguage = false;
 };
 
 enum class PadButton { A, B, Start, Up, Down, Left, Right };

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/engine/catalogue.h"
 #include "platform/engine/notices.h"
 #include "platform/engine/platform.h"
 #include "platform/store/salvage.h"
@@ -201,7 +202,7 @@ SqlitePrefs::SqlitePrefs(const std::string& dir, Report report, bool holdFolder,
   if (ec || !fs::is_directory(dir_, ec)) {
     Tell("cannot make the save-data folder " + dir_ + " (" + (ec ? ec.message() : "not a folder") +
              "); progress is kept in memory only and lost when the game ends",
-         "Progress cannot be saved: the save folder cannot be made.");
+         N_("Progress cannot be saved: the save folder cannot be made."));
     return;
   }
   if (!header.empty()) AppendSaveLog(dir_, header);
@@ -234,8 +235,8 @@ SqlitePrefs::SqlitePrefs(const std::string& dir, Report report, bool holdFolder,
                                      : "progress is kept in memory only and lost when the game ends";
       Tell(path_ + ": cannot open the preference store (" + why + "); " + (read ? "saved progress is read, new " : "") +
                then,
-           reopenable_ ? "Saving has stopped (is the disk full?); progress is kept and saved when there is room."
-                       : "Progress cannot be saved: the save folder is read-only.");
+           reopenable_ ? N_("Saving has stopped (is the disk full?); progress is kept and saved when there is room.")
+                       : N_("Progress cannot be saved: the save folder is read-only."));
     }
   } else if (std::string damage = Damage(); !damage.empty()) {
     // Damage the rows did not show would lose them all at the next start,
@@ -250,12 +251,12 @@ SqlitePrefs::SqlitePrefs(const std::string& dir, Report report, bool holdFolder,
       Close();
       Tell(path_ + ": cannot save progress (" + what +
                "); saved progress is read, new progress is kept in memory only and lost when the game ends",
-           "Progress cannot be saved: the save folder is read-only.");
+           N_("Progress cannot be saved: the save folder is read-only."));
     } else {
       failedWrite_ = true;
       Tell(path_ + ": cannot save progress (" + what +
                "); saved progress is read, new progress is kept and saved once there is room",
-           "Saving has stopped (is the disk full?); progress is kept and saved when there is room.");
+           N_("Saving has stopped (is the disk full?); progress is kept and saved when there is room."));
     }
   }
   if (db_) StartBackground();
@@ -266,7 +267,7 @@ SqlitePrefs::~SqlitePrefs() {
   if ((!waiting_.empty() || failedWrite_) && !SaveWaiting() && !waiting_.empty())
     Tell(path_ + ": " + std::to_string(waiting_.size()) +
              " values played while saving failed could not be saved and are lost",
-         "Some progress could not be saved.");
+         N_("Some progress could not be saved."));
   StopBackground();
   Close();
   AppendSaveLog(dir_, "");  // the log's lines a full disk held, if there is room now
@@ -451,13 +452,18 @@ void SqlitePrefs::Replace(const std::string& why, const char* state, size_t lost
   std::string notice;
   if (all.empty() && lost == 0) {
     line += ", starting with a fresh store";
-    notice = "The save file was broken and is set aside; a fresh one starts.";
+    notice = N_("The save file was broken and is set aside; a fresh one starts.");
   } else if (lost == 0) {
     line += ", starting a fresh store with the " + kept + " values it held";
-    notice = "The save file could not be used and is set aside; all " + kept + " values are kept in a fresh one.";
+    notice = eng::Fill(N_("The save file could not be used and is set aside; all %d values are kept in a fresh one."),
+                       {kept});
   } else {
     line += ", starting a fresh store with the " + kept + " values that could be read; " + lostCount + " could not be";
-    notice = "The save file was damaged: " + kept + " values are kept in a fresh one, " + lostCount + " lost.";
+    notice = eng::Fill(unknown
+                           ? N_("The save file was damaged: %d values are kept in a fresh one, an unknown number lost.")
+                       : estimated ? N_("The save file was damaged: %d values are kept in a fresh one, about %d lost.")
+                                   : N_("The save file was damaged: %d values are kept in a fresh one, %d lost."),
+                       {kept, std::to_string(lost)});
   }
   Tell(line, notice);
   StartBackground();
@@ -673,7 +679,7 @@ void SqlitePrefs::SetInt(std::string_view key, int32_t value) {
     failedWrite_ = true;
     Tell(path_ + ": cannot save progress (" + what +
              "); earlier progress is kept, new progress is saved once there is room",
-         "Saving has stopped (is the disk full?); progress is kept and saved when there is room.");
+         N_("Saving has stopped (is the disk full?); progress is kept and saved when there is room."));
     return;
   }
   Wrote(1);

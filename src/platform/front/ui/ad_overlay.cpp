@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/catalogue.h"
 #include "platform/front/art/pictures.h"
 #include "platform/front/render/renderer.h"
 
@@ -53,9 +54,10 @@ void HouseAd(ImDrawList* dl, ImFont* font, Renderer& r, const std::string& pictu
 // The small "Ad" mark real ads carry in a corner.
 void AdMark(ImDrawList* dl, ImFont* font, float x, float y, float scale) {
   float px = std::max(15.0f, 16 * scale), pad = 5 * scale;
-  ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0, "Ad");
+  const std::string mark = eng::ShownWords().Translate(N_("Ad"));
+  ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0, mark.c_str());
   dl->AddRectFilled({x, y}, {x + size.x + 2 * pad, y + size.y + pad}, IM_COL32(253, 216, 53, 255), 3 * scale);
-  dl->AddText(font, px, {x + pad, y + pad * 0.5f}, IM_COL32(33, 33, 33, 255), "Ad");
+  dl->AddText(font, px, {x + pad, y + pad * 0.5f}, IM_COL32(33, 33, 33, 255), mark.c_str());
 }
 
 }  // namespace
@@ -162,9 +164,9 @@ void AdOverlay::Draw(ImDrawList* dl, ImFont* font, Renderer& r, float scale) {
     dl->AddRectFilled({p.x, p.y}, {p.x + p.w * std::clamp(done, 0.0f, 1.0f), p.y + p.h},
                       ad.rewardEarned ? IM_COL32(102, 187, 106, 255) : IM_COL32(253, 216, 53, 255), p.h / 2);
     // The game grants nothing for watching: the bar says how long the ad runs, not what it pays.
-    std::string label = ad.rewardEarned
-                            ? "Thanks for watching"
-                            : "Ad ends in " + std::to_string(static_cast<int>(std::ceil(ad.rewardIn - 1e-6))) + " s";
+    const std::string left = std::to_string(static_cast<int>(std::ceil(ad.rewardIn - 1e-6)));
+    std::string label = eng::ShownWords().Translate(ad.rewardEarned ? N_("Thanks for watching")
+                                                                    : eng::Fill(N_("Ad ends in %d s"), {left}));
     Words(dl, font, label.c_str(), {p.x, p.y - 30 * scale, p.w, 24 * scale}, IM_COL32(255, 255, 255, 255), false, true);
   }
 }

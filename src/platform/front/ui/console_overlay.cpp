@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/catalogue.h"
 #include "platform/engine/notices.h"
 
 namespace front {
@@ -70,12 +71,13 @@ void Toast::Draw(ImDrawList* dl, ImFont* font, int w, int h, double now) {
   // Near the bottom, over the game, the ads and everything else; fades out in its last half second.
   float fade = static_cast<float>(std::clamp((until_ - now) / 0.5, 0.0, 1.0));
   float size = std::max(16.0f, h / 720.0f * 26);
-  ImVec2 t = font->CalcTextSizeA(size, static_cast<float>(w) * 0.9f, static_cast<float>(w) * 0.85f, text_.c_str());
+  const std::string shown = eng::ShownWords().Translate(text_);
+  ImVec2 t = font->CalcTextSizeA(size, static_cast<float>(w) * 0.9f, static_cast<float>(w) * 0.85f, shown.c_str());
   float pad = size * 0.6f;
   ImVec2 a{(w - t.x) * 0.5f - pad, h * 0.8f - t.y * 0.5f - pad};
   ImVec2 b{a.x + t.x + 2 * pad, a.y + t.y + 2 * pad};
   dl->AddRectFilled(a, b, ImGui::GetColorU32({0.08f, 0.08f, 0.1f, 0.88f * fade}), size * 0.5f);
-  dl->AddText(font, size, {a.x + pad, a.y + pad}, ImGui::GetColorU32({1, 1, 1, fade}), text_.c_str(), nullptr,
+  dl->AddText(font, size, {a.x + pad, a.y + pad}, ImGui::GetColorU32({1, 1, 1, fade}), shown.c_str(), nullptr,
               static_cast<float>(w) * 0.85f);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/catalogue.h"
 #include "platform/engine/components.h"
 #include "platform/engine/tuning.h"
 #include "platform/front/render/renderer.h"
@@ -60,25 +61,42 @@ void Rotated(ImDrawList* dl, ImTextureID tex, const PixelRect& r, float deg, ImU
 
 void DrawText(ImDrawList* dl, ImFont* font, const eng::Text& t, const PixelRect& r, float scale, float alpha) {
   if (t.text.empty()) return;
-  float px = std::max(kMinTextPixels, t.size * scale);
-  // The player's text size, as far as the box has room for the line.
-  if (float k = eng::Tuning().textScale; k > 1) {
-    float line = font->CalcTextSizeA(px, FLT_MAX, 0, t.text.c_str()).x;
-    px *= line > 0 ? std::clamp(r.w / line, 1.0f, k) : k;
-  }
+  const std::string shown = eng::ShownWords().Translate(t.text);
+  const float px = TextPixels(font, shown, t.size, r, scale);
   float wrap = std::max(r.w, px);
-  ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, wrap, t.text.c_str());
+  ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, wrap, shown.c_str());
   float x = r.x;
   if (t.align == "center") x = r.cx() - size.x * 0.5f;
   else if (t.align == "right") x = r.x + r.w - size.x;
   float y = r.cy() - size.y * 0.5f;
   // A soft shadow keeps light text readable over the 3D view.
   eng::Color shadow{0, 0, 0, 0.45f * t.color.a};
-  dl->AddText(font, px, {x + px * 0.05f, y + px * 0.05f}, Col(shadow, 1, alpha), t.text.c_str(), nullptr, wrap);
-  dl->AddText(font, px, {x, y}, Col(t.color, 1, alpha), t.text.c_str(), nullptr, wrap);
+  dl->AddText(font, px, {x + px * 0.05f, y + px * 0.05f}, Col(shadow, 1, alpha), shown.c_str(), nullptr, wrap);
+  dl->AddText(font, px, {x, y}, Col(t.color, 1, alpha), shown.c_str(), nullptr, wrap);
 }
 
 }  // namespace
+
+float TextPixels(ImFont* font, const std::string& shown, float size, const PixelRect& r, float scale) {
+  float px = std::max(kMinTextPixels, size * scale);
+  // The player's text size, as far as the box has room for the line.
+  if (float k = eng::Tuning().textScale; k > 1) {
+    float line = font->CalcTextSizeA(px, FLT_MAX, 0, shown.c_str()).x;
+    px *= line > 0 ? std::clamp(r.w / line, 1.0f, k) : k;
+  }
+  // A text longer than its box (a longer language's words) draws smaller until
+  // it fits: its lines within the box's height (or the one line it was made
+  // for), no word wider than the box; never below the smallest legible size.
+  const float minPx = std::min(px, kMinTextPixels);
+  for (int i = 0; i < 24 && px > minPx; ++i) {
+    const float wrap = std::max(r.w, px);
+    const ImVec2 wrapped = font->CalcTextSizeA(px, FLT_MAX, wrap, shown.c_str());
+    const float room = std::max(r.h, font->CalcTextSizeA(px, FLT_MAX, 0, "Ag").y * 1.05f);
+    if (wrapped.y <= room && wrapped.x <= r.w + 0.5f) break;
+    px = std::max(minPx, px * 0.93f);
+  }
+  return px;
+}
 
 std::set<std::string> VisiblePictures(const std::vector<Widget>& ws) {
   std::set<std::string> out;

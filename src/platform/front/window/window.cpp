@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/engine/catalogue.h"
 #include "platform/engine/platform.h"
 #include "platform/engine/tuning.h"
 #include "platform/front/audio/sound.h"
@@ -105,6 +106,8 @@ class SdlWindow final : public Window {
   void SetAppState(bool foreground);
   // The swap interval the window's option, the player's setting and a running script allow.
   void ApplySwapInterval();
+  // Loads the catalogue of the language the player chose, when it changed.
+  void ApplyLanguage();
   void ToggleFullscreen();
   // F11 or Alt+Enter: true when the key was one of them.
   bool WindowKey(const SDL_KeyboardEvent& k);
@@ -112,6 +115,7 @@ class SdlWindow final : public Window {
   eng::World& world_;
   eng::Console& console_;
   WindowOptions opts_;
+  std::string language_;  // the choice the shown catalogue was loaded for
   PlatformWindow platform_;
   SDL_AudioDeviceID audio_ = 0;
   bool imgui_ = false;
@@ -367,7 +371,24 @@ bool SdlWindow::Frame() {
 
 int SdlWindow::Run() { return RunFrames(*this); }
 
+void SdlWindow::ApplyLanguage() {
+  std::string want = eng::Tuning().language;
+  if (want == "system" && !opts_.systemLanguage) want = "en";
+  if (want == language_) return;
+  language_ = want;
+  std::string err;
+  const auto candidates = want == "system" ? eng::SystemLanguages() : eng::LanguageCandidates(want);
+  const std::string folder = eng::LocaleFolder();
+  eng::DebugLog* log = world_.services().log;
+  if (!eng::UseLanguage(folder, candidates, err)) {
+    if (log) log->Write("language: " + err + "; English");
+  } else if (log && want != "system" && candidates.front() != "en" && eng::ShownLanguage() == "en") {
+    log->Write("language: no " + want + " catalogue in " + folder + "; English");
+  }
+}
+
 void SdlWindow::Render() {
+  ApplyLanguage();
   auto ws = Widgets();
   renderer_->DrawWorld(world_, w_, h_, VisiblePictures(ws));
   ImGui_ImplOpenGL3_NewFrame();
