@@ -22,17 +22,27 @@ constexpr float kSensorHeight = 0.5f;
 constexpr float kClosest = 0.3f;  // the beep is continuous from here in
 constexpr float kFastBeep = 0.07f, kSlowBeep = 0.8f;
 // Guide colours by distance, as a reversing camera draws them.
-const eng::Color kNear{0.95f, 0.2f, 0.15f, 1}, kMid{1.0f, 0.8f, 0.15f, 1}, kFar{0.3f, 0.9f, 0.35f, 1};
-const eng::Color kBarCalm{0.3f, 0.9f, 0.35f, 1}, kBarClose{0.95f, 0.2f, 0.15f, 1};
+constexpr eng::Color kNear{0.95f, 0.2f, 0.15f, 1}, kMid{1.0f, 0.8f, 0.15f, 1}, kFar{0.3f, 0.9f, 0.35f, 1};
+// The sensor's arcs round each bumper, nearest first: how far out from it,
+// their colour, and the share of the range inside which each lights.
+struct ArcLook {
+  float out;
+  eng::Color color;
+  float within;
+};
+constexpr ArcLook kArcs[] = {{0.3f, kNear, 0.25f}, {0.65f, kMid, 0.55f}, {1.0f, kFar, 1.0f}};
+constexpr int kArcSegments = 9;
+constexpr float kArcWidth = 0.14f;
+// Each arc is half an ellipse round the bumper whose centre sits this far
+// inside the car, so its ends run back along the car's sides, where the chase
+// view sees them past the bonnet.
+constexpr float kArcInset = 0.45f;
+constexpr float kArcSweep = 96;  // degrees each side of straight ahead
 
 // How much of its stretch each dash fills: short near the car, long far off.
 float DashFill(int i, int n) {
   const float along = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
   return along < 0.34f ? 0.35f : along < 0.67f ? 0.65f : 0.95f;
-}
-
-eng::Color Mix(eng::Color a, eng::Color b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
 }  // namespace
@@ -51,6 +61,13 @@ std::string DistanceLabel(float metres) {
   char s[16];
   std::snprintf(s, sizeof s, "%.1f", static_cast<double>(std::max(metres, 0.0f)));
   return eng::Fill(N_("%s m"), {s});
+}
+
+int32_t ArcsLit(float distance, float range) {
+  int32_t lit = 0;
+  for (const ArcLook& a : kArcs)
+    if (distance < range * a.within) ++lit;
+  return lit;
 }
 
 float BeepInterval(float distance, float range) {
@@ -73,17 +90,41 @@ void DrivingAids::Start() {
       segments_.push_back(&seg);
     }
   guides_->SetActive(false);
-  if (eng::Object* b = world().Find("SensorBar")) {
-    if (eng::Object* fill = b->FindChild("Fill")) bar_ = fill->Get<eng::Image>();
-    // The distance by the bar, for a player who cannot tell its colours apart.
-    eng::Object& d = world().CreateObject("Distance", b);
-    auto& r = world().AddComponent<eng::Rect>(d);
-    r.y = 24;  // under the bar: the level number sits over it
-    r.w = 220;
-    r.h = 28;
-    auto& t = world().AddComponent<eng::Text>(d);
-    t.size = 24;
-    distanceText_ = &t;
+  BuildArcs();
+  if (eng::Object* r = world().FindAny("Sensor")) {
+    readout_ = r;
+    if (eng::Object* d = r->FindChild("Distance")) distanceText_ = d->Get<eng::Text>();
+    r->SetActive(false);
+  }
+}
+
+void DrivingAids::BuildArcs() {
+  const auto* box = object().Get<eng::BoxCollider>();
+  if (!box) return;
+  const float half = box->size.z / 2, side = box->size.x / 2;
+  for (int end = 0; end < 2; ++end) {
+    const float dir = end == 0 ? 1.0f : -1.0f;
+    eng::Object& group = world().CreateObject(end == 0 ? "SensorFront" : "SensorRear", &object());
+    arcs_[end] = &group;
+    for (size_t k = 0; k < std::size(kArcs); ++k) {
+      eng::Object& arc = world().CreateObject("Arc" + std::to_string(k + 1), &group);
+      const float a = side + kArcs[k].out, b = kArcInset + kArcs[k].out;
+      auto at = [&](int i) {
+        const float t = (-kArcSweep + 2 * kArcSweep * static_cast<float>(i) / kArcSegments) * kPi / 180;
+        return eng::Vec3{a * std::sin(t), 0, dir * (half - kArcInset + b * std::cos(t))};
+      };
+      for (int i = 0; i < kArcSegments; ++i) {
+        const eng::Vec3 p = at(i), q = at(i + 1), d = q - p;
+        eng::Object& seg = world().CreateObject("Segment", &arc);
+        seg.SetLocalPosition((p + q) * 0.5f);
+        seg.SetLocalRotation(eng::Quat::Euler({0, std::atan2(d.x, d.z) * 180.0f / kPi, 0}));
+        auto& mr = world().AddComponent<eng::MeshRenderer>(seg);
+        mr.mesh = "box";
+        mr.size = {kArcWidth, kGuideHeight, eng::Length(d) * 0.8f};  // gaps between, as a display's segments
+        mr.color = kArcs[k].color;
+      }
+    }
+    group.SetActive(false);
   }
 }
 
@@ -93,18 +134,30 @@ void DrivingAids::Update() {
   // Once parked or failed, and while paused, the aids keep quiet.
   const bool driven = level::LevelDriven();
   const bool reversing = eng::GearSelector::reverse || c->gear < 0;
-  PlaceGuides(driven && reversing);
+  const float lift = driven ? GroundLift() : kGuideLift;
+  PlaceGuides(driven && reversing, lift);
   if (driven) {
     Sense();
   } else {
     frontDistance = rearDistance = sensorRange;
     beepInterval = 0;
-    if (auto* b = bar_.get()) b->fill = 0;
-    if (auto* t = distanceText_.get()) t->text.clear();
   }
+  ShowArcs(lift);
 }
 
-void DrivingAids::PlaceGuides(bool show) {
+float DrivingAids::GroundLift() {
+  // On the ground, wherever the suspension holds the body.
+  eng::PhysicsWorld* p = eng::Physics(world());
+  if (!p) return kGuideLift;
+  eng::QueryOptions o;
+  o.ignore = object().Get<eng::RigidBody>();
+  eng::RayHit hit;
+  const eng::Vec3 up = object().rotation() * eng::Vec3{0, 1, 0};
+  if (!p->Raycast(object().position() + up * 1.0f, up * -1.0f, 3.0f, hit, o)) return kGuideLift;
+  return kGuideLift + (1.0f - hit.distance);
+}
+
+void DrivingAids::PlaceGuides(bool show, float lift) {
   guidesShown = show;
   if (!guides_) return;
   if (guides_->activeSelf() != show) guides_->SetActive(show);
@@ -117,16 +170,6 @@ void DrivingAids::PlaceGuides(bool show) {
   const float overhang = std::max(rearBumper + rearAxle, 0.0f);  // bumper behind the axle
   const int n = std::max<int32_t>(guideSegments, 1);
   const float step = guideLength / static_cast<float>(n);
-  // On the ground, wherever the suspension holds the body.
-  float lift = kGuideLift;
-  if (eng::PhysicsWorld* p = eng::Physics(world())) {
-    eng::QueryOptions o;
-    o.ignore = object().Get<eng::RigidBody>();
-    eng::RayHit hit;
-    const eng::Vec3 up = object().rotation() * eng::Vec3{0, 1, 0};
-    if (p->Raycast(object().position() + up * 1.0f, up * -1.0f, 3.0f, hit, o))
-      lift = kGuideLift + (1.0f - hit.distance);
-  }
   for (int side = 0; side < 2; ++side) {
     const float x = (side ? 0.5f : -0.5f) * track;
     for (int i = 0; i < n; ++i) {
@@ -140,6 +183,31 @@ void DrivingAids::PlaceGuides(bool show) {
       if (auto* mr = seg->Get<eng::MeshRenderer>())
         mr->size = {kGuideWidth, kGuideHeight, eng::Length(d) * DashFill(i, n)};
     }
+  }
+}
+
+void DrivingAids::ShowArcs(float lift) {
+  frontArcs = ArcsLit(frontDistance, sensorRange);
+  rearArcs = ArcsLit(rearDistance, sensorRange);
+  for (int end = 0; end < 2; ++end) {
+    eng::Object* g = arcs_[end];
+    if (!g) continue;
+    const int32_t lit = end == 0 ? frontArcs : rearArcs;
+    if (g->activeSelf() != (lit > 0)) g->SetActive(lit > 0);
+    if (lit == 0) continue;
+    // Just above the guides, so the two never share a depth.
+    g->SetLocalPosition({0, lift + kGuideHeight, 0});
+    for (size_t k = 0; k < std::size(kArcs); ++k)
+      if (eng::Object* a = g->FindChild("Arc" + std::to_string(k + 1)))
+        a->SetActive(static_cast<int32_t>(std::size(kArcs) - k) <= lit);
+  }
+  const float nearest = std::min(frontDistance, rearDistance);
+  const int32_t lit = ArcsLit(nearest, sensorRange);
+  if (eng::Object* r = readout_.get())
+    if (r->activeSelf() != (lit > 0)) r->SetActive(lit > 0);
+  if (auto* t = distanceText_.get()) {
+    t->text = lit > 0 ? DistanceLabel(nearest) : "";
+    if (lit > 0) t->color = kArcs[std::size(kArcs) - static_cast<size_t>(lit)].color;
   }
 }
 
@@ -167,14 +235,7 @@ void DrivingAids::Sense() {
   const bool slow = std::fabs(c->speedKmh) <= sensorSpeedKmh;
   frontDistance = slow ? Distance(true) : sensorRange;
   rearDistance = slow ? Distance(false) : sensorRange;
-  const float nearest = std::min(frontDistance, rearDistance);
-  beepInterval = BeepInterval(nearest, sensorRange);
-  if (auto* b = bar_.get()) {
-    const float closeness = 1.0f - nearest / sensorRange;
-    b->fill = closeness;
-    b->color = Mix(kBarCalm, kBarClose, closeness);
-  }
-  if (auto* t = distanceText_.get()) t->text = nearest < sensorRange ? DistanceLabel(nearest) : "";
+  beepInterval = BeepInterval(std::min(frontDistance, rearDistance), sensorRange);
   const double now = time().time;
   if (beepInterval <= 0) {
     nextBeep_ = now;
@@ -199,7 +260,9 @@ void DrivingAids::Describe(eng::TypeBuilder<DrivingAids>& t) {
       .Field("guidesShown", &DrivingAids::guidesShown)
       .Field("frontDistance", &DrivingAids::frontDistance)
       .Field("rearDistance", &DrivingAids::rearDistance)
-      .Field("beepInterval", &DrivingAids::beepInterval);
+      .Field("beepInterval", &DrivingAids::beepInterval)
+      .Field("frontArcs", &DrivingAids::frontArcs)
+      .Field("rearArcs", &DrivingAids::rearArcs);
 }
 
 }  // namespace car

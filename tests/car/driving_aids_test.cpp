@@ -73,51 +73,86 @@ TEST(DrivingAids, GuidesShowInReverseAndFollowTheSteering) {
   h.Run("set GearSelector.reverse false\ndrive 0 0 0\nstep 2\nexpect get DrivingAids.guidesShown == false");
 }
 
-TEST(DrivingAids, SensorBeepsFasterNearerAWallAndIsSilentWithSoundOff) {
+TEST(DrivingAids, SensorBeepsFasterAndLightsMoreArcsNearerAWallAndIsSilentWithSoundOff) {
+  const struct {
+    float gap;
+    int arcs;
+  } cases[] = {{2.2f, 1}, {1.0f, 2}, {0.4f, 3}};
   float last = 10;
-  for (float gap : {2.2f, 1.4f, 0.7f}) {
+  for (auto c : cases) {
     WorldHarness h;
     eng::Object& car = CarOnFlatGround(h);
     const float half = car.Get<eng::BoxCollider>()->size.z / 2;
     eng::Object& wall = h.world().CreateObject("Wall");
-    wall.SetPosition(car.TransformPoint({0, 1, half + gap + 0.25f}));
+    wall.SetPosition(car.TransformPoint({0, 1, half + c.gap + 0.25f}));
     h.world().AddComponent<eng::BoxCollider>(wall).size = {4, 2, 0.5f};
     auto* aids = car.Get<car::DrivingAids>();
     auto* beep = aids->beep.get();
     ASSERT_NE(beep, nullptr);
     const int before = beep->plays;
     h.Run("step 60");
-    SCOPED_TRACE(gap);
-    EXPECT_NEAR(aids->frontDistance, gap, 0.15f);
+    SCOPED_TRACE(c.gap);
+    EXPECT_NEAR(aids->frontDistance, c.gap, 0.15f);
     EXPECT_GT(aids->beepInterval, 0.0f);
     EXPECT_LT(aids->beepInterval, last);
     last = aids->beepInterval;
     EXPECT_GE(beep->plays - before, 1);
-    EXPECT_GT(h.world().Find("SensorBar")->FindChild("Fill")->Get<eng::Image>()->fill, 0.0f);
-    // The bar says how far, in metres, beside its colour.
-    EXPECT_EQ(h.world().Find("SensorBar")->FindChild("Distance")->Get<eng::Text>()->text,
-              car::DistanceLabel(aids->frontDistance));
+    // Arcs light at the bumper closing on the wall, more of them nearer it,
+    // outermost first; none at the other end.
+    EXPECT_EQ(aids->frontArcs, c.arcs);
+    EXPECT_EQ(aids->rearArcs, 0);
+    eng::Object* front = car.FindChild("SensorFront");
+    ASSERT_NE(front, nullptr);
+    EXPECT_TRUE(front->activeInHierarchy());
+    EXPECT_FALSE(car.FindChild("SensorRear")->activeInHierarchy());
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(front->FindChild("Arc" + std::to_string(k))->activeInHierarchy(), k > 3 - c.arcs) << "Arc" << k;
+    // The HUD says how far, in metres, beside the colours.
+    eng::Object* readout = h.world().Find("Sensor");
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ(readout->FindChild("Distance")->Get<eng::Text>()->text, car::DistanceLabel(aids->frontDistance));
     // Sound off: the same wall, no beeps.
     h.prefs.SetInt("Sound", 1);
     const int quiet = beep->plays;
     h.Run("step 60");
     EXPECT_EQ(beep->plays, quiet);
-    // Parked, the sensors keep quiet however near the wall is.
+    // Parked, the sensors keep quiet however near the wall is, and the arcs go.
     h.prefs.SetInt("Sound", 0);
     h.Run("contact enter Finish\nstep 30");
     const int parked = beep->plays;
     h.Run("step 60");
     EXPECT_EQ(beep->plays, parked);
     EXPECT_EQ(aids->beepInterval, 0.0f);
+    EXPECT_FALSE(front->activeInHierarchy());
   }
-  // Nothing in range: silent.
+  // Nothing in range: silent, no arcs and no readout.
   WorldHarness open;
   eng::Object& car = CarOnFlatGround(open);
   open.Run("step 10");
   EXPECT_EQ(car.Get<car::DrivingAids>()->beepInterval, 0.0f);
-  EXPECT_EQ(open.world().Find("SensorBar")->FindChild("Distance")->Get<eng::Text>()->text, "");
+  EXPECT_FALSE(car.FindChild("SensorFront")->activeInHierarchy());
+  EXPECT_EQ(open.world().Find("Sensor"), nullptr);
   EXPECT_EQ(car::DistanceLabel(1.24f), "1.2 m");
   EXPECT_EQ(car::BeepInterval(0.1f, 2.5f), car::BeepInterval(0.3f, 2.5f));
+}
+
+// The arcs lie round the bumper they stand for, the nearest just off it,
+// their ends reaching back beside the car where the chase view sees past it.
+TEST(DrivingAids, SensorArcsHugTheirBumper) {
+  WorldHarness h;
+  eng::Object& car = CarOnFlatGround(h);
+  const eng::Vec3 size = car.Get<eng::BoxCollider>()->size;
+  for (const char* end : {"SensorFront", "SensorRear"}) {
+    SCOPED_TRACE(end);
+    const float dir = std::string(end) == "SensorFront" ? 1.0f : -1.0f;
+    const auto& segs = car.FindChild(end)->FindChild("Arc1")->children();
+    ASSERT_FALSE(segs.empty());
+    const eng::Vec3 mid = segs[segs.size() / 2]->localPosition(), tip = segs.front()->localPosition();
+    EXPECT_GT(mid.z * dir, size.z / 2 + 0.15f);
+    EXPECT_LT(mid.z * dir, size.z / 2 + 0.5f);
+    EXPECT_GT(std::fabs(tip.x), size.x / 2 + 0.2f);
+    EXPECT_LT(tip.z * dir, size.z / 2);
+  }
 }
 
 }  // namespace
