@@ -21,9 +21,9 @@ void LevelTiles::Refresh() {
   const std::string name = info ? info->name : "";
   const char* counterKey = mode.empty() && info ? info->completionKey : nullptr;
   const int32_t done = counterKey ? prefs().GetInt(counterKey) : 0;
-  const size_t n = std::max({locks.size(), stars.size(), fresh.size()});
+  const size_t n = std::max({locks.size(), stars.size(), fresh.size(), buttons.size()});
   for (size_t i = 0; i < n; ++i) {
-    const int level = static_cast<int>(i) + 1;
+    const int level = static_cast<int>(i) + firstLevel;
     const bool locked = gated && counterKey && done < level - 1;
     const int32_t best = name.empty() ? 0 : prefs().GetInt(progress::BestStarsKey(name, level));
     const bool finished = best > 0 || (counterKey && done >= level);
@@ -33,6 +33,8 @@ void LevelTiles::Refresh() {
       if (auto* o = stars[i].get()) o->SetActive(!locked && finished);
     if (i < fresh.size())
       if (auto* o = fresh[i].get()) o->SetActive(!locked && !finished);
+    if (i < buttons.size())
+      if (auto* b = buttons[i].get()) b->pressable = !locked;
     if (i < bestTimes.size())
       if (auto* t = bestTimes[i].get()) {
         const int32_t ms = name.empty() ? 0 : prefs().GetInt(progress::BestTimeKey(name, level));
@@ -56,10 +58,56 @@ void LevelTiles::Refresh() {
 void LevelTiles::Describe(eng::TypeBuilder<LevelTiles>& t) {
   t.Field("mode", &LevelTiles::mode)
       .Field("gated", &LevelTiles::gated)
+      .Field("firstLevel", &LevelTiles::firstLevel)
+      .Field("buttons", &LevelTiles::buttons)
       .Field("locks", &LevelTiles::locks)
       .Field("stars", &LevelTiles::stars)
       .Field("starImages", &LevelTiles::starImages)
       .Field("bestTimes", &LevelTiles::bestTimes)
       .Field("pictures", &LevelTiles::pictures)
       .Field("fresh", &LevelTiles::fresh);
+}
+
+bool LevelPages::HasSecondPage() {
+  const progress::ModeInfo* m = progress::ModeNumbered(prefs().GetInt(progress::kMode));
+  return m && m->levels >= firstLevel;
+}
+
+void LevelPages::OnEnable() {
+  if (auto* p = page.get()) p->SetActive(false);
+}
+
+// The mode is written just after the grid shows, so this looks every frame.
+void LevelPages::Update() {
+  const bool more = HasSecondPage();
+  if (auto* n = next.get(); n && n->activeSelf() != more) n->SetActive(more);
+  if (auto* p = page.get(); p && !more && p->activeSelf()) p->SetActive(false);
+}
+
+void LevelPages::Click() {
+  if (prefs().GetInt(progress::kSound) == 0)
+    if (auto* c = click.get()) c->Play();
+}
+
+void LevelPages::Open() {
+  if (!HasSecondPage()) return;
+  Click();
+  if (const progress::ModeInfo* m = progress::ModeNumbered(prefs().GetInt(progress::kMode)); m && m->title)
+    if (auto* t = title.get()) t->text = m->title;
+  if (auto* p = page.get()) p->SetActive(true);
+}
+
+void LevelPages::Close() {
+  Click();
+  if (auto* p = page.get()) p->SetActive(false);
+}
+
+void LevelPages::Describe(eng::TypeBuilder<LevelPages>& t) {
+  t.Field("next", &LevelPages::next)
+      .Field("page", &LevelPages::page)
+      .Field("title", &LevelPages::title)
+      .Field("firstLevel", &LevelPages::firstLevel)
+      .Field("click", &LevelPages::click)
+      .Op("Open", &LevelPages::Open)
+      .Op("Close", &LevelPages::Close);
 }

@@ -16,6 +16,7 @@ void Register_menu(eng::Registry& r) {
   r.Register<cameraRotate>("cameraRotate");
   r.Register<menu::PlayerSettings>("PlayerSettings");
   r.Register<LevelTiles>("LevelTiles");
+  r.Register<LevelPages>("LevelPages");
   RegisterMarkers(r);
   RegisterLoaders(r);
 }

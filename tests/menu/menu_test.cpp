@@ -168,8 +168,6 @@ TEST(MenuMarkers, ListsHideOnlyTheMarkersOfLevelsWhoseKeyIsOne) {
     shown += out;
   }
   EXPECT_EQ(shown, "1011111111111111110");
-  EXPECT_EQ(h.world().FindAny("Multiplayer Levels")->FindChild("Level 20")->FindChild("New"), nullptr)
-      << "level 20 carries no marker";
   // The easy grid acts each time it is shown (on the mark itself: a locked tile hides its holder too).
   h.Run("press MainMenu.LvlBackbtnMulti\npress MainMenu.parkingModebtn\npress MainMenu.SelectMode 1");
   auto* colors = static_cast<LevelColors*>(h.world().LiveInstance(*h.world().registry().Find<LevelColors>()));
@@ -181,6 +179,47 @@ TEST(MenuMarkers, ListsHideOnlyTheMarkersOfLevelsWhoseKeyIsOne) {
   h.Run("step\nexpect active LevelColors_F.Green7 == 1");
   h.prefs.SetInt("Fun_lvl7", 1);
   h.Run("step\nexpect active LevelColors_F.Green7 == 0\nexpect active LevelColors_F.Green30 == 1");
+}
+
+// Tile 20 of every grid and list wears a NEW tag that is the tiles' own: no
+// marker class holds it (theirs stop at 19), and it shows until the level is done.
+TEST(MenuMarkers, TileTwentyShowsItsOwnNewTagUntilItsLevelIsDone) {
+  const struct {
+    const char* panel;
+    const char* open;  // the console lines that show it
+    const char* doneKey;
+    int done;
+  } cases[] = {
+      {"Level Panel", "press MainMenu.parkingModebtn\npress MainMenu.SelectMode 1", "EasyComplete", 20},
+      {"Multiplayer Levels", "press MainMenu.MultilvlModebtn", "MultiStars20", 2},
+      {"Drift Levels", "press MainMenu.DriftModebtn", "DriftStars20", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.panel);
+    WorldHarness h;
+    h.prefs.SetInt("EasyComplete", 19);
+    h.prefs.SetInt("multimodelock", 1);
+    h.prefs.SetInt("Driftmodelock", 1);
+    h.prefs.SetInt("Multiplayer_lvl20", 1);  // the markers' key: not the tiles' rule
+    h.Run("scene 1\npress MainMenu.Drive_btn\n" + std::string(c.open) + "\nwait 0.6");
+    eng::Object* panel = h.world().FindAny(c.panel);
+    ASSERT_TRUE(panel && panel->activeInHierarchy());
+    eng::Object* holder = panel->FindChild("Level 20")->FindChild("Unplayed");
+    ASSERT_NE(holder, nullptr);
+    eng::Object* tag = holder->FindChild("New");
+    ASSERT_NE(tag, nullptr);
+    EXPECT_TRUE(tag->activeInHierarchy());
+    auto heldBy = [&]<class T>(T*) {
+      for (eng::Component* m : h.world().InstancesOf(*h.world().registry().Find<T>()))
+        for (auto& r : static_cast<T*>(m)->markers)
+          if (r.get() == tag) return true;
+      return false;
+    };
+    EXPECT_FALSE(heldBy(static_cast<MultiPlayer_Levels*>(nullptr)) || heldBy(static_cast<Drift_Levels*>(nullptr)));
+    h.prefs.SetInt(c.doneKey, c.done);
+    h.Run("wait 0.6");
+    EXPECT_FALSE(tag->activeInHierarchy());
+  }
 }
 
 TEST(MenuMarkers, CompletingALevelTakesItsNewMarkOffTheGrid) {

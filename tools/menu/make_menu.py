@@ -160,32 +160,33 @@ def grid_pos(i, cols=5, dx=190, dy=120, top=-150):
     return (i % cols - (cols - 1) / 2) * dx, top + (i // cols) * dy
 
 
-def level_grid(call, marker_prefix, n=20, with_markers=19):
+def level_grid(call, marker_prefix, n=20, with_markers=19, first=1, top=-150, gated_here=False):
+    """Tiles for levels first .. first + n - 1. The first `with_markers` tags are the marker
+    classes' too; gated_here: the buttons start closed and LevelTiles opens them."""
     kids = []
     for i in range(n):
-        x, y = grid_pos(i)
-        marks = []
-        if i < with_markers:
-            # "NEW" on a level not done yet. The grid's marker rule hides the tag itself once the
-            # level's key says done; LevelTiles hides its holder on a locked or finished tile.
-            tag = image(
-                "New",
-                color=GOLD,
-                x=50,
-                y=-36,
-                w=54,
-                h=24,
-                id=f"{marker_prefix}{i + 1}",
-                children=[label("Label", "NEW", w=54, h=24, size=17, color=[0.1, 0.1, 0.12, 1])],
-            )
-            marks = [
-                {
-                    "name": "Unplayed",
-                    "id": f"{marker_prefix}Fresh{i + 1}",
-                    "components": [rect(0, 0, 160, 100)],
-                    "children": [tag],
-                }
-            ]
+        x, y = grid_pos(i, top=top)
+        level = first + i
+        # "NEW" on a level not done yet. LevelTiles shows its holder only on an open tile not done;
+        # where a marker class also holds the tag, its rule hides the tag once the level's key says done.
+        tag = image(
+            "New",
+            color=GOLD,
+            x=50,
+            y=-36,
+            w=54,
+            h=24,
+            id=f"{marker_prefix}{level}" if i < with_markers else None,
+            children=[label("Label", "NEW", w=54, h=24, size=17, color=[0.1, 0.1, 0.12, 1])],
+        )
+        marks = [
+            {
+                "name": "Unplayed",
+                "id": f"{marker_prefix}Fresh{level}",
+                "components": [rect(0, 0, 160, 100)],
+                "children": [tag],
+            }
+        ]
         # A lock until the level opens, its best rating once it is done (LevelTiles).
         marks.append(
             image(
@@ -197,15 +198,15 @@ def level_grid(call, marker_prefix, n=20, with_markers=19):
                 w=30,
                 h=30,
                 active=False,
-                id=f"{marker_prefix}Lock{i + 1}",
+                id=f"{marker_prefix}Lock{level}",
             )
         )
         # The best time once the level is done (LevelTiles writes it).
-        marks.append(label("Best", "", x=-22, y=-36, w=110, h=24, size=18, id=f"{marker_prefix}Best{i + 1}"))
+        marks.append(label("Best", "", x=-22, y=-36, w=110, h=24, size=18, id=f"{marker_prefix}Best{level}"))
         marks.append(
             {
                 "name": "Stars",
-                "id": f"{marker_prefix}Stars{i + 1}",
+                "id": f"{marker_prefix}Stars{level}",
                 "active": False,
                 "components": [rect(0, 31, 96, 28)],
                 "children": [
@@ -217,45 +218,53 @@ def level_grid(call, marker_prefix, n=20, with_markers=19):
                         y=0,
                         w=26,
                         h=26,
-                        id=f"{marker_prefix}Star{i + 1}_{k + 1}",
+                        id=f"{marker_prefix}Star{level}_{k + 1}",
                     )
                     for k in range(3)
                 ],
             }
         )
         # The level from above, drawn by the game (LevelTiles names the picture), under the number.
-        pic = image("Picture", color=[0.82, 0.82, 0.86, 1], w=152, h=86, id=f"{marker_prefix}Pic{i + 1}")
-        kids.append(
-            button(
-                f"Level {i + 1}",
-                str(i + 1),
-                call,
-                i + 1,
-                x=x,
-                y=y - 6,
-                w=160,
-                h=100,
-                color=BLUE,
-                size=44,
-                children=[pic] + marks,
-                label_first=False,
-            )
+        pic = image("Picture", color=[0.82, 0.82, 0.86, 1], w=152, h=86, id=f"{marker_prefix}Pic{level}")
+        tile = button(
+            f"Level {level}",
+            str(level),
+            call,
+            level,
+            x=x,
+            y=y - 6,
+            w=160,
+            h=100,
+            color=BLUE,
+            size=44,
+            children=[pic] + marks,
+            label_first=False,
+            id=f"{marker_prefix}Tile{level}" if gated_here else None,
         )
+        if gated_here:
+            tile["components"][2]["pressable"] = False
+        kids.append(tile)
     return kids
 
 
-def level_tiles(prefix, mode, gated, n=20):
-    return {
+def level_tiles(prefix, mode, gated, n=20, first=1, buttons=False):
+    levels = range(first, first + n)
+    t = {
         "type": "LevelTiles",
         "mode": mode,
         "gated": gated,
-        "locks": refs(f"{prefix}Lock", n),
-        "stars": refs(f"{prefix}Stars", n),
-        "bestTimes": refs(f"{prefix}Best", n),
-        "pictures": refs(f"{prefix}Pic", n),
-        "fresh": refs(f"{prefix}Fresh", 19),
-        "starImages": [f"#{prefix}Star{i + 1}_{k + 1}" for i in range(n) for k in range(3)],
+        "locks": [f"#{prefix}Lock{v}" for v in levels],
+        "stars": [f"#{prefix}Stars{v}" for v in levels],
+        "bestTimes": [f"#{prefix}Best{v}" for v in levels],
+        "pictures": [f"#{prefix}Pic{v}" for v in levels],
+        "fresh": [f"#{prefix}Fresh{v}" for v in levels],
+        "starImages": [f"#{prefix}Star{v}_{k + 1}" for v in levels for k in range(3)],
     }
+    if first != 1:
+        t["firstLevel"] = first
+    if buttons:
+        t["buttons"] = [f"#{prefix}Tile{v}" for v in levels]
+    return t
 
 
 def marker_dots(prefix, n):
@@ -563,6 +572,48 @@ def mode_panel():
     return panel("Mode Panel", "modeSel", kids)
 
 
+PAGE = 20  # levels on the grid's first page
+# DARK as it looks over the menu's set, but opaque: the first page must not show through.
+PAGE_DARK = [0.05, 0.065, 0.1, 1]
+
+
+def level_page(more=10):
+    # Levels 21 on, for the one mode that has them (Crismis): a page over the first, with its look.
+    # Its tiles open by the mode's counter (LevelTiles), as the first page's do.
+    p = panel(
+        "Level Page 2",
+        "levelPage2",
+        [
+            label("Title", "CRISMIS", y=-300, w=900, h=80, size=56, color=GOLD, id="levelPageTitle"),
+            label("Hint", f"levels {PAGE + 1} to {PAGE + more}", y=-240, w=800, h=44, size=28),
+            *level_grid(
+                "MainMenu.EasyParkinglevels",
+                "lvlGreen",
+                n=more,
+                with_markers=0,
+                first=PAGE + 1,
+                top=-70,
+                gated_here=True,
+            ),
+            button(
+                "Previous Page",
+                f"< LEVELS 1-{PAGE}",
+                "LevelPages.Close",
+                x=-470,
+                y=300,
+                w=300,
+                h=80,
+                color=GREY,
+                size=30,
+                back=True,
+            ),
+        ],
+        color=PAGE_DARK,
+    )
+    p["components"].append(level_tiles("lvlGreen", "", True, n=more, first=PAGE + 1, buttons=True))
+    return p
+
+
 def level_panel():
     return panel(
         "Level Panel",
@@ -573,6 +624,20 @@ def level_panel():
             cash("lvlCash"),
             *level_grid("MainMenu.EasyParkinglevels", "lvlGreen"),
             back("MainMenu.LvlBackbtn"),
+            button(
+                "Next Page",
+                f"LEVELS {PAGE + 1}-{PAGE + 10} >",
+                "LevelPages.Open",
+                x=470,
+                y=300,
+                w=300,
+                h=80,
+                color=BLUE,
+                size=30,
+                id="levelNext",
+                active=False,
+            ),
+            level_page(),
         ],
     ) | {
         "components": [
@@ -580,6 +645,14 @@ def level_panel():
             {"type": "Image", "color": DARK},
             {"type": "LevelColors", **{f"Green{i + 1}": f"#lvlGreen{i + 1}" for i in range(19)}},
             level_tiles("lvlGreen", "", True),
+            {
+                "type": "LevelPages",
+                "next": "#levelNext",
+                "page": "#levelPage2",
+                "title": "#levelPageTitle",
+                "click": "#click",
+                "firstLevel": PAGE + 1,
+            },
         ]
     }
 
