@@ -1,7 +1,9 @@
 #include "menu/player_settings.h"
 
+#include <iterator>
 #include <string>
 
+#include "platform/engine/catalogue.h"
 #include "platform/engine/key_bindings.h"
 #include "platform/engine/registry.h"
 #include "progress/keys.h"
@@ -11,11 +13,17 @@ namespace menu {
 
 namespace {
 
-constexpr const char* kSchemeNames[] = {"BUTTONS", "TILT", "STEERING WHEEL", "JOYSTICK"};
+constexpr const char* kSchemeNames[] = {N_("BUTTONS"), N_("TILT"), N_("STEERING WHEEL"), N_("JOYSTICK")};
 // The renderer's tiers from -1 (its own pick for the device) to 2.
-constexpr const char* kTierNames[] = {"AUTO", "LOW", "MEDIUM", "HIGH"};
+constexpr const char* kTierNames[] = {N_("AUTO"), N_("LOW"), N_("MEDIUM"), N_("HIGH")};
 
-std::string Percent(int32_t v) { return v == 0 ? "OFF" : std::to_string(v) + "%"; }
+// Each language by its own name, so a player finds theirs whatever is shown now.
+constexpr const char* kLanguageNames[] = {N_("SYSTEM LANGUAGE"), "English", "Deutsch", "Français", "Español",
+                                          "Português (Brasil)",  "Türkçe"};
+static_assert(std::size(kLanguageNames) == progress::kLanguageCount);
+const eng::Color kChosen{1.0f, 0.84f, 0.2f, 1}, kOther{1, 1, 1, 1};
+
+std::string Percent(int32_t v) { return v == 0 ? N_("OFF") : eng::Fill(N_("%d%%"), {std::to_string(v)}); }
 
 void SetText(eng::Ref<eng::Text>& t, const std::string& s) {
   if (auto* x = t.get()) x->text = s;
@@ -67,7 +75,7 @@ void PlayerSettings::RebindKey(int32_t action) {
   if (action < 0 || action >= eng::kDriveActions) return;
   eng::KeyBindings::Get().CaptureNext(static_cast<eng::DriveAction>(action), 0);
   capturing_ = true;
-  if (action < static_cast<int32_t>(keyTexts.size())) SetText(keyTexts[static_cast<size_t>(action)], "press a key");
+  if (action < static_cast<int32_t>(keyTexts.size())) SetText(keyTexts[static_cast<size_t>(action)], N_("press a key"));
 }
 
 void PlayerSettings::ResetKeys() {
@@ -90,6 +98,22 @@ void PlayerSettings::CloseKeys() {
   if (auto* k = keysPanel.get()) k->SetActive(false);
 }
 
+void PlayerSettings::Language(int32_t index) {
+  if (index < 0 || index >= progress::kLanguageCount) return;
+  progress::Write(prefs(), progress::Setting::LanguageChoice, index, world().services().settings);
+  progress::ApplyToEngine(prefs(), world().services().settings);
+  Refresh();
+}
+
+void PlayerSettings::OpenLanguages() {
+  if (auto* p = languagePanel.get()) p->SetActive(true);
+  Refresh();
+}
+
+void PlayerSettings::CloseLanguages() {
+  if (auto* p = languagePanel.get()) p->SetActive(false);
+}
+
 void PlayerSettings::SaveKeys() {
   const auto& keys = eng::KeyBindings::Get();
   for (int a = 0; a < eng::kDriveActions; ++a)
@@ -104,13 +128,19 @@ void PlayerSettings::Refresh() {
   const eng::Settings* shipped = world().services().settings;
   auto read = [&](Setting s) { return progress::Read(prefs(), shipped, s); };
   SetText(schemeText, kSchemeNames[read(Setting::ControlScheme)]);
-  SetText(steeringText, std::to_string(read(Setting::SteerSensitivity)) + "%");
+  SetText(steeringText, Percent(read(Setting::SteerSensitivity)));
   SetText(musicText, Percent(read(Setting::MusicVolume)));
   SetText(effectsText, Percent(read(Setting::EffectsVolume)));
   SetText(qualityText, kTierNames[read(Setting::GraphicsQuality) + 1]);
-  SetText(vsyncText, read(Setting::VSync) ? "ON" : "OFF");
-  SetText(textSizeText, std::to_string(read(Setting::TextSize)) + "%");
-  SetText(ghostText, read(Setting::Ghost) ? "ON" : "OFF");
+  SetText(vsyncText, read(Setting::VSync) ? N_("ON") : N_("OFF"));
+  SetText(textSizeText, Percent(read(Setting::TextSize)));
+  SetText(ghostText, read(Setting::Ghost) ? N_("ON") : N_("OFF"));
+  const int32_t language = read(Setting::LanguageChoice);
+  for (size_t i = 0; i < languageTexts.size() && i < std::size(kLanguageNames); ++i)
+    if (auto* t = languageTexts[i].get()) {
+      t->text = kLanguageNames[i];
+      t->color = static_cast<int32_t>(i) == language ? kChosen : kOther;
+    }
   const auto& keys = eng::KeyBindings::Get();
   for (size_t a = 0; a < keyTexts.size() && a < static_cast<size_t>(eng::kDriveActions); ++a) {
     auto act = static_cast<eng::DriveAction>(a);
@@ -132,6 +162,8 @@ void PlayerSettings::Describe(eng::TypeBuilder<PlayerSettings>& t) {
       .Field("ghostText", &PlayerSettings::ghostText)
       .Field("keyTexts", &PlayerSettings::keyTexts)
       .Field("keysPanel", &PlayerSettings::keysPanel)
+      .Field("languageTexts", &PlayerSettings::languageTexts)
+      .Field("languagePanel", &PlayerSettings::languagePanel)
       .Op("Scheme", &PlayerSettings::Scheme)
       .Op("Steering", &PlayerSettings::Steering)
       .Op("Music", &PlayerSettings::Music)
@@ -143,7 +175,10 @@ void PlayerSettings::Describe(eng::TypeBuilder<PlayerSettings>& t) {
       .Op("RebindKey", &PlayerSettings::RebindKey)
       .Op("ResetKeys", &PlayerSettings::ResetKeys)
       .Op("OpenKeys", &PlayerSettings::OpenKeys)
-      .Op("CloseKeys", &PlayerSettings::CloseKeys);
+      .Op("CloseKeys", &PlayerSettings::CloseKeys)
+      .Op("Language", &PlayerSettings::Language)
+      .Op("OpenLanguages", &PlayerSettings::OpenLanguages)
+      .Op("CloseLanguages", &PlayerSettings::CloseLanguages);
 }
 
 }  // namespace menu

@@ -25,6 +25,9 @@ class PlayerSettings : public eng::Behaviour {
   eng::Ref<eng::Text> schemeText, steeringText, musicText, effectsText, qualityText, vsyncText, textSizeText, ghostText;
   std::vector<eng::Ref<eng::Text>> keyTexts;  // one per driving action, in the engine's order
   eng::ObjRef keysPanel;                      // the driving-keys page, over the settings
+  // The language page, over the settings: one button label per kLanguages entry.
+  std::vector<eng::Ref<eng::Text>> languageTexts;
+  eng::ObjRef languagePanel;
 
   void Start() override;
   void Update() override;
@@ -43,6 +46,10 @@ class PlayerSettings : public eng::Behaviour {
   void ResetKeys();
   void OpenKeys();
   void CloseKeys();
+  // Shows the texts in kLanguages[index] (0: the system's) from now on.
+  void Language(int32_t index);
+  void OpenLanguages();
+  void CloseLanguages();
 
   static void Describe(eng::TypeBuilder<PlayerSettings>& t);
 

@@ -43,6 +43,9 @@ inline constexpr const char* kVSync = "VSync";
 inline constexpr const char* kTextSize = "TextSize";
 // The ghost of the best park on a level's next try: 0 on, 1 off, as "Sound" is.
 inline constexpr const char* kGhostKey = "Ghost";
+// The language texts are shown in: nothing stored (or 1) the system's, else
+// 1 + an index of kLanguages (progress/settings.h).
+inline constexpr const char* kLanguageChoice = "LanguageChoice";
 
 // Values under "Modesel" (the values under "mode" are the mode table's numbers).
 inline constexpr int kModeselMultiplayer = 5;

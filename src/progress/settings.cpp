@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "platform/engine/tuning.h"
@@ -100,7 +101,19 @@ constexpr SettingInfo kSettings[kSettingCount] = {
      .max = 1,
      .step = 1,
      .wraps = true},
+    // The language texts are shown in: 0 the system's, else one of kLanguages.
+    {.setting = Setting::LanguageChoice,
+     .key = kLanguageChoice,
+     .stored = Stored::Index,
+     .fallback = 0,
+     .shipped = "window.language",
+     .min = 0,
+     .max = kLanguageCount - 1,
+     .step = 1,
+     .wraps = true,
+     .names = kLanguages},
 };
+static_assert(std::size(kLanguages) == kLanguageCount);
 
 namespace {
 
@@ -115,6 +128,9 @@ constexpr bool InSettingOrder() {
 int32_t Default(const SettingInfo& r, const eng::Settings* shipped) {
   if (!r.shipped || !shipped) return r.fallback;
   const std::string text = shipped->Get(r.shipped);
+  if (r.names)
+    for (int32_t i = r.min; i <= r.max; ++i)
+      if (text == r.names[i]) return i;
   char* end = nullptr;
   const float f = text.empty() ? -1 : std::strtof(text.c_str(), &end);
   if (text.empty() || *end != '\0' || !std::isfinite(f)) return r.fallback;
@@ -189,6 +205,7 @@ void ApplyToEngine(eng::PrefStore& prefs, const eng::Settings* shipped) {
   if (int32_t tier = 0; Decode(q, prefs.GetInt(q.key), tier)) t.renderTier = tier;
   t.vsync = Read(prefs, shipped, Setting::VSync) != 0;
   t.textScale = static_cast<float>(Read(prefs, shipped, Setting::TextSize)) / 100.0f;
+  t.language = kLanguages[Read(prefs, shipped, Setting::LanguageChoice)];
 }
 
 }  // namespace progress

@@ -18,9 +18,15 @@ enum class Setting {
   GraphicsQuality,
   VSync,
   TextSize,
-  Ghost
+  Ghost,
+  LanguageChoice
 };
-inline constexpr int kSettingCount = 9;
+inline constexpr int kSettingCount = 10;
+
+// The languages the texts can be shown in, by LanguageChoice's value: 0 the
+// system's, then the catalogues shipped under po/ (English needs none).
+inline constexpr const char* kLanguages[] = {"system", "en", "de", "fr", "es", "pt_BR", "tr"};
+inline constexpr int kLanguageCount = 7;
 
 // How a value is kept under its key; nothing stored (0) always means the default.
 enum class Stored {
@@ -42,6 +48,9 @@ struct SettingInfo {
   int32_t min, max;  // the value's range
   int32_t step;      // one press of the panel's arrows
   bool wraps;        // stepping past one end comes round to the other
+  // Names a shipped default may give in place of the value (value i is
+  // names[i]), or null.
+  const char* const* names = nullptr;
 };
 
 // One row per setting, in Setting order.

@@ -17,6 +17,7 @@ TEST(Settings, StoredNumbersReadAsTheirValues) {
   shipped.Set("sound.effects", "loud");  // not a level: the table's default
   shipped.Set("window.vsync", "0");      // a value, not a level
   shipped.Set("window.textSize", "1.25");
+  shipped.Set("window.language", "de");  // a language by its name
   const struct {
     Setting s;
     int32_t stored, value;
@@ -46,6 +47,10 @@ TEST(Settings, StoredNumbersReadAsTheirValues) {
       {Setting::Ghost, 1, 0},
       {Setting::Ghost, -1, 1},
       {Setting::Ghost, 7, 1},
+      {Setting::LanguageChoice, 0, 2},
+      {Setting::LanguageChoice, 1, 0},  // the system's
+      {Setting::LanguageChoice, 7, 6},
+      {Setting::LanguageChoice, 8, 2},
   };
   for (const auto& r : rows) {
     eng::MemoryPrefs prefs;
@@ -95,9 +100,16 @@ TEST(Settings, TheEngineGetsWhatThePlayerChoseAndKeepsItsTierUntilThen) {
   EXPECT_FLOAT_EQ(eng::Tuning().music, 1.0f);
   EXPECT_FLOAT_EQ(eng::Tuning().effects, 0.0f);
   EXPECT_FLOAT_EQ(eng::Tuning().engine, 0.5f);
+  EXPECT_EQ(eng::Tuning().language, "system") << "nothing shipped and nothing chosen";
   prefs.SetInt("GraphicsQuality", 2);
+  shipped.Set("window.language", "Klingon");  // no language of ours: the table's default
+  prefs.SetInt("LanguageChoice", 7);
   progress::ApplyToEngine(prefs, &shipped);
   EXPECT_EQ(eng::Tuning().renderTier, 0);
+  EXPECT_EQ(eng::Tuning().language, "tr");
+  prefs.SetInt("LanguageChoice", 0);
+  progress::ApplyToEngine(prefs, &shipped);
+  EXPECT_EQ(eng::Tuning().language, "system");
 }
 
 }  // namespace

@@ -971,19 +971,30 @@ def settings_panel():
                             ]
                         )
                     ),
-                    button("Keys Button", "KEYS", "PlayerSettings.OpenKeys", x=-200, y=245, w=300, h=70, color=BLUE),
+                    button("Keys Button", "KEYS", "PlayerSettings.OpenKeys", x=-290, y=245, w=260, h=70, color=BLUE),
+                    button(
+                        "Language Button",
+                        "LANGUAGE",
+                        "PlayerSettings.OpenLanguages",
+                        x=0,
+                        y=245,
+                        w=260,
+                        h=70,
+                        color=BLUE,
+                    ),
                     button(
                         "Close Settings",
                         "CLOSE",
                         "MainMenu.SettingBack_btn",
-                        x=200,
+                        x=290,
                         y=245,
-                        w=300,
+                        w=260,
                         h=70,
                         color=RED,
                         back=True,
                     ),
                     keys_panel(),
+                    language_panel(),
                 ],
             )
         ],
@@ -1019,6 +1030,37 @@ def keys_panel():
         button("Keys Back", "BACK", "PlayerSettings.CloseKeys", x=200, y=245, w=300, h=70, color=RED, back=True),
     ]
     return image("Keys Panel", color=PANEL, w=900, h=600, active=False, id="keysPanel", children=kids)
+
+
+LANGUAGES = 7  # the settings table's kLanguages: the system's, then each shipped one
+
+
+def language_panel():
+    """The language page: a button per language, its name filled in (and the chosen one lit) by PlayerSettings."""
+    kids = [label("Title", "LANGUAGE", y=-250, w=700, h=64, size=46, color=GOLD)]
+    for i in range(LANGUAGES):
+        # The system's choice across the top, the languages two by two under it.
+        x, y = (0, -160) if i == 0 else ((-210 if i % 2 else 210), -160 + ((i + 1) // 2) * 88)
+        kids.append(
+            button(
+                "Language %d" % i,
+                None,
+                "PlayerSettings.Language",
+                i,
+                x=x,
+                y=y,
+                w=820 if i == 0 else 400,
+                h=72,
+                color=GREY,
+                children=[label("Label", "", w=390 if i else 800, h=64, size=30, id="languageText%d" % i)],
+            )
+        )
+    kids.append(
+        button(
+            "Language Back", "BACK", "PlayerSettings.CloseLanguages", x=200, y=245, w=300, h=70, color=RED, back=True
+        )
+    )
+    return image("Language Panel", color=PANEL, w=900, h=600, active=False, id="languagePanel", children=kids)
 
 
 def quit_panel():
@@ -1250,6 +1292,8 @@ def controller():
         "ghostText": "#setGhost",
         "keyTexts": ["#keyText%d" % a for a in range(DRIVE_ACTIONS)],
         "keysPanel": "#keysPanel",
+        "languageTexts": ["#languageText%d" % i for i in range(LANGUAGES)],
+        "languagePanel": "#languagePanel",
     }
     return {
         "name": "MenuController",
