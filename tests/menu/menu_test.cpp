@@ -251,8 +251,9 @@ TEST(MenuMarkers, CompletingALevelTakesItsNewMarkOffTheGrid) {
 TEST(MenuLayout, FullScreenPanelsCoverTheWholeScreenAtEveryShape) {
   WorldHarness h;
   h.Run("scene 1");
-  const char* panels[] = {"Series Panel", "Mode Panel", "Level Panel", "Multiplayer Levels", "Drift Levels",
-                          "Store Panel",  "Quit Panel", "Popup Panel", "Parking Loading",    "Drift Loading"};
+  const char* panels[] = {"Series Panel",       "Mode Panel",      "Level Panel",  "Level Page 2",
+                          "Multiplayer Levels", "Drift Levels",    "Store Panel",  "Quit Panel",
+                          "Popup Panel",        "Parking Loading", "Drift Loading"};
   for (auto [w, h2] :
        {std::pair{1280, 720}, std::pair{800, 600}, std::pair{1024, 768}, std::pair{1560, 720}, std::pair{1600, 720}})
     for (const char* name : panels) {

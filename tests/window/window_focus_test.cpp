@@ -136,6 +136,7 @@ TEST_P(WindowFocus, FocusStaysOnTheTopPanelAndBackReturnsItToTheOpener) {
       {"quit confirm", {"Quit Button"}, "Quit Panel"},
       {"garage", {"Garage Button"}, "Garage Panel"},
       {"level grid", {"Play", "Parking Modes", "Mode 1"}, "Level Panel"},
+      {"level grid's second page", {"Play", "Parking Modes", "Mode 3", "Next Page"}, "Level Page 2"},
   };
   const Nav walk[] = {Nav::Down, Nav::Right, Nav::Down, Nav::Left, Nav::Up,   Nav::Right, Nav::Down,
                       Nav::Down, Nav::Right, Nav::Up,   Nav::Left, Nav::Left, Nav::Down,  Nav::Down};

@@ -342,6 +342,19 @@ TEST_P(WindowTour, MenuGarageQuizAndALevelKeepTheirTextsOnTheScreenAndTheCarClea
   Console("press MainMenu.CarSelectionBack");
   Frames(5);
 
+  // The Crismis grid and its second page.
+  for (const char* l : {"press MainMenu.Drive_btn", "press MainMenu.parkingModebtn", "press MainMenu.SelectMode 3"})
+    Console(l);
+  Frames(3);
+  ExpectOnScreen("level grid");
+  Console("press LevelPages.Open");
+  Frames(3);
+  ExpectNotBlank(Screenshot("tour-grid-page-2.png"));
+  ExpectOnScreen("level grid's second page");
+  for (const char* l : {"press LevelPages.Close", "press MainMenu.LvlBackbtn", "press MainMenu.Modeback_btn"})
+    Console(l);
+  Frames(3);
+
   Console("press MainMenu.Drive_btn");
   Frames(3);
   Console("press MainMenu.drivingmode");
