@@ -5,6 +5,8 @@
 #if PARKING_HAS_FRONT
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -108,6 +110,51 @@ TEST_F(WindowRender, OpenGlEsDrawsTheMenuAndALevel) {
   // The 3D view, not only the widgets: blue sky at the top.
   auto sky = level.Mean(420, 20, 560, 50);
   EXPECT_GT(sky[2], sky[0] + 25);
+}
+
+// A texture on a box tiles at its own size along each face: a 12 m brick wall
+// seen face on shows the brick picture again every metre, where the picture
+// stretched once over the face (bricks 3 m long) would not repeat.
+TEST_F(WindowRender, BrickOnAWallRepeatsEveryMetre) {
+  Start("MainMenu", false);
+  for (int i = 0; i < 10; ++i) win_->Frame();
+  eng::World& w = game_->world();
+  for (const auto& o : w.objects()) {
+    if (o->Get<eng::Canvas>()) o->SetActive(false);
+    if (auto* c = o->Get<eng::Camera>()) c->SetEnabled(false);
+  }
+  eng::Object& look = w.CreateObject("BrickLook");
+  auto& brick = w.AddComponent<eng::Material>(look);
+  brick.mainTexture = "textures/brick.png";
+  eng::Object& wall = w.CreateObject("Wall");
+  wall.SetPosition({4000, 1.5f, 8.15f});
+  auto& mr = w.AddComponent<eng::MeshRenderer>(wall);
+  mr.size = {12, 3, 0.3f};
+  mr.material = &brick;
+  eng::Object& cam = w.CreateObject("WallCamera");
+  cam.SetPosition({4000, 1.5f, 0});  // 8 m from the face, looking straight at it
+  w.AddComponent<eng::Camera>(cam).fov = 60;
+  for (int i = 0; i < 3; ++i) win_->Frame();
+  Shot s = Screenshot("brick_wall.png");
+  ASSERT_EQ(s.h, 720);
+  // A metre on the screen at 8 m, and how alike the wall is to itself moved by it.
+  const double metre = s.h / 2.0 / (8 * std::tan(30 * 3.14159265 / 180));
+  auto lum = [&](int x, int y) { return 0.3 * s.at(x, y)[0] + 0.59 * s.at(x, y)[1] + 0.11 * s.at(x, y)[2]; };
+  auto alike = [&](int shift) {
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0, n = 0;
+    for (int y = s.h / 2 - 80; y < s.h / 2 + 80; ++y)
+      for (int x = s.w / 2 - 3 * int(metre); x < s.w / 2 + 2 * int(metre); ++x) {
+        const double a = lum(x, y), b = lum(x + shift, y);
+        sa += a, sb += b, saa += a * a, sbb += b * b, sab += a * b, n += 1;
+      }
+    const double cov = sab / n - sa / n * sb / n;
+    return cov / std::sqrt(std::max(1e-9, (saa / n - sa / n * sa / n) * (sbb / n - sb / n * sb / n)));
+  };
+  double best = -1;
+  for (int d = -2; d <= 2; ++d) best = std::max(best, alike(int(std::lround(metre)) + d));
+  EXPECT_GT(best, 0.6) << "the brick does not repeat every metre along the wall";
+  EXPECT_LT(alike(int(metre / 2)), best - 0.2)
+      << "as alike half a metre on as a metre on: the brick is stretched, not repeated";
 }
 
 }  // namespace

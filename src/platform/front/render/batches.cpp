@@ -20,6 +20,7 @@ void EachLookField(const DrawItem& it, F&& f) {
   f(&it.tex, sizeof it.tex);
   f(&it.uvScale, sizeof it.uvScale);
   f(&it.worldUv, sizeof it.worldUv);
+  f(&it.faceUv, sizeof it.faceUv);
   f(&it.specular, sizeof it.specular);
   f(&it.shininess, sizeof it.shininess);
   f(&it.shadow, sizeof it.shadow);
@@ -44,8 +45,9 @@ size_t Hash(const DrawItem& it) {
 
 bool Same(const DrawItem& a, const DrawItem& b) {
   return a.mesh == b.mesh && a.model == b.model && a.color == b.color && a.emissive == b.emissive && a.tex == b.tex &&
-         a.uvScale == b.uvScale && a.worldUv == b.worldUv && a.specular == b.specular && a.shininess == b.shininess &&
-         a.shadow == b.shadow && a.seen == b.seen && a.closed == b.closed && a.decal == b.decal;
+         a.uvScale == b.uvScale && a.worldUv == b.worldUv && a.faceUv == b.faceUv && a.specular == b.specular &&
+         a.shininess == b.shininess && a.shadow == b.shadow && a.seen == b.seen && a.closed == b.closed &&
+         a.decal == b.decal;
 }
 
 // What items share a batch by: their look and the patch of ground they stand on.

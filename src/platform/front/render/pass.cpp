@@ -110,7 +110,7 @@ class LitPass {
     glUniform1f(P_.hasTex, it.tex ? 1.0f : 0.0f);
     glUniform3fv(P_.emissive, 1, glm::value_ptr(it.emissive));
     glUniform2fv(P_.uvScale, 1, glm::value_ptr(it.uvScale));
-    glUniform1f(P_.worldUv, it.worldUv ? 1.0f : 0.0f);
+    glUniform1f(P_.worldUv, it.faceUv ? 2.0f : it.worldUv ? 1.0f : 0.0f);
     glUniform1f(P_.specular, it.specular);
     glUniform1f(P_.shininess, it.shininess);
     if (it.decal != decal_) {

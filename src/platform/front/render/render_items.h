@@ -26,6 +26,7 @@ struct DrawItem {
   GLuint tex = 0;
   glm::vec2 uvScale{1, 1};
   bool worldUv = false;  // the texture tiles in metres over the ground, whatever the object's size
+  bool faceUv = false;   // the same along each face of a box (a wall), across it and up it
   float specular = 0.12f, shininess = 16;
   bool shadow = true;   // casts one
   bool seen = true;     // drawn in the view (false: a stand-in that only casts the shadow)

@@ -109,6 +109,10 @@ void ItemGatherer::AddShape(const eng::Object& o, const eng::MeshRenderer& mr, c
     // Ground textures tile in metres, the same on every floor whatever its size.
     it.worldUv = true;
     it.uvScale = {0.25f, 0.25f};
+  } else if (tex && s == Shape::Box) {
+    // A wall: its texture at its own size on every face (brick a metre a
+    // tile), not stretched once over each face however long.
+    it.faceUv = true;
   }
   // Flat floors cast no shadow worth a pass over the whole shadow map; a
   // plane lying on a box's top draws in front of it.

@@ -44,7 +44,11 @@ void main() {
   vec4 lp = uLight * world;
   vShadowPos = lp.xyz / lp.w * 0.5 + 0.5;
   vShadowPos.z -= 0.0012 + 0.0025 * (1.0 - ndl);
-  vUv = mix(aUv, world.xz, uWorldUv) * uUvScale;
+  // uWorldUv 0: the mesh's own coordinates; 1: metres over the ground; 2:
+  // metres along each face, across a side and up it (a box's top as the ground).
+  vec2 uv = uWorldUv < 0.5 ? aUv : world.xz;
+  if (uWorldUv > 1.5 && abs(n.y) < 0.7) uv = vec2(dot(world.xz, normalize(vec2(-n.z, n.x))), world.y);
+  vUv = uv * uUvScale;
   vAo = aAo;
   gl_Position = uViewProj * world;
   vDepth = gl_Position.w;
