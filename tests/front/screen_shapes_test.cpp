@@ -68,6 +68,8 @@ TEST_F(ScreenShapes, ALevelItsPausePanelAndTheQuizKeepEveryTextAndButtonOnTheScr
   ExpectOnScreen("quiz");
 }
 
+bool Under(const eng::Object* o, const eng::Object* root);
+
 bool Overlap(const front::PixelRect& a, const front::PixelRect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
@@ -105,6 +107,33 @@ TEST_F(ScreenShapes, NoControlCoversAnotherOrThePictureInPicture) {
           ADD_FAILURE() << s.name << ": " << a->name() << " and " << b->name() << " overlap";
       }
     }
+  }
+}
+
+// The rival race's portrait and its lead line ("RIVAL AHEAD") cover no text
+// of the HUD and no control, at any shape.
+TEST_F(ScreenShapes, TheRivalsPortraitAndLeadLineKeepClearOfTheHud) {
+  h.Run("pref CarSelect 1\npref RivalSelection 2\nscene 1\nset MainMenu.LevelNo 1\npref mode 6\nscene 6\nwait 3");
+  eng::Object* portrait = h.world().Find("Opponents");
+  eng::Object* lead = h.world().Find("Lead");
+  ASSERT_TRUE(portrait && lead);
+  for (const Shape& s : kShapes) {
+    const auto ws = front::CollectWidgets(h.world(), s.w, s.h);
+    std::vector<const front::Widget*> race, hud;
+    for (const front::Widget& wd : ws) {
+      const eng::Object* o = wd.object;
+      const auto* t = o->Get<eng::Text>();
+      const bool text = t && !t->text.empty() && !o->parent()->Get<eng::Button>();
+      const bool control = o->Get<eng::Button>() || o->Get<eng::ControlButton>() || o->Get<eng::GearSelector>() ||
+                           o->Get<eng::SteeringWheel>() || o->Get<eng::Joystick>();
+      if (Under(o, portrait) ? o->Get<eng::Image>() != nullptr : o == lead) race.push_back(&wd);
+      else if (text || control) hud.push_back(&wd);
+    }
+    ASSERT_GE(race.size(), 2u) << s.name << ": the portrait or the lead line is not drawn";
+    for (const front::Widget* r : race)
+      for (const front::Widget* o : hud)
+        EXPECT_FALSE(Overlap(r->rect, o->rect))
+            << s.name << ": " << r->object->name() << " covers " << o->object->name();
   }
 }
 
