@@ -113,8 +113,13 @@ TEST(HardeningFaults, KillNineDuringPlayLosesNothingCommitted) {
     } else {
       auto killAt = started + std::chrono::microseconds(
                                   std::uniform_int_distribution<int64_t>(0, session.count() * 11 / 10)(rng));
-      while (std::chrono::steady_clock::now() < killAt)
-        if (!c.ReadSome(out, 1)) break;
+      bool ended = false;
+      while (!ended && std::chrono::steady_clock::now() < killAt) ended = !c.ReadSome(out, 1);
+      // A session that ran to its end before the kill says the machine got
+      // faster (other jobs finished): aim the next kills within its time.
+      if (ended)
+        session = std::min(session, std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now() - started));
     }
     c.Kill();
     int status = c.Wait();
