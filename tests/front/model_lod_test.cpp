@@ -132,16 +132,25 @@ TEST(CarModels, TheFarFileIsDrawnForACarSmallOnScreen) {
   };
   auto full = meshesOf(car), mid = meshesOf(eng::LodModelPath(car, 1)), far = meshesOf(eng::LodModelPath(car, 2)),
        tyre = meshesOf(eng::kTyreModel);
-  int nearBody = 0, nearTyres = 0, midBody = 0, midTyres = 0, farBody = 0, farOther = 0;
+  int nearBody = 0, nearCasters = 0, nearTyres = 0, midBody = 0, midTyres = 0, farBody = 0, farCasters = 0,
+      farBlobs = 0, farOther = 0;
   for (const front::DrawItem& it : items) {
     float z = it.model[3].z;
-    if (z < 3 && full.count(it.mesh)) ++nearBody;
+    if (z < 3 && full.count(it.mesh)) {
+      ++nearBody;
+      nearCasters += it.shadow;
+    }
     if (z < 3 && tyre.count(it.mesh)) ++nearTyres;
     if (z > 3 && z < 30) {
       midBody += int(mid.count(it.mesh));
       midTyres += int(tyre.count(it.mesh));
     }
-    if (z > 30) ++(far.count(it.mesh) ? farBody : farOther);
+    if (z > 30 && far.count(it.mesh)) {
+      ++farBody;
+      farCasters += it.shadow;
+    } else if (z > 30) {
+      ++(it.mesh == &shape && it.seeThrough() && !it.shadow ? farBlobs : farOther);
+    }
   }
   EXPECT_EQ(nearBody, int(full.size()));
   EXPECT_EQ(nearTyres, 4 * int(tyre.size())) << "the near car wears its wheels' models";
@@ -149,6 +158,9 @@ TEST(CarModels, TheFarFileIsDrawnForACarSmallOnScreen) {
   EXPECT_EQ(midTyres, 0) << "on plain wheels";
   EXPECT_EQ(farBody, int(far.size())) << "the far car draws its far file";
   EXPECT_EQ(farOther, 0) << "and nothing else: no wheels, no full-detail part";
+  EXPECT_GT(nearCasters, 0) << "the near car casts its shape into the sun's map";
+  EXPECT_EQ(farCasters, 0) << "the far car does not";
+  EXPECT_EQ(farBlobs, 1) << "but a soft patch lies under it";
 }
 
 #endif

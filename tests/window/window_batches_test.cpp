@@ -14,6 +14,9 @@
 #include "front/xvfb.h"
 #include "platform/front/front.h"
 #include "platform/front/render/batches.h"
+#include "platform/front/render/instances.h"
+#include "platform/front/render/pass.h"
+#include "platform/front/render/programs.h"
 #include "platform/front/render/shaders.h"
 #include "platform/front/render/shadows.h"
 #include "support/fixtures.h"
@@ -115,6 +118,98 @@ TEST_F(WindowBatches, AMirroredItemKeepsItsOutwardFaces) {
   };
   bool first = facing(0);
   for (size_t t = 0; t + 2 < m.indices.size(); t += 3) ASSERT_EQ(facing(t), first) << "triangle " << t / 3;
+}
+
+// Items of one mesh in many colours, highlights and places (one mirrored)
+// show the same pixels drawn one by one, as instances and merged: each way
+// carries the pose and look to the same shader.
+TEST_F(WindowBatches, InstancedAndMergedDrawsShowWhatPlainDrawsShow) {
+  std::string err;
+  const auto glsl = front::GlslTarget::Desktop330;
+  front::LitProgram lit;
+  lit.id = front::LinkProgram(front::kLitVertex, front::kLitFragment, err, glsl, front::LitDefines(front::kTiers[0]));
+  ASSERT_NE(lit.id, 0u) << err;
+  lit.Locate();
+  GLuint sky = front::LinkProgram(front::kSkyVertex, front::kSkyFragment, err, glsl);
+  GLuint depth = front::LinkProgram(front::kDepthVertex, front::kDepthFragment, err, glsl);
+  ASSERT_NE(sky * depth, 0u) << err;
+  front::GpuMesh plane = front::UploadMesh(front::BuildShape(front::Shape::Plane));
+  GLuint vao = 0, instances = 0;
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &instances);
+  front::ShadowMap shadow;
+  ASSERT_TRUE(shadow.Resize(256, err)) << err;
+  front::Light sun{.sunDir = glm::normalize(glm::vec3(0.3f, -1, 0.4f)),
+                   .sun = {0.8f, 0.8f, 0.7f},
+                   .skyAmb = {0.3f, 0.35f, 0.4f},
+                   .groundAmb = {0.15f, 0.15f, 0.1f},
+                   .zenith = {0.2f, 0.4f, 0.8f},
+                   .horizon = {0.7f, 0.8f, 0.9f},
+                   .fog = {200, 400}};
+  std::vector<front::DrawItem> scene;
+  for (int i = 0; i < 6; ++i) {
+    front::DrawItem b = Box({i * 1.6f + 1, 0.5f + 0.2f * i, 8}, {1, 1 + 0.3f * i, 1});  // one patch of ground
+    b.model = glm::rotate(b.model, 0.4f * i, {0, 1, 0});
+    b.color = front::Linear(0.2f + 0.15f * i, 0.9f - 0.1f * i, 0.3f + 0.1f * (i % 3), 1);
+    b.specular = 0.1f * i;
+    b.shininess = 4.0f + 20 * i;
+    scene.push_back(b);
+  }
+  scene[5].model = glm::scale(scene[5].model, {-1, 1, 1});  // mirrored: turned winding, culled as itself
+  const int W = 320, H = 180;
+  auto draw = [&](const std::vector<front::DrawItem>& items) {
+    glm::mat4 view = glm::lookAt(glm::vec3(5, 3, -2), glm::vec3(5, 1, 8), {0, 1, 0});
+    glm::mat4 proj = glm::perspective(glm::radians(50.0f), float(W) / H, 0.25f, 800.0f);
+    glm::mat4 light = shadow.Draw(items, sun.sunDir, 12, {5, 0, 8}, depth, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, W, H);
+    glEnable(GL_DEPTH_TEST);
+    front::PassSetup s{.lit = &lit,
+                       .sky = sky,
+                       .emptyVao = vao,
+                       .shadowMap = shadow.texture(),
+                       .shadowSize = shadow.size(),
+                       .plane = &plane,
+                       .instances = instances,
+                       .sun = &sun};
+    front::DrawPass(s, items, view, proj, {5, 3, -2}, light, false);
+    std::vector<unsigned char> px(size_t(W) * H * 4);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+  };
+  // Channels apart by more than the software renderer's rounding between
+  // one draw and another (a few steps at a face's edge).
+  auto differ = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += std::abs(int(a[i]) - int(b[i])) > 8;
+    return n;
+  };
+  std::vector<unsigned char> plain = draw(scene), none = draw({});
+  EXPECT_GT(differ(plain, none), 3000u) << "the boxes are in view";
+
+  std::vector<front::DrawItem> grouped = scene;
+  front::Instancer inst;
+  inst.Group(grouped);
+  ASSERT_EQ(grouped.size(), 2u) << "five boxes as one draw, the mirrored one alone";
+  ASSERT_TRUE(grouped[0].instances);
+  EXPECT_EQ(grouped[0].instances->size(), 5u);
+  EXPECT_EQ(differ(draw(grouped), plain), 0u);
+
+  front::StaticBatches batches;
+  std::vector<front::DrawItem> merged;
+  for (int i = 0; i < 3; ++i) {
+    merged = scene;
+    batches.Apply(merged);
+  }
+  ASSERT_EQ(merged.size(), 1u) << "one batch of every colour";
+  EXPECT_EQ(differ(draw(merged), plain), 0u);
+
+  glDeleteBuffers(1, &instances);
+  glDeleteVertexArrays(1, &vao);
+  front::FreeMesh(plane);
+  glDeleteProgram(lit.id);
+  glDeleteProgram(sky);
+  glDeleteProgram(depth);
 }
 
 // The square copied out of the kept map is texel for texel what drawing

@@ -45,6 +45,16 @@ void Rim(Canvas& c, int design) {
 // The pictures with a name of their own.
 const std::vector<std::pair<std::string_view, Draw>>& Singles() {
   static const std::vector<std::pair<std::string_view, Draw>> t = {
+      // A car's shadow seen from above, for cars far off: dark in the middle,
+      // fading to nothing at the edge.
+      {"blob_shadow",
+       [](Canvas& c) {
+         c.Each([](int x, int y) {
+           float d = Box(x + 0.5f, y + 0.5f, 64, 64, 40, 40, 28);
+           float a = std::clamp((18 - d) / 42, 0.0f, 1.0f);
+           return static_cast<uint32_t>(std::lround(a * a * (3 - 2 * a) * 255));
+         });
+       }},
       {"circle", [](Canvas& c) { c.Shape(0xffffffff, [](float x, float y) { return Circle(x, y, 64, 64, 62); }); }},
       {"ring", [](Canvas& c) { c.Shape(0xffffffff, [](float x, float y) { return Ring(x, y, 56, 6); }); }},
       {"rounded",

@@ -12,21 +12,28 @@ namespace front {
 
 namespace {
 
-// Everything about an item that shows, but where it stands.
+// What items must share to be drawn as one: all but their place, colour and
+// highlight, which the merged mesh carries per vertex.
 template <class F>
-void EachLookField(const DrawItem& it, F&& f) {
-  f(&it.color, sizeof it.color);
+void EachSharedField(const DrawItem& it, F&& f) {
   f(&it.emissive, sizeof it.emissive);
   f(&it.tex, sizeof it.tex);
   f(&it.uvScale, sizeof it.uvScale);
   f(&it.worldUv, sizeof it.worldUv);
   f(&it.faceUv, sizeof it.faceUv);
-  f(&it.specular, sizeof it.specular);
-  f(&it.shininess, sizeof it.shininess);
   f(&it.shadow, sizeof it.shadow);
   f(&it.seen, sizeof it.seen);
   f(&it.closed, sizeof it.closed);
   f(&it.decal, sizeof it.decal);
+}
+
+// Everything about an item that shows, but where it stands.
+template <class F>
+void EachLookField(const DrawItem& it, F&& f) {
+  EachSharedField(it, f);
+  f(&it.color, sizeof it.color);
+  f(&it.specular, sizeof it.specular);
+  f(&it.shininess, sizeof it.shininess);
 }
 
 size_t Hash(const DrawItem& it) {
@@ -50,10 +57,10 @@ bool Same(const DrawItem& a, const DrawItem& b) {
          a.decal == b.decal;
 }
 
-// What items share a batch by: their look and the patch of ground they stand on.
+// What items share a batch by: what they share and the patch of ground they stand on.
 std::string GroupKey(const DrawItem& it) {
   std::string k;
-  EachLookField(it, [&](const void* p, size_t n) { k.append(static_cast<const char*>(p), n); });
+  EachSharedField(it, [&](const void* p, size_t n) { k.append(static_cast<const char*>(p), n); });
   glm::vec4 s = it.Sphere();
   int cell[2] = {static_cast<int>(std::floor(s.x / StaticBatches::kChunk)),
                  static_cast<int>(std::floor(s.z / StaticBatches::kChunk))};
@@ -63,8 +70,10 @@ std::string GroupKey(const DrawItem& it) {
 
 // The item's mesh in the world's frame, lit as the shader would light it in
 // its own: normals through the pose's 3x3, outward faces still clockwise.
-void Append(const DrawItem& it, MeshData& out) {
+void Append(const DrawItem& it, MeshData& out, std::vector<VertexLook>& looks) {
   const MeshData& m = *it.mesh->cpu;
+  looks.insert(looks.end(), m.vertices.size(),
+               VertexLook{it.color.r, it.color.g, it.color.b, it.specular, it.shininess});
   auto base = static_cast<unsigned>(out.vertices.size());
   glm::mat3 n3(it.model);
   for (Vertex v : m.vertices) {
@@ -121,12 +130,14 @@ void StaticBatches::Build(const std::vector<DrawItem>& items) {
   for (auto& [key, group] : groups) {
     // A batch of one saves no draw, but its shadow is then kept with the rest.
     MeshData md;
-    for (size_t i : group) Append(items[i], md);
+    std::vector<VertexLook> looks;
+    for (size_t i : group) Append(items[i], md, looks);
     auto b = std::make_unique<Batch>();
-    b->mesh = UploadMesh(md);
+    b->mesh = UploadMesh(md, &looks);
     b->look = items[group.front()];
     b->look.mesh = &b->mesh;
     b->look.model = glm::mat4(1);
+    b->look.color = {1, 1, 1, 1};  // each vertex has its own
     b->look.still = false;
     b->look.merged = true;
     b->members = group.size();

@@ -30,7 +30,17 @@ void Bound(const MeshData& m, GpuMesh& g) {
   g.radius = std::sqrt(r2);
 }
 
-GpuMesh UploadMesh(const MeshData& m) {
+namespace {
+
+void Attrib(GLuint i, GLint n, GLsizei stride, size_t offset, GLuint divisor) {
+  glEnableVertexAttribArray(i);
+  glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+  glVertexAttribDivisor(i, divisor);
+}
+
+}  // namespace
+
+GpuMesh UploadMesh(const MeshData& m, const std::vector<VertexLook>* look) {
   GpuMesh g;
   Bound(m, g);
   glGenVertexArrays(1, &g.vao);
@@ -43,14 +53,18 @@ GpuMesh UploadMesh(const MeshData& m) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(unsigned)), m.indices.data(),
                GL_STATIC_DRAW);
-  auto attr = [](GLuint i, GLint n, size_t offset) {
-    glEnableVertexAttribArray(i);
-    glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offset));
-  };
-  attr(0, 3, offsetof(Vertex, px));
-  attr(1, 3, offsetof(Vertex, nx));
-  attr(2, 2, offsetof(Vertex, u));
-  attr(3, 1, offsetof(Vertex, ao));
+  Attrib(0, 3, sizeof(Vertex), offsetof(Vertex, px), 0);
+  Attrib(1, 3, sizeof(Vertex), offsetof(Vertex, nx), 0);
+  Attrib(2, 2, sizeof(Vertex), offsetof(Vertex, u), 0);
+  Attrib(3, 1, sizeof(Vertex), offsetof(Vertex, ao), 0);
+  if (look && look->size() == m.vertices.size()) {
+    glGenBuffers(1, &g.lookVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.lookVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(look->size() * sizeof(VertexLook)), look->data(),
+                 GL_STATIC_DRAW);
+    Attrib(kTintAttrib, 3, sizeof(VertexLook), offsetof(VertexLook, r), 0);
+    Attrib(kSpecularAttrib, 2, sizeof(VertexLook), offsetof(VertexLook, specular), 0);
+  }
   glBindVertexArray(0);
   g.count = static_cast<GLsizei>(m.indices.size());
   g.cpu = std::make_shared<const MeshData>(m);
@@ -61,7 +75,31 @@ void FreeMesh(GpuMesh& m) {
   if (m.vao) glDeleteVertexArrays(1, &m.vao);
   if (m.vbo) glDeleteBuffers(1, &m.vbo);
   if (m.ibo) glDeleteBuffers(1, &m.ibo);
+  if (m.lookVbo) glDeleteBuffers(1, &m.lookVbo);
   m = {};
+}
+
+void SetLook(const glm::mat4& model, const glm::vec3& tint, float specular, float shininess) {
+  for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(kModelAttrib + c, &model[static_cast<glm::length_t>(c)][0]);
+  glVertexAttrib3fv(kTintAttrib, &tint[0]);
+  glVertexAttrib2f(kSpecularAttrib, specular, shininess);
+}
+
+void DrawInstanced(const GpuMesh& m, GLuint buffer, const std::vector<Instance>& instances) {
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
+               GL_STREAM_DRAW);
+  Attrib(kTintAttrib, 3, sizeof(Instance), offsetof(Instance, tint), 1);
+  Attrib(kSpecularAttrib, 2, sizeof(Instance), offsetof(Instance, specular), 1);
+  for (GLuint c = 0; c < 4; ++c)
+    Attrib(kModelAttrib + c, 4, sizeof(Instance), offsetof(Instance, model) + c * sizeof(glm::vec4), 1);
+  glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(instances.size()));
+  // Plain draws of the mesh take their pose and look from SetLook again.
+  for (GLuint i = kTintAttrib; i < kModelAttrib + 4; ++i) {
+    glDisableVertexAttribArray(i);
+    glVertexAttribDivisor(i, 0);
+  }
 }
 
 GLuint UploadTexture(const Picture& pic) {

@@ -7,7 +7,6 @@ namespace front {
 
 void LitProgram::Locate() {
   auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
-  model = u("uModel");
   viewProj = u("uViewProj");
   light = u("uLight");
   sunDir = u("uSunDir");
@@ -18,8 +17,6 @@ void LitProgram::Locate() {
   sunColor = u("uSunColor");
   skyAmb = u("uSkyAmb");
   groundAmb = u("uGroundAmb");
-  specular = u("uSpecular");
-  shininess = u("uShininess");
   color = u("uColor");
   emissive = u("uEmissive");
   tex = u("uTex");
@@ -67,13 +64,8 @@ class LitPass {
   // them (on a software renderer each pixel shaded twice costs), then the
   // see-through ones.
   void Items(const std::vector<DrawItem>& items) {
-    Frustum seen(vp_);
     for (const DrawItem& it : items) {
-      // Past the end of the fog a thing is the horizon's colour, and one a few
-      // pixels across is not worth its draw: nothing to draw.
-      glm::vec4 sphere = it.Sphere();
-      float far = glm::length(glm::vec3(sphere) - eye_);
-      if (!it.seen || !seen.Sees(sphere) || far - sphere.w > L_.fog.y || sphere.w < far * 0.002f) continue;
+      if (!it.seen || !Visible(it.Sphere())) continue;
       if (it.seeThrough() && !blending_) {
         Sky();
         glEnable(GL_BLEND);
@@ -94,7 +86,20 @@ class LitPass {
   }
 
  private:
+  // Past the end of the fog a thing is the horizon's colour, and one a few
+  // pixels across is not worth its draw: nothing to draw.
+  bool Visible(const glm::vec4& sphere) const {
+    float far = glm::length(glm::vec3(sphere) - eye_);
+    return seen_.Sees(sphere) && far - sphere.w <= L_.fog.y && sphere.w >= far * 0.002f;
+  }
+
   void Draw(const DrawItem& it) {
+    if (it.instances) {
+      shown_.clear();
+      for (const Instance& in : *it.instances)
+        if (Visible(MeshSphere(*it.mesh, in.model))) shown_.push_back(in);
+      if (shown_.empty()) return;
+    }
     if (it.closed != culling_) {
       if (it.closed) glEnable(GL_CULL_FACE);
       else glDisable(GL_CULL_FACE);
@@ -105,14 +110,11 @@ class LitPass {
       GLenum want = turned ? GL_CCW : GL_CW;
       if (want != front_) glFrontFace(front_ = want);
     }
-    glUniformMatrix4fv(P_.model, 1, GL_FALSE, glm::value_ptr(it.model));
-    glUniform4fv(P_.color, 1, glm::value_ptr(it.color));
+    glUniform4f(P_.color, 1, 1, 1, it.color.a);
     glUniform1f(P_.hasTex, it.tex ? 1.0f : 0.0f);
     glUniform3fv(P_.emissive, 1, glm::value_ptr(it.emissive));
     glUniform2fv(P_.uvScale, 1, glm::value_ptr(it.uvScale));
     glUniform1f(P_.worldUv, it.faceUv ? 2.0f : it.worldUv ? 1.0f : 0.0f);
-    glUniform1f(P_.specular, it.specular);
-    glUniform1f(P_.shininess, it.shininess);
     if (it.decal != decal_) {
       // Paint on a floor, a floor on a box's top: pulled towards the eye by
       // whole depth steps, so coplanar surfaces never share a depth.
@@ -125,6 +127,12 @@ class LitPass {
       decal_ = it.decal;
     }
     glBindTexture(GL_TEXTURE_2D, it.tex);
+    if (it.instances) {
+      DrawInstanced(*it.mesh, s_.instances, shown_);
+      Count(static_cast<long>(it.mesh->count / 3) * static_cast<long>(shown_.size()));
+      return;
+    }
+    SetLook(it.model, glm::vec3(it.color), it.specular, it.shininess);
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
     Count(it.mesh->count / 3);
@@ -170,7 +178,9 @@ class LitPass {
   const LitProgram& P_;
   const Light& L_;
   glm::mat4 vp_;
+  Frustum seen_{vp_};
   glm::vec3 eye_;
+  std::vector<Instance> shown_;  // an instanced item's instances in view
   bool mirrored_;
   bool culling_ = false, blending_ = false, skyDrawn_ = false;
   GLenum front_ = GL_CW;

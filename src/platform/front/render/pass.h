@@ -14,8 +14,8 @@ namespace front {
 // A lit program's uniforms, found once after it is linked.
 struct LitProgram {
   GLuint id = 0;
-  GLint model, viewProj, light, sunDir, eye, uvScale, worldUv, fog, sunColor, skyAmb, groundAmb, specular, shininess,
-      color, emissive, tex, shadow, shadowTexel, hasTex, fogColor;
+  GLint viewProj, light, sunDir, eye, uvScale, worldUv, fog, sunColor, skyAmb, groundAmb, color, emissive, tex, shadow,
+      shadowTexel, hasTex, fogColor;
   void Locate();
 };
 
@@ -39,6 +39,7 @@ struct PassSetup {
   int shadowSize = 1;
   const GpuMesh* plane = nullptr;  // the ground's mesh
   GLuint grass = 0;                // and its picture
+  GLuint instances = 0;            // a buffer for instanced draws' instances
   const Light* sun = nullptr;
   DrawCounts* counts = nullptr;  // added to, when given
 };

@@ -34,10 +34,17 @@ struct DrawItem {
   int decal = 0;        // drawn pulled towards the eye: 1 flat floors, 2 paint on them
   bool still = false;   // of an object with no body nor behaviour of its own: may be merged
   bool merged = false;  // a whole batch of still scenery, every item of it as it was
+  // Instanced: the mesh once for each of these (their pose, colour and
+  // highlight; `model` is the first's), all inside `bound`.
+  const std::vector<Instance>* instances = nullptr;
+  glm::vec4 bound{0};
   bool seeThrough() const { return color.a < 0.999f; }
-  // The mesh's bounding sphere in the world.
+  // The mesh's bounding sphere in the world (round every instance).
   glm::vec4 Sphere() const;
 };
+
+// A mesh's bounding sphere under a pose.
+glm::vec4 MeshSphere(const GpuMesh& mesh, const glm::mat4& model);
 
 // The six planes of a view-projection's box (normals pointing in), to skip
 // what lies wholly outside it: a town around the car park is mostly behind
@@ -77,6 +84,9 @@ class ItemGatherer {
   // Beyond this, or on a car drawn from a lower-detail file, a car's wheels
   // are a plain tyre with the rim's picture, not its models.
   static constexpr float kWheelDetailDistance = 14;
+  // A car drawn from its far file casts a blob: how dark at its middle, and
+  // how far over the car's floor it lies (above the painted lines).
+  static constexpr float kBlobDarkness = 0.6f, kBlobLift = 0.05f;
   // Wheel size per car model file from data/models/cars/cars.json, and
   // which of those cars have lower-detail files.
   void ReadCarSizes(const std::string& dataDir);

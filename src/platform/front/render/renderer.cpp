@@ -18,6 +18,7 @@
 #include "platform/front/gl/gl.h"
 #include "platform/front/render/batches.h"
 #include "platform/front/render/gpu.h"
+#include "platform/front/render/instances.h"
 #include "platform/front/render/meshes.h"
 #include "platform/front/render/model_cache.h"
 #include "platform/front/render/pass.h"
@@ -78,7 +79,7 @@ struct Renderer::Impl : eng::ModelFiles {
   bool es = false, software = false;
   Programs programs;
   LitProgram lit[kTierCount];
-  GLuint emptyVao = 0, white = 0;
+  GLuint emptyVao = 0, white = 0, instanceBuffer = 0;
   int tier = -1;       // the tier the GL objects are set up for
   int askedTier = -2;  // Tuning().renderTier when they were
   ShadowMap shadows;
@@ -101,6 +102,7 @@ struct Renderer::Impl : eng::ModelFiles {
   DrawCounts counts;  // this frame's, so far
   std::vector<DrawItem> items;
   StaticBatches batches;
+  Instancer instancer;
   ItemGatherer gatherer{{
       .texture = [this](const std::string& n) { return Tex(n); },
       .shape = [this](Shape s) -> const GpuMesh& { return meshes.at(s); },
@@ -175,6 +177,7 @@ struct Renderer::Impl : eng::ModelFiles {
                 .shadowSize = shadows.size(),
                 .plane = &meshes.at(Shape::Plane),
                 .grass = Tex("grass"),
+                .instances = instanceBuffer,
                 .sun = &L,
                 .counts = &counts};
     DrawPass(s, items, view, proj, eye, light, mirrored);
@@ -234,6 +237,7 @@ eng::Vec3 Renderer::Impl::Prepare(eng::World& w) {
   eng::Vec3 e = screenCam ? screenCam->object().position() : eng::Vec3{0, 2, -6};
   gatherer.Gather(w, dt, {e.x, e.y, e.z}, items);
   batches.Apply(items);
+  instancer.Group(items);
   // Near first: what a near thing hides is then never shaded, which a
   // software renderer pays for pixel by pixel.
   glm::vec3 eye(e.x, e.y, e.z);
@@ -333,6 +337,7 @@ Renderer::~Renderer() {
   p_->msaa.Free();
   glDeleteTextures(1, &p_->white);
   glDeleteVertexArrays(1, &p_->emptyVao);
+  glDeleteBuffers(1, &p_->instanceBuffer);
   p_->programs.Free();
 }
 
@@ -347,6 +352,7 @@ bool Renderer::Init(std::string& err) {
     p.lit[i].Locate();
   }
   glGenVertexArrays(1, &p.emptyVao);
+  glGenBuffers(1, &p.instanceBuffer);
   for (Shape s : {Shape::Box, Shape::Cylinder, Shape::Sphere, Shape::Plane, Shape::Cone, Shape::Arrow, Shape::CarBody,
                   Shape::Wheel})
     p.meshes[s] = UploadMesh(BuildShape(s));
@@ -354,8 +360,9 @@ bool Renderer::Init(std::string& err) {
   p.white = UploadTexture(w);
   // Pictures drawn by name rather than named in scenes: the ground's, the
   // driving controls' and the house ads' (made now, not on the frame that first shows them).
-  for (const char* name : {"grass", "steering_wheel", "joystick", "pedal", "brake", "handbrake", "rim_classic",
-                           "house_banner", "house_rectangle", "house_interstitial", "house_rewarded", "house_appopen"})
+  for (const char* name :
+       {"grass", "steering_wheel", "joystick", "pedal", "brake", "handbrake", "rim_classic", "blob_shadow",
+        "house_banner", "house_rectangle", "house_interstitial", "house_rewarded", "house_appopen"})
     p.Tex(name);
   return p.SetTier(eng::Tuning().renderTier, err);
 }

@@ -41,12 +41,14 @@ glm::mat4 ModelFrame(const glm::mat4& pose, const eng::MeshRenderer& mr) {
 
 glm::vec4 Linear(float r, float g, float b, float a) { return {r * r, g * g, b * b, a}; }
 
-glm::vec4 DrawItem::Sphere() const {
-  glm::vec3 c(model * glm::vec4(mesh->center[0], mesh->center[1], mesh->center[2], 1));
+glm::vec4 MeshSphere(const GpuMesh& mesh, const glm::mat4& model) {
+  glm::vec3 c(model * glm::vec4(mesh.center[0], mesh.center[1], mesh.center[2], 1));
   float s = std::max(
       {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
-  return {c, mesh->radius * s};
+  return {c, mesh.radius * s};
 }
+
+glm::vec4 DrawItem::Sphere() const { return instances ? bound : MeshSphere(*mesh, model); }
 
 void ItemGatherer::ReadCarSizes(const std::string& dataDir) {
   carWheels_.clear();
@@ -226,7 +228,23 @@ void ItemGatherer::AddCar(const eng::Object& o, const eng::MeshRenderer& mr, con
         ownWheels = file == eng::LodModelPath(mr.model, eng::kModelLods);
         wheelModels_ = false;  // a car drawn smaller wears the plain tyre and rim picture
       }
+    size_t first = out_->size();
     AddModel(*body, ModelFrame(pose, mr), color, true);
+    if (ownWheels) {
+      // Drawn this small, its shadow is a soft dark patch under it, not its
+      // shape in the sun's map: every far car's patch is one draw.
+      for (size_t i = first; i < out_->size(); ++i) (*out_)[i].shadow = false;
+      glm::vec3 c = (body->lo + body->hi) * 0.5f, size = body->hi - body->lo;
+      glm::mat4 m = glm::translate(ModelFrame(pose, mr), {c.x, kBlobLift, c.z});
+      out_->push_back({.mesh = &h_.shape(Shape::Plane),
+                       .model = glm::scale(m, {size.x * 1.35f, 1, size.z * 1.2f}),
+                       .color = {0, 0, 0, kBlobDarkness},
+                       .tex = h_.texture("blob_shadow"),
+                       .specular = 0,
+                       .shadow = false,
+                       .closed = false,
+                       .decal = 2});
+    }
   } else {
     glm::vec3 size(mr.size.x, mr.size.y, mr.size.z);
     glm::mat4 b = glm::scale(pose, size);

@@ -14,6 +14,7 @@ ShadowMap::~ShadowMap() {
   glDeleteTextures(1, &tex_);
   glDeleteFramebuffers(1, &stillFbo_);
   glDeleteRenderbuffers(1, &stillDepth_);
+  glDeleteBuffers(1, &instances_);
 }
 
 bool ShadowMap::Resize(int size, std::string& err) {
@@ -30,6 +31,7 @@ bool ShadowMap::Resize(int size, std::string& err) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (!instances_) glGenBuffers(1, &instances_);
   if (!stillDepth_) glGenRenderbuffers(1, &stillDepth_);
   glBindRenderbuffer(GL_RENDERBUFFER, stillDepth_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size + 2 * kMargin, size + 2 * kMargin);
@@ -65,7 +67,9 @@ uint64_t ShadowMap::MovingCasters(const std::vector<DrawItem>& items, const glm:
     if (!Casts(it, false, box)) continue;
     auto mesh = reinterpret_cast<uintptr_t>(it.mesh);  // which mesh, by address
     mix(&mesh, sizeof mesh);
-    mix(glm::value_ptr(it.model), sizeof(float) * 16);
+    if (!it.instances) mix(glm::value_ptr(it.model), sizeof(float) * 16);
+    else
+      for (const Instance& in : *it.instances) mix(glm::value_ptr(in.model), sizeof(float) * 16);
   }
   return h;
 }
@@ -74,16 +78,25 @@ void ShadowMap::Casters(const std::vector<DrawItem>& items, bool merged, const g
                         DrawCounts* counts) {
   glUseProgram(program);
   glUniformMatrix4fv(glGetUniformLocation(program, "uLight"), 1, GL_FALSE, glm::value_ptr(light));
-  GLint um = glGetUniformLocation(program, "uModel");
   Frustum box(light);
   for (const DrawItem& it : items) {
     if (!Casts(it, merged, box)) continue;
-    glUniformMatrix4fv(um, 1, GL_FALSE, glm::value_ptr(it.model));
-    glBindVertexArray(it.mesh->vao);
-    glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    long n = 1;
+    if (it.instances) {
+      shown_.clear();
+      for (const Instance& in : *it.instances)
+        if (box.Sees(MeshSphere(*it.mesh, in.model))) shown_.push_back(in);
+      if (shown_.empty()) continue;
+      DrawInstanced(*it.mesh, instances_, shown_);
+      n = static_cast<long>(shown_.size());
+    } else {
+      SetLook(it.model, glm::vec3(1), 0, 1);
+      glBindVertexArray(it.mesh->vao);
+      glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+    }
     if (counts) {
       ++counts->shadowDraws;
-      counts->shadowTriangles += it.mesh->count / 3;
+      counts->shadowTriangles += it.mesh->count / 3 * n;
     }
   }
 }

@@ -45,6 +45,8 @@ class ShadowMap {
   // frame's over the same square, the map is already right.
   static uint64_t MovingCasters(const std::vector<DrawItem>& items, const glm::mat4& light);
   GLuint fbo_ = 0, tex_ = 0, stillFbo_ = 0, stillDepth_ = 0;
+  GLuint instances_ = 0;         // instanced casters' instances
+  std::vector<Instance> shown_;  // those in the square
   int size_ = 0;
   bool valid_ = false;
   int cx_ = 0, cy_ = 0;  // the still map's centre, in texels of the sun's view

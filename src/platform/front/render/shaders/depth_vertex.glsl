@@ -1,5 +1,5 @@
 // The sun's shadow map: depth only.
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 6) in mat4 aModel;  // one value a draw, or per instance
 uniform mat4 uLight;
-void main() { gl_Position = uLight * uModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uLight * aModel * vec4(aPos, 1.0); }

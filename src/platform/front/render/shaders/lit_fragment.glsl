@@ -5,18 +5,18 @@ in float vDepth;
 #ifdef PER_PIXEL
 in vec3 vNormal;
 in vec3 vToEye;
+in vec3 vTint;
+in vec2 vSpecular;
 uniform vec3 uSunDir;
 uniform vec3 uSkyAmb;
 uniform vec3 uGroundAmb;
-uniform float uSpecular;
-uniform float uShininess;
 #else
 in vec3 vAmb;
 in vec3 vSun;
 in float vSpec;
 #endif
 uniform vec3 uSunColor;
-uniform vec4 uColor;
+uniform vec4 uColor;  // the see-through ones' alpha; the colour comes with the vertices (aTint)
 uniform vec3 uEmissive;
 uniform sampler2D uTex;
 uniform highp sampler2DShadow uShadow;
@@ -54,9 +54,9 @@ void main() {
   vec3 n = normalize(vNormal);
   float ndl = max(dot(n, -uSunDir), 0.0);
   vec3 h = normalize(normalize(vToEye) - uSunDir);
-  float spec = ndl > 0.0 ? uSpecular * pow(max(dot(n, h), 0.0), uShininess) : 0.0;
+  float spec = ndl > 0.0 ? vSpecular.x * pow(max(dot(n, h), 0.0), vSpecular.y) : 0.0;
   vec3 amb = mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
-  vec3 c = base.rgb * (amb + uSunColor * (ndl * sh)) + uSunColor * (spec * sh) + uEmissive;
+  vec3 c = base.rgb * vTint * (amb + uSunColor * (ndl * sh)) + uSunColor * (spec * sh) + uEmissive;
 #else
   vec3 c = base.rgb * (vAmb + vSun * sh) + uSunColor * (vSpec * sh) + uEmissive;
 #endif

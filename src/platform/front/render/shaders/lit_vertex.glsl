@@ -13,7 +13,11 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in float aAo;
-uniform mat4 uModel;
+// The thing's colour (linear), highlight (strength, shininess) and pose: one
+// value for a whole draw, per vertex in merged scenery, or per instance.
+layout(location = 4) in vec3 aTint;
+layout(location = 5) in vec2 aSpecular;
+layout(location = 6) in mat4 aModel;
 uniform mat4 uViewProj;
 uniform mat4 uLight;
 uniform vec3 uSunDir;
@@ -27,19 +31,19 @@ out float vDepth;
 #ifdef PER_PIXEL
 out vec3 vNormal;
 out vec3 vToEye;
+out vec3 vTint;
+out vec2 vSpecular;
 #else
 uniform vec3 uSunColor;
 uniform vec3 uSkyAmb;
 uniform vec3 uGroundAmb;
-uniform float uSpecular;
-uniform float uShininess;
 out vec3 vAmb;
 out vec3 vSun;
 out float vSpec;
 #endif
 void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
-  vec3 n = normalize(mat3(uModel) * aNormal);
+  vec4 world = aModel * vec4(aPos, 1.0);
+  vec3 n = normalize(mat3(aModel) * aNormal);
   float ndl = max(dot(n, -uSunDir), 0.0);
   vec4 lp = uLight * world;
   vShadowPos = lp.xyz / lp.w * 0.5 + 0.5;
@@ -55,10 +59,13 @@ void main() {
 #ifdef PER_PIXEL
   vNormal = n;
   vToEye = uEye - world.xyz;
+  vTint = aTint;
+  vSpecular = aSpecular;
 #else
+  // The colour multiplies the light that reaches the surface, not the highlight.
   vec3 h = normalize(normalize(uEye - world.xyz) - uSunDir);
-  vAmb = mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
-  vSun = uSunColor * ndl;
-  vSpec = ndl > 0.0 ? uSpecular * pow(max(dot(n, h), 0.0), uShininess) : 0.0;
+  vAmb = aTint * mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
+  vSun = aTint * uSunColor * ndl;
+  vSpec = ndl > 0.0 ? aSpecular.x * pow(max(dot(n, h), 0.0), aSpecular.y) : 0.0;
 #endif
 }
