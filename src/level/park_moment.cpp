@@ -280,17 +280,35 @@ void Hazard::Start() {
     Add(w, zone, "Shallows", {"plane", {0, kGround + 0.03f, 0}, {W, 1, D}, shallow});
     Add(w, zone, "Water", {"plane", {0, kGround + 0.05f, 0}, {W - 0.8f, 1, D - 0.8f}, deep});
     Rim(w, zone, W, D, 0.45f, 0.14f, shore, "Shore");
-    // Wave lines drift across the water.
-    const int n = std::max(2, static_cast<int>(D / 2.5f));
-    for (int i = 0; i < n; ++i) {
-      const float z = -D / 2 + D * (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
-      const float len = (W - 1.2f) * (i % 2 ? 0.45f : 0.7f);
-      eng::Object& r = Add(w, zone, "Ripple",
-                           {"plane", {0, kGround + 0.07f, z}, {len, 1, 0.14f}, {0.85f, 0.95f, 1, 0.55f}});
-      auto& move = w.AddComponent<Ripple>(r);
-      move.phase = static_cast<float>(i) * 1.7f;
-      move.reach = std::max(0.0f, (W - 1.2f - len) / 2);
-    }
+    // Ripples: short wavy lines, broken into dashes, scattered over the water
+    // on a jittered grid, each drifting to and fro and fading in and out, so
+    // they read as water and never as a bay's straight painted lines.
+    const int cols = std::max(1, static_cast<int>((W - 1.2f) / 3.2f));
+    const int rows = std::max(2, static_cast<int>((D - 1.2f) / 2.4f));
+    const eng::Color foam = ice ? eng::Color{0.9f, 0.96f, 1, 0.5f} : eng::Color{0.7f, 0.88f, 1, 0.5f};
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < cols; ++j) {
+        const int k = i * cols + j;
+        const float jitter = static_cast<float>((k * 37) % 11) / 10.0f - 0.5f;  // -0.5 .. 0.5, fixed per ripple
+        const float cellW = (W - 1.2f) / static_cast<float>(cols), cellD = (D - 1.2f) / static_cast<float>(rows);
+        const float x = -W / 2 + 0.6f + cellW * (static_cast<float>(j) + 0.5f + 0.35f * jitter);
+        const float z = -D / 2 + 0.6f + cellD * (static_cast<float>(i) + 0.5f - 0.3f * jitter);
+        const float len = std::min(cellW * 0.8f, 1.4f + 0.4f * jitter);
+        eng::Object& r = w.CreateObject("Ripple", &zone);
+        r.SetLocalPosition({x, kGround + 0.07f, z});
+        // One crest of a wave, in three dashes with gaps.
+        constexpr int kDashes = 3;
+        for (int d = 0; d < kDashes; ++d) {
+          const float t0 = static_cast<float>(d) / kDashes, t1 = static_cast<float>(d + 1) / kDashes;
+          auto at = [&](float t) { return eng::Vec3{len * (t - 0.5f), 0, 0.26f * std::sin(t * 3.14159265f)}; };
+          const eng::Vec3 a = at(t0), b = at(t1), dir = b - a;
+          eng::Object& dash = Add(w, r, "Dash", {"plane", (a + b) * 0.5f, {eng::Length(dir) * 0.72f, 1, 0.12f}, foam});
+          dash.SetLocalRotation(eng::Quat::Euler({0, -std::atan2(dir.z, dir.x) * 57.2957795f, 0}));
+        }
+        auto& move = w.AddComponent<Ripple>(r);
+        move.phase = static_cast<float>(k) * 1.7f;
+        move.reach = std::min(0.35f, std::max(0.0f, (cellW - len) / 2));
+      }
   } else if (kind == "works") {
     Add(w, zone, "Dug", {"plane", {0, kGround + 0.03f, 0}, {W, 1, D}, {0.45f, 0.32f, 0.2f, 1}});
     Add(w, zone, "Trench", {"plane", {0, kGround + 0.05f, 0}, {W * 0.5f, 1, D * 0.6f}, {0.12f, 0.09f, 0.07f, 1}});
@@ -331,13 +349,17 @@ void Ripple::Update() {
   eng::Object& o = object();
   if (!placed_) {
     x0_ = o.localPosition().x;
+    z0_ = o.localPosition().z;
     placed_ = true;
   }
   const float p = static_cast<float>(time().time) * 0.6f + phase;
   eng::Vec3 at = o.localPosition();
   at.x = x0_ + std::sin(p) * reach;
+  at.z = z0_ + std::sin(p * 0.7f) * reach * 0.5f;
   o.SetLocalPosition(at);
-  if (auto* mr = o.Get<eng::MeshRenderer>()) mr->color.a = 0.4f + 0.25f * std::sin(p * 1.3f);
+  const float alpha = 0.3f + 0.25f * std::sin(p * 1.3f);
+  for (eng::Object* c : o.children())
+    if (auto* mr = c->Get<eng::MeshRenderer>()) mr->color.a = alpha;
 }
 
 void Ripple::Describe(eng::TypeBuilder<Ripple>& t) { t.Field("phase", &Ripple::phase).Field("reach", &Ripple::reach); }

@@ -92,8 +92,8 @@ class Hazard final : public eng::Behaviour {
   static void Describe(eng::TypeBuilder<Hazard>& t);
 };
 
-// A wave line on water: slides to and fro and breathes, on its own so the
-// still scenery round it stays merged.
+// A ripple on water (its dashes are its children): drifts to and fro and
+// fades in and out, on its own so the still scenery round it stays merged.
 class Ripple final : public eng::Behaviour {
  public:
   float phase = 0, reach = 1;  // metres either way
@@ -102,7 +102,7 @@ class Ripple final : public eng::Behaviour {
 
  private:
   bool placed_ = false;
-  float x0_ = 0;
+  float x0_ = 0, z0_ = 0;
 };
 
 // The kind of the fail zone the car stands in (its box, half a metre out),

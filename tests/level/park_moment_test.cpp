@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "level/bay_beacon.h"
 #include "level/level_controller.h"
@@ -182,6 +183,21 @@ TEST(ParkMoment, TheFailPanelSaysWhatLostTheLevel) {
       EXPECT_TRUE(zone->FindChild(c.look)) << "the zone has no " << c.look;
       auto* flat = zone->Get<eng::MeshRenderer>();
       EXPECT_TRUE(!flat || !flat->enabled()) << "the flat patch still shows";
+      if (std::string(c.look) == "Shore") {
+        // Its ripples are curved and broken, and drift: not a bay's straight lines.
+        std::vector<eng::Object*> ripples;
+        for (eng::Object* o : zone->children())
+          if (o->name() == "Ripple") ripples.push_back(o);
+        ASSERT_FALSE(ripples.empty());
+        const eng::Vec3 was = ripples.front()->localPosition();
+        for (const eng::Object* r : ripples) {
+          ASSERT_GE(r->children().size(), 2u) << "a ripple in one piece";
+          auto along = [](const eng::Object* d) { return d->localRotation() * eng::Vec3{1, 0, 0}; };
+          EXPECT_LT(eng::Dot(along(r->children().front()), along(r->children().back())), 0.98f) << "a straight ripple";
+        }
+        h.Run("wait 0.5");
+        EXPECT_GT(eng::Length(ripples.front()->localPosition() - was), 0.01f) << "the ripples stand still";
+      }
       const eng::Vec3 start = car.position();
       car.SetPosition(zone->position());
       h.Run("step\ncontact enter fail\nstep");
