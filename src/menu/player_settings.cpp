@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/catalogue.h"
 #include "platform/engine/key_bindings.h"
@@ -17,10 +18,9 @@ constexpr const char* kSchemeNames[] = {N_("BUTTONS"), N_("TILT"), N_("STEERING 
 // The renderer's tiers from -1 (its own pick for the device) to 2.
 constexpr const char* kTierNames[] = {N_("AUTO"), N_("LOW"), N_("MEDIUM"), N_("HIGH")};
 
-// Each language by its own name, so a player finds theirs whatever is shown now.
-constexpr const char* kLanguageNames[] = {N_("SYSTEM LANGUAGE"), "English", "Deutsch", "Français", "Español",
-                                          "Português (Brasil)",  "Türkçe"};
-static_assert(std::size(kLanguageNames) == progress::kLanguageCount);
+// The system's choice is the one language name the catalogue translates.
+constexpr const char* kSystemLanguage = N_("SYSTEM LANGUAGE");
+static_assert(std::string_view(kSystemLanguage) == progress::kLanguageNames[0]);
 const eng::Color kChosen{1.0f, 0.84f, 0.2f, 1}, kOther{1, 1, 1, 1};
 
 std::string Percent(int32_t v) { return v == 0 ? N_("OFF") : eng::Fill(N_("%d%%"), {std::to_string(v)}); }
@@ -136,9 +136,9 @@ void PlayerSettings::Refresh() {
   SetText(textSizeText, Percent(read(Setting::TextSize)));
   SetText(ghostText, read(Setting::Ghost) ? N_("ON") : N_("OFF"));
   const int32_t language = read(Setting::LanguageChoice);
-  for (size_t i = 0; i < languageTexts.size() && i < std::size(kLanguageNames); ++i)
+  for (size_t i = 0; i < languageTexts.size() && i < std::size(progress::kLanguageNames); ++i)
     if (auto* t = languageTexts[i].get()) {
-      t->text = kLanguageNames[i];
+      t->text = progress::kLanguageNames[i];
       t->color = static_cast<int32_t>(i) == language ? kChosen : kOther;
     }
   const auto& keys = eng::KeyBindings::Get();

@@ -113,7 +113,7 @@ constexpr SettingInfo kSettings[kSettingCount] = {
      .wraps = true,
      .names = kLanguages},
 };
-static_assert(std::size(kLanguages) == kLanguageCount);
+static_assert(std::size(kLanguages) == kLanguageCount && std::size(kLanguageNames) == kLanguageCount);
 
 namespace {
 

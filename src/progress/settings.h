@@ -27,6 +27,10 @@ inline constexpr int kSettingCount = 10;
 // system's, then the catalogues shipped under po/ (English needs none).
 inline constexpr const char* kLanguages[] = {"system", "en", "de", "fr", "es", "pt_BR", "tr"};
 inline constexpr int kLanguageCount = 7;
+// Each by its own name, so a player finds theirs whatever is shown now (the
+// system's choice alone is translated; the names are not).
+inline constexpr const char* kLanguageNames[] = {"SYSTEM LANGUAGE",    "English", "Deutsch", "Français", "Español",
+                                                 "Português (Brasil)", "Türkçe"};
 
 // How a value is kept under its key; nothing stored (0) always means the default.
 enum class Stored {

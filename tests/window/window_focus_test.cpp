@@ -133,6 +133,7 @@ TEST_P(WindowFocus, FocusStaysOnTheTopPanelAndBackReturnsItToTheOpener) {
   const PanelCase cases[] = {
       {"settings", {"Settings Button"}, "Settings Panel"},
       {"keys", {"Settings Button", "Keys Button"}, "Keys Panel"},
+      {"language", {"Settings Button", "Language Button"}, "Language Panel"},
       {"quit confirm", {"Quit Button"}, "Quit Panel"},
       {"garage", {"Garage Button"}, "Garage Panel"},
       {"level grid", {"Play", "Parking Modes", "Mode 1"}, "Level Panel"},

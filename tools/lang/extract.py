@@ -71,7 +71,7 @@ def walk_data(node, where, out):
     if isinstance(node, dict):
         for field, is_list in FIELDS.get(node.get("type"), []):
             value = node.get(field)
-            for v in (value if is_list and isinstance(value, list) else [value]):
+            for v in value if is_list and isinstance(value, list) else [value]:
                 if isinstance(v, str):
                     out.add(v, where)
         for key, value in (node.get("set") or {}).items():
@@ -97,10 +97,10 @@ def collect():
             if rel.endswith("catalogue.h"):
                 continue  # the marker's own definition
             text = "".join(unescape(lit) for lit in LITERAL.findall(m.group(1)))
-            if LETTER.search(PLACEHOLDER.sub("", text)):  # a format, as the code fills it: already its shape
-                out.refs.setdefault(text, [])
-                if rel not in out.refs[text]:
-                    out.refs[text].append(rel)
+            # Marked by hand, so kept even without a letter ("%d%%"): already its shape.
+            out.refs.setdefault(text, [])
+            if rel not in out.refs[text]:
+                out.refs[text].append(rel)
     for path in sorted(glob.glob(os.path.join(ROOT, "data", "**", "*.json"), recursive=True)):
         rel = os.path.relpath(path, ROOT)
         if rel == os.path.join("data", "settings.json"):

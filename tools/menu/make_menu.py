@@ -169,15 +169,16 @@ def level_grid(call, marker_prefix, n=20, with_markers=19, first=1, top=-150, ga
         level = first + i
         # "NEW" on a level not done yet. LevelTiles shows its holder only on an open tile not done;
         # where a marker class also holds the tag, its rule hides the tag once the level's key says done.
+        # Wide enough for the word in the longer languages (INÉDIT) at the smallest text size.
         tag = image(
             "New",
             color=GOLD,
-            x=50,
+            x=40,
             y=-36,
-            w=54,
+            w=80,
             h=24,
             id=f"{marker_prefix}{level}" if i < with_markers else None,
-            children=[label("Label", "NEW", w=54, h=24, size=17, color=[0.1, 0.1, 0.12, 1])],
+            children=[label("Label", "NEW", w=80, h=24, size=17, color=[0.1, 0.1, 0.12, 1])],
         )
         marks = [
             {

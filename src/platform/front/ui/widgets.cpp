@@ -61,41 +61,47 @@ void Rotated(ImDrawList* dl, ImTextureID tex, const PixelRect& r, float deg, ImU
 
 void DrawText(ImDrawList* dl, ImFont* font, const eng::Text& t, const PixelRect& r, float scale, float alpha) {
   if (t.text.empty()) return;
-  const std::string shown = eng::ShownWords().Translate(t.text);
-  const float px = TextPixels(font, shown, t.size, r, scale);
-  float wrap = std::max(r.w, px);
-  ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, wrap, shown.c_str());
+  const TextFit f = FitText(font, t, r, scale);
+  const float px = f.px, wrap = std::max(r.w, px);
   float x = r.x;
-  if (t.align == "center") x = r.cx() - size.x * 0.5f;
-  else if (t.align == "right") x = r.x + r.w - size.x;
-  float y = r.cy() - size.y * 0.5f;
+  if (t.align == "center") x = r.cx() - f.w * 0.5f;
+  else if (t.align == "right") x = r.x + r.w - f.w;
+  float y = r.cy() - f.h * 0.5f;
   // A soft shadow keeps light text readable over the 3D view.
   eng::Color shadow{0, 0, 0, 0.45f * t.color.a};
-  dl->AddText(font, px, {x + px * 0.05f, y + px * 0.05f}, Col(shadow, 1, alpha), shown.c_str(), nullptr, wrap);
-  dl->AddText(font, px, {x, y}, Col(t.color, 1, alpha), shown.c_str(), nullptr, wrap);
+  dl->AddText(font, px, {x + px * 0.05f, y + px * 0.05f}, Col(shadow, 1, alpha), f.shown.c_str(), nullptr, wrap);
+  dl->AddText(font, px, {x, y}, Col(t.color, 1, alpha), f.shown.c_str(), nullptr, wrap);
 }
 
 }  // namespace
 
-float TextPixels(ImFont* font, const std::string& shown, float size, const PixelRect& r, float scale) {
-  float px = std::max(kMinTextPixels, size * scale);
+TextFit FitText(ImFont* font, const eng::Text& t, const PixelRect& r, float scale) {
+  TextFit f;
+  f.shown = eng::ShownWords().Translate(t.text);
+  const char* text = f.shown.c_str();
+  f.px = std::max(kMinTextPixels, t.size * scale);
   // The player's text size, as far as the box has room for the line.
   if (float k = eng::Tuning().textScale; k > 1) {
-    float line = font->CalcTextSizeA(px, FLT_MAX, 0, shown.c_str()).x;
-    px *= line > 0 ? std::clamp(r.w / line, 1.0f, k) : k;
+    float line = font->CalcTextSizeA(f.px, FLT_MAX, 0, text).x;
+    f.px *= line > 0 ? std::clamp(r.w / line, 1.0f, k) : k;
   }
   // A text longer than its box (a longer language's words) draws smaller until
-  // it fits: its lines within the box's height (or the one line it was made
-  // for), no word wider than the box; never below the smallest legible size.
-  const float minPx = std::min(px, kMinTextPixels);
-  for (int i = 0; i < 24 && px > minPx; ++i) {
-    const float wrap = std::max(r.w, px);
-    const ImVec2 wrapped = font->CalcTextSizeA(px, FLT_MAX, wrap, shown.c_str());
-    const float room = std::max(r.h, font->CalcTextSizeA(px, FLT_MAX, 0, "Ag").y * 1.05f);
-    if (wrapped.y <= room && wrapped.x <= r.w + 0.5f) break;
-    px = std::max(minPx, px * 0.93f);
+  // its lines fit the box's height (or the one line it was made for) and no
+  // word is wider than the box.
+  for (int i = 0; i < 24; ++i) {
+    const ImVec2 size = font->CalcTextSizeA(f.px, FLT_MAX, std::max(r.w, f.px), text);
+    const float room = std::max(r.h, font->CalcTextSizeA(f.px, FLT_MAX, 0, "Ag").y * 1.05f);
+    f.w = size.x;
+    f.h = size.y;
+    f.fits = size.x <= r.w + 0.5f && size.y <= room + 0.5f;
+    if (f.fits || f.px <= kMinTextPixels) break;
+    f.px = std::max(kMinTextPixels, f.px * 0.93f);
   }
-  return px;
+  return f;
+}
+
+TextFit FitText(const eng::Text& t, const PixelRect& r, float scale) {
+  return FitText(ImGui::GetIO().Fonts->Fonts[0], t, r, scale);
 }
 
 std::set<std::string> VisiblePictures(const std::vector<Widget>& ws) {

@@ -21,10 +21,18 @@ constexpr float kMinTextPixels = 15;
 // The picture names the widgets show (camera targets draw only when seen).
 std::set<std::string> VisiblePictures(const std::vector<Widget>& ws);
 
-// The pixel size a text (as shown, translated) draws at in its box: its
-// reference size, the player's text size as far as the line has room, and
-// smaller when it would spill out of the box.
-float TextPixels(ImFont* font, const std::string& shown, float size, const PixelRect& r, float scale);
+// How a text sits in its box as drawn, in the shown language: the pixel size
+// it draws at (its reference size, the player's text size as far as the line
+// has room, smaller when it would spill out of the box, never below
+// kMinTextPixels), its wrapped size there, and whether that is inside the box.
+struct TextFit {
+  std::string shown;
+  float px = 0, w = 0, h = 0;
+  bool fits = true;
+};
+TextFit FitText(ImFont* font, const eng::Text& t, const PixelRect& r, float scale);
+// The same with the window's font (the layout checks).
+TextFit FitText(const eng::Text& t, const PixelRect& r, float scale);
 
 void DrawWidgets(ImDrawList* dl, ImFont* font, const std::vector<Widget>& ws, eng::World& w, Renderer& r, float scale);
 
