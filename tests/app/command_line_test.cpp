@@ -7,6 +7,8 @@
 
 #include "app/options.h"
 #include "parking_paths.h"
+#include "platform/engine/catalogue.h"
+#include "progress/settings.h"
 #include "support/fixtures.h"
 
 using testing_support::RunParking;
@@ -349,6 +351,14 @@ TEST(CommandLine, TheInstallPassesTheDesktopValidators) {
                            id + ".png"))
         << size;
 #endif
+  // Each shipped language's catalogue, where gettext's layout has it, with the menu's words.
+  for (int i = 2; i < progress::kLanguageCount; ++i) {
+    eng::Catalogue c;
+    std::string err;
+    const std::string mo = share + "/locale/" + progress::kLanguages[i] + "/LC_MESSAGES/parking.mo";
+    EXPECT_TRUE(c.Load(mo, err)) << err;
+    EXPECT_NE(c.Find("PLAY"), nullptr) << mo;
+  }
   // The manual lists every flag --help does.
   std::ifstream man(share + "/man/man6/parking.6");
   std::string page(std::istreambuf_iterator<char>(man), {});
