@@ -54,9 +54,9 @@ TEST_F(DesktopWindow, APlayersPadMappingsLoadFromTheConfigFolder) {
   SDL_free(mapping);
 }
 
-// The font atlas holds more than Latin-1: Turkish letters draw as themselves,
-// not as the font's fallback '?'.
-TEST_F(DesktopWindow, TheFontDrawsTurkishLetters) {
+// The font atlas holds every letter of the shipped languages, Latin-1's and
+// Turkish's beyond it: each draws as itself, not as the font's fallback '?'.
+TEST_F(DesktopWindow, TheFontDrawsTheShippedLanguagesLetters) {
   if (!x_.ok()) GTEST_SKIP() << x_.error();
   std::string e;
   ASSERT_TRUE(OpenGame({}, e)) << e;
@@ -67,12 +67,24 @@ TEST_F(DesktopWindow, TheFontDrawsTurkishLetters) {
     title->Get<eng::Text>()->text = text;
     return Screenshot(name);
   };
-  testing_support::Shot letters = shot("\xC4\x9F\xC5\x9F\xC4\xB1\xC4\xB0", "letters.png");  // ğşıİ
-  testing_support::Shot fallback = shot("????", "fallback.png");
-  ASSERT_EQ(letters.rgb.size(), fallback.rgb.size());
-  size_t differ = 0;
-  for (size_t i = 0; i < letters.rgb.size(); ++i) differ += letters.rgb[i] != fallback.rgb[i];
-  EXPECT_GT(differ, 500u) << "the letters drew as the fallback glyph";
+  // Each letter the translations use beyond ASCII, one at a time against the fallback.
+  testing_support::Shot fallback = shot("?", "fallback.png");
+  auto differs = [&](const testing_support::Shot& drawn) {
+    size_t n = 0;
+    for (size_t k = 0; k < drawn.rgb.size() && k < fallback.rgb.size(); ++k) n += drawn.rgb[k] != fallback.rgb[k];
+    return n;
+  };
+  // A letter outside the atlas (Greek) draws as the fallback: what the check tells apart.
+  EXPECT_LT(differs(shot("Ω", "omega.png")), 60u);
+  const std::string letters = "ğĞşŞıİçÇöÖüÜßäÄéèêëàâîïôûùœÉÈÊÀñÑ¿¡áíóúãõÃÕ";
+  for (size_t i = 0; i < letters.size();) {
+    const size_t n = (static_cast<unsigned char>(letters[i]) & 0xE0) == 0xC0 ? 2 : 1;  // all two-byte UTF-8 here
+    const std::string letter = letters.substr(i, n);
+    i += n;
+    testing_support::Shot drawn = shot(letter.c_str(), "letter.png");
+    ASSERT_EQ(drawn.rgb.size(), fallback.rgb.size());
+    EXPECT_GT(differs(drawn), 60u) << letter << " drew as the fallback glyph";
+  }
 }
 
 }  // namespace
