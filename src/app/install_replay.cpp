@@ -1,4 +1,5 @@
 #include <map>
+#include <optional>
 
 #include "app/assembly.h"
 #include "app/options.h"
@@ -28,39 +29,77 @@ class ThrowawayPrefs final : public eng::PrefStore {
   std::map<std::string, int32_t> own_;
 };
 
-// Plays `r` in a world of its own: a second assembly on a throwaway store,
-// with every process-wide value the game keeps put back afterwards, so no
+// A playback in a world of its own: a second assembly on a throwaway store,
+// with every process-wide value the game keeps put back when it ends, so no
 // key, cash, counter or flag of the game changes.
-bool WatchInOwnWorld(PartContext& c, const level::Recording& r, std::string& out, std::string& err) {
-  const eng::Registry& reg = c.world.registry();
-  std::function<void()> putBack = reg.SaveStatics();
-  eng::Ref<level::Referee> referee = level::Referee::current;
-  eng::PlayerTuning tuning = eng::Tuning();
-  bool ok = false;
-  {
-    Assembly a;
-    a.UseRealServices(std::make_unique<ThrowawayPrefs>(*c.world.services().prefs), 1);
-    if (auto* shipped = dynamic_cast<const eng::MapSettings*>(&c.settings)) a.settings = *shipped;
-    if (!a.scenes.Open(eng::ShippedDataFolder(), err)) {
-      putBack();
-      return false;
-    }
+class OwnWorld {
+ public:
+  // Takes the game's process-wide values, builds the world and starts `r` in it.
+  bool Begin(PartContext& c, const level::Recording& r, bool cinematic, std::string& err) {
+    const eng::Registry& reg = c.world.registry();
+    putBack_ = reg.SaveStatics();
+    referee_ = level::Referee::current;
+    tuning_ = eng::Tuning();
+    a_ = std::make_unique<Assembly>();
+    a_->UseRealServices(std::make_unique<ThrowawayPrefs>(*c.world.services().prefs), 1);
+    if (auto* shipped = dynamic_cast<const eng::MapSettings*>(&c.settings)) a_->settings = *shipped;
+    if (!a_->scenes.Open(eng::ShippedDataFolder(), err)) return false;
     Options o = c.options;
     o.headless = true;
-    a.Build({.registry = reg, .options = o});
-    if (auto* replays = a.world().FindSystem<level::Replays>()) ok = replays->Play(r, out, err);
+    a_->Build({.registry = reg, .options = o});
+    // Its scenes read their models through the game's window, which draws it.
+    a_->world().servicesForSetup().models = c.world.services().models;
+    replays_ = a_->world().FindSystem<level::Replays>();
+    if (!replays_) {
+      err = "the playback's world records nothing";
+      return false;
+    }
+    replays_->SetCinematic(cinematic);
+    return replays_->Begin(r, err);
   }
-  putBack();
-  level::Referee::current = referee;
-  eng::Tuning() = tuning;
-  if (ok) out = "watched: " + out;
-  return ok;
-}
+  eng::World& world() { return a_->world(); }
+  level::Replays& replays() { return *replays_; }
+  bool skipped() const { return replays_ && replays_->skipped(); }
+  // Tells how the playback ended, then tears its world down and puts the game's values back.
+  bool End(std::string& out, std::string& err) {
+    bool ok = replays_ && replays_->End(out, err);
+    a_.reset();
+    if (putBack_) putBack_();
+    level::Referee::current = referee_;
+    eng::Tuning() = tuning_;
+    return ok;
+  }
+  ~OwnWorld() {
+    if (a_) {
+      std::string out, err;
+      End(out, err);
+    }
+  }
 
-class ReplayPart final : public Part {
+ private:
+  std::function<void()> putBack_;
+  eng::Ref<level::Referee> referee_;
+  eng::PlayerTuning tuning_;
+  std::unique_ptr<Assembly> a_;
+  level::Replays* replays_ = nullptr;
+};
+
+// The standing start (the level's intro) plays this many frames to a frame
+// on the screen; a park holds this long before the game comes back.
+constexpr int kFastStart = 6;
+constexpr float kHoldSeconds = 1.2f;
+
+// WATCH: the park played on the screen in a world of its own, standing in
+// for the game's, which stands still until it ends or is skipped.
+class ReplayPart final : public Part, public eng::StandIn {
  public:
   explicit ReplayPart(PartContext& c) : replays_(c.world, kVersion), ctx_(c) {
     c.world.AddSystem(&replays_);
+    replays_.OnWatch([this](const level::Recording& r) {
+      if (own_ || ctx_.world.stoodIn()) return;
+      watched_ = r;
+      ctx_.world.SetStandIn(this);  // from the next frame on
+    });
     using Args = std::vector<std::string>;
     c.console.AddCommand("replay", [this](const Args&, std::string& out, std::string& err) {
       const level::Recording* r = replays_.last();
@@ -68,6 +107,7 @@ class ReplayPart final : public Part {
         err = "no attempt at a level to replay yet";
         return false;
       }
+      if (Busy(err)) return false;
       return replays_.Play(*r, out, err);
     });
     c.console.AddCommand("watch", [this](const Args&, std::string& out, std::string& err) {
@@ -76,8 +116,14 @@ class ReplayPart final : public Part {
         err = "no attempt at a level to watch yet";
         return false;
       }
+      if (Busy(err)) return false;
       level::Recording copy = *r;
-      return WatchInOwnWorld(ctx_, copy, out, err);
+      OwnWorld w;
+      if (!w.Begin(ctx_, copy, false, err)) return false;
+      while (!w.replays().playedOut()) w.world().Frame(w.replays().nextFrameTime());
+      bool ok = w.End(out, err);
+      if (ok) out = "watched: " + out;
+      return ok;
     });
     c.console.AddCommand("record", [this](const Args& a, std::string& out, std::string& err) {
       const level::Recording* r = replays_.last();
@@ -92,15 +138,55 @@ class ReplayPart final : public Part {
     });
     c.console.AddCommand("play", [this](const Args& a, std::string& out, std::string& err) {
       level::Recording r;
-      if (!level::LoadRecording(a[0], r, err)) return false;
+      if (!level::LoadRecording(a[0], r, err) || Busy(err)) return false;
       return replays_.Play(r, out, err);
     });
   }
+  eng::World& shown() override { return own_ ? own_->world() : ctx_.world; }
+
+  void Frame(float realDt) override {
+    if (!own_) {
+      own_ = std::make_unique<OwnWorld>();
+      hold_ = 0;
+      std::string err;
+      if (!own_->Begin(ctx_, *watched_, true, err)) Stop("watch: " + err);
+      return;
+    }
+    level::Replays& r = own_->replays();
+    if (r.skipped()) return Stop({});
+    if (r.playedOut()) {
+      if ((hold_ += realDt) >= kHoldSeconds) Stop({});
+      return;
+    }
+    for (int i = r.standingStart() ? kFastStart : 1; i > 0 && !r.playedOut() && !r.skipped(); --i)
+      own_->world().Frame(r.nextFrameTime());
+  }
 
  private:
+  // The game's world runs no frames while a playback stands in for it.
+  bool Busy(std::string& err) const {
+    if (!ctx_.world.stoodIn()) return false;
+    err = "a playback is on the screen; wait for it to end or skip it";
+    return true;
+  }
+  // Ends the playback; a run that went apart is a fault, said in the game's log.
+  void Stop(const std::string& failed) {
+    std::string out, err;
+    bool skipped = own_->skipped();
+    if (!own_->End(out, err) && !skipped && failed.empty()) ctx_.log.Write("watch: " + err);
+    if (!failed.empty()) ctx_.log.Write(failed);
+    own_.reset();
+    watched_.reset();
+    ctx_.world.SetStandIn(nullptr);
+  }
+
   level::Replays replays_;
   PartContext ctx_;
+  std::optional<level::Recording> watched_;
+  std::unique_ptr<OwnWorld> own_;
+  float hold_ = 0;
 };
+
 }  // namespace
 
 // Every attempt recorded; `replay`, `record` and `play`.

@@ -6,6 +6,7 @@
 #include "level/park_moment.h"
 #include "level/parking_score.h"
 #include "level/player_position.h"
+#include "level/replay.h"
 #include "platform/engine/registry.h"
 
 namespace {
@@ -36,4 +37,5 @@ void Register_level(eng::Registry& r) {
   r.Register<PlayerPositionChris>("PlayerPositionChris");
   r.Register<PlayerPositionArcade>("PlayerPositionArcade");
   r.Register<PlayerPositionMulti>("PlayerPositionMulti");
+  r.Register<level::ReplayButtons>("ReplayButtons");
 }

@@ -8,6 +8,7 @@
 
 #include "car/camera_views.h"
 #include "level/referee.h"
+#include "platform/engine/catalogue.h"
 #include "platform/engine/components.h"
 #include "platform/engine/platform.h"
 #include "platform/vehicle/vehicle.h"
@@ -127,7 +128,12 @@ void Replays::BeforeFrame(eng::World& w) {
 
 void Replays::AfterUpdate(eng::World& w) {
   if (playing_) {
+    if (frame_ >= playing_->frames.size()) return;
+    if (eng::Object* car = PlayerCar(w); car && strayed_ == playing_->frames.size() &&
+                                         eng::Length(car->position() - playing_->frames[frame_].position) > 0.01f)
+      strayed_ = frame_;
     ++frame_;
+    if (cinematic_) Film(w);
     return;
   }
   if (!cur_ || capped_ || cur_->frames.empty()) return;
@@ -203,7 +209,7 @@ void Replays::LoadGhost(eng::World& w, const progress::ModeInfo& m) {
   ghostCar_ = &o;
 }
 
-bool Replays::Play(const Recording& r, std::string& out, std::string& err) {
+bool Replays::Begin(const Recording& r, std::string& err) {
   const progress::ModeInfo* m = progress::ModeNamed(r.mode);
   if (!m) {
     err = "the recording names no mode of this game ('" + r.mode + "')";
@@ -213,7 +219,8 @@ bool Replays::Play(const Recording& r, std::string& out, std::string& err) {
     err = "the recording holds no frames";
     return false;
   }
-  Recording copy = r;  // the last attempt may be replaced while it plays
+  played_ = r;
+  const Recording& copy = *played_;
   eng::PrefStore& p = *w_.services().prefs;
   p.SetInt(progress::kModesel, copy.modesel);
   p.SetInt(progress::kRivalSelection, copy.rivalSelection);
@@ -224,24 +231,38 @@ bool Replays::Play(const Recording& r, std::string& out, std::string& err) {
   if (m->mode == progress::Mode::Drift) progress::drivingRoute = progress::kRouteDrift;
   playing_ = &copy;
   frame_ = 0;
+  strayed_ = copy.frames.size();
+  skipped_ = false;
   if (!w_.LoadSceneNow(copy.scene, err)) {
     playing_ = nullptr;
     return false;
   }
   pending_ = false;
-  // The first frame whose pose strays past the poses' rounding, to tell where a run went apart.
-  size_t strayed = copy.frames.size();
-  while (frame_ < copy.frames.size()) {
-    size_t i = frame_;
-    w_.Frame(copy.frames[i].dt);
-    if (eng::Object* car = PlayerCar(w_);
-        car && strayed == copy.frames.size() && eng::Length(car->position() - copy.frames[i].position) > 0.01f)
-      strayed = i;
-  }
+  if (cinematic_) MakeCinematic(w_);
+  return true;
+}
+
+float Replays::nextFrameTime() const {
+  return playing_ && frame_ < playing_->frames.size() ? playing_->frames[frame_].dt : 0.0f;
+}
+
+bool Replays::standingStart() const {
+  if (!playing_ || frame_ >= playing_->frames.size()) return false;
+  const std::vector<RecordedFrame>& f = playing_->frames;
+  return eng::Length(f[frame_].position - f.front().position) < 0.05f;
+}
+
+bool Replays::End(std::string& out, std::string& err) {
+  const Recording& copy = *played_;
+  const size_t played = std::min(frame_, copy.frames.size());
   playing_ = nullptr;
   eng::Object* car = PlayerCar(w_);
-  out = "played " + copy.mode + " " + std::to_string(copy.level) + ": " + std::to_string(copy.frames.size()) +
-        " frames";
+  out = "played " + copy.mode + " " + std::to_string(copy.level) + ": " + std::to_string(played) + " frames";
+  if (played < copy.frames.size()) {
+    out += " of " + std::to_string(copy.frames.size()) + ", skipped";
+    err = out;
+    return false;
+  }
   if (!car) {
     err = out + ", but no player's car is left";
     return false;
@@ -252,12 +273,137 @@ bool Replays::Play(const Recording& r, std::string& out, std::string& err) {
     eng::Vec3 d = at - copy.endPosition;
     char why[160];
     std::snprintf(why, sizeof why, ", but the car ended %.6f m from where it did (apart from frame %zu)",
-                  static_cast<double>(eng::Length(d)), strayed);
+                  static_cast<double>(eng::Length(d)), strayed_);
     err = out + why;
     return false;
   }
   out += ", the car ended where it did";
   return true;
+}
+
+bool Replays::Play(const Recording& r, std::string& out, std::string& err) {
+  if (!Begin(r, err)) return false;
+  while (!playedOut() && !skipped_) w_.Frame(nextFrameTime());
+  return End(out, err);
+}
+
+void Replays::Watch() {
+  if (const Recording* r = last(); r && onWatch_ && !playing_) onWatch_(*r);
+}
+
+namespace {
+
+constexpr double kShotSeconds = 4;
+constexpr int32_t kOnTop = 1000;  // above the level's cameras and canvases
+
+// A widget's place: anchor, offset and size in reference pixels.
+struct Place {
+  float anchorX = 0.5f, anchorY = 0.5f, x = 0, y = 0, w = 100, h = 100;
+};
+
+eng::Object& Widget(eng::World& w, const char* name, eng::Object* parent, const Place& at) {
+  eng::Object& o = w.CreateObject(name, parent);
+  auto& r = w.AddComponent<eng::Rect>(o);
+  r.anchorX = at.anchorX;
+  r.anchorY = at.anchorY;
+  r.x = at.x;
+  r.y = at.y;
+  r.w = at.w;
+  r.h = at.h;
+  return o;
+}
+
+void Label(eng::World& w, eng::Object& parent, const char* text, const Place& at, float size) {
+  auto& t = w.AddComponent<eng::Text>(Widget(w, "Label", &parent, at));
+  t.text = text;
+  t.size = size;
+}
+
+}  // namespace
+
+// The camera and the REPLAY mark and SKIP over everything, made in the
+// playback's own scene once it has loaded (nothing in the level sees them).
+void Replays::MakeCinematic(eng::World& w) {
+  eng::Object& cam = w.CreateObject("ReplayCamera");
+  auto& c = w.AddComponent<eng::Camera>(cam);
+  c.depth = kOnTop;
+  c.fov = 55;
+  camera_ = &cam;
+  shot_ = -1;
+
+  eng::Object& ui = w.CreateObject("ReplayOverlay");
+  w.AddComponent<eng::Canvas>(ui).order = kOnTop;
+  w.AddComponent<ReplayButtons>(ui);
+  overlay_ = &ui;
+  eng::Object& mark = Widget(w, "ReplayMark", &ui, {.anchorX = 0, .anchorY = 0, .x = 36, .y = 30, .w = 196, .h = 56});
+  w.AddComponent<eng::Image>(mark).color = {0, 0, 0, 0.5f};
+  eng::Object& dot = Widget(w, "Dot", &mark, {.anchorX = 0, .anchorY = 0.5f, .x = 16, .y = 0, .w = 20, .h = 20});
+  w.AddComponent<eng::Image>(dot).color = {0.9f, 0.15f, 0.15f, 1};
+  Label(w, mark, N_("REPLAY"), {.x = 14, .y = 0, .w = 150, .h = 56}, 28);
+
+  eng::Object& skip = Widget(w, "Skip", &ui, {.anchorX = 1, .anchorY = 1, .x = -36, .y = -36, .w = 190, .h = 68});
+  w.AddComponent<eng::Image>(skip).color = {0.15f, 0.45f, 0.85f, 1};
+  auto& b = w.AddComponent<eng::Button>(skip);
+  b.back = true;  // Escape, a pad's B and a phone's back key skip too
+  const eng::TypeInfo* t = w.registry().Find<ReplayButtons>();
+  b.onClick = {.target = &ui, .type = t, .op = t ? t->FindOp("Skip") : nullptr};
+  Label(w, skip, N_("SKIP"), {.w = 190, .h = 68}, 28);
+  Film(w);  // the first frame drawn already shows the car
+}
+
+// Cuts between a chase view, a low side view and the top view every few
+// seconds of the run (the standing start stays on the chase view).
+void Replays::Film(eng::World& w) {
+  // The level's own HUD and panels stay hidden: the playback's alone show.
+  if (const eng::TypeInfo* ct = w.registry().Find<eng::Canvas>())
+    for (eng::Component* c : w.InstancesOf(*ct))
+      if (&c->object() != overlay_.get() && c->enabled()) c->SetEnabled(false);
+  eng::Object* car = PlayerCar(w);
+  eng::Object* cam = camera_.get();
+  if (!cam) return;
+  // Before the car is out (a level's opening flight) the level's own camera shows.
+  cam->SetActive(car != nullptr);
+  if (!car) return;
+  const eng::Vec3 up{0, 1, 0}, p = car->position();
+  eng::Vec3 f = car->forward();
+  f.y = 0;
+  f = eng::Length(f) > 1e-3f ? eng::Normalized(f) : eng::Vec3{0, 0, 1};
+  const eng::Vec3 right = eng::Cross(up, f);
+  shotTime_ += w.time().unscaledDeltaTime;
+  bool cut = shot_ < 0 || (shotTime_ >= kShotSeconds && !standingStart());
+  if (shot_ == 1 && eng::Length(sideEye_ - p) > 16) cut = true;  // the car has left the side camera behind
+  if (cut) {
+    shot_ = shot_ < 0 ? 0 : (shot_ + 1) % 3;
+    shotTime_ = 0;
+    sideEye_ = p + right * 5.0f + f * 5.0f + up * 0.6f;
+  }
+  eng::Vec3 eye, look;
+  eng::Vec3 lookUp = up;
+  switch (shot_) {
+    case 0:
+      eye = p - f * 7.0f + up * 2.8f;
+      look = p + f * 2.0f + up * 0.5f;
+      break;
+    case 1:
+      eye = sideEye_;
+      look = p + up * 0.5f;
+      break;
+    default:
+      eye = p + up * 24.0f;
+      look = p;
+      lookUp = f;  // the car points up the screen
+      break;
+  }
+  cam->SetPosition(eye);
+  cam->SetRotation(eng::Quat::LookRotation(look - eye, lookUp));
+}
+
+void ReplayButtons::Watch() {
+  if (auto* r = world().FindSystem<Replays>()) r->Watch();
+}
+
+void ReplayButtons::Skip() {
+  if (auto* r = world().FindSystem<Replays>()) r->Skip();
 }
 
 }  // namespace level

@@ -151,8 +151,9 @@ bool Under(const eng::Object* o, const eng::Object* root) {
 }
 
 // Every panel of every level and of the quiz, shown on its own: its dim
-// reaches the four corners at every shape, and nothing but the panel's own
-// widgets is drawn over it (no control, HUD or portrait showing through).
+// reaches the four corners at every shape, its buttons are on the screen and
+// apart, and nothing but the panel's own widgets is drawn over it (no
+// control, HUD or portrait showing through).
 TEST_F(ScreenShapes, EveryPanelsDimReachesTheFourCornersAndHidesWhatIsBehind) {
   struct Scene {
     const char* what;
@@ -193,6 +194,18 @@ TEST_F(ScreenShapes, EveryPanelsDimReachesTheFourCornersAndHidesWhatIsBehind) {
         for (auto [cx, cy] : {std::pair{0.0f, 0.0f}, std::pair{s.w - 1.0f, 0.0f}, std::pair{0.0f, s.h - 1.0f},
                               std::pair{s.w - 1.0f, s.h - 1.0f}})
           EXPECT_TRUE(r.Contains(cx, cy)) << where << ": the dim stops short of the corner " << cx << "," << cy;
+        // Its buttons are whole on the screen and clear of each other.
+        std::vector<const front::Widget*> buttons;
+        for (const front::Widget& wd : ws)
+          if (Under(wd.object, panel) && wd.object->Get<eng::Button>()) buttons.push_back(&wd);
+        for (size_t i = 0; i < buttons.size(); ++i) {
+          const front::PixelRect& b = buttons[i]->rect;
+          EXPECT_TRUE(b.x >= -0.5f && b.y >= -0.5f && b.x + b.w <= s.w + 0.5f && b.y + b.h <= s.h + 0.5f)
+              << where << ": " << buttons[i]->object->name() << " is off the screen";
+          for (size_t j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(Overlap(b, buttons[j]->rect))
+                << where << ": " << buttons[i]->object->name() << " and " << buttons[j]->object->name() << " overlap";
+        }
         // The quiz's own two screens carry its counter over their backdrops.
         const bool screen = std::string(name) == "Intro" || std::string(name) == "Quiz";
         for (size_t i = at + 1; i < ws.size() && !screen; ++i) {

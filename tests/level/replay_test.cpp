@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "level/recording.h"
 #include "platform/engine/components.h"
+#include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -239,6 +241,87 @@ TEST(Watch, APlaysItsOwnWorldAndTheGameKeepsEverything) {
   // The game goes on from where it was.
   h.Run("wait 5");
   EXPECT_EQ(h.Run("get FunParking.completePanel.active"), "true\n");
+}
+
+// The car's pose equals the park's to the bit.
+bool EndsAtThePark(const eng::Object& car, const level::Recording& park) {
+  eng::Vec3 at = car.position();
+  eng::Quat q = car.rotation();
+  return std::memcmp(&at, &park.endPosition, sizeof at) == 0 && std::memcmp(&q, &park.endRotation, sizeof q) == 0;
+}
+
+eng::Object* Car(eng::World& w) {
+  for (eng::Object* o : w.FindAllWithTag("Player"))
+    if (o->Get<eng::CarController>()) return o;
+  return nullptr;
+}
+
+// WATCH on the complete panel: the park plays in a world standing in for the
+// game's, frame by frame, to the park's own bits; SKIP ends it early; either
+// way the game comes back with nothing changed.
+TEST(Watch, TheCompletePanelsButtonPlaysTheParkOnItsOwnAndSkipEndsIt) {
+  WorldHarness h;
+  h.Run(StartFun(10) + "bot\nwait 6");
+  ASSERT_EQ(h.Run("get FunParking.completePanel.active"), "true\n");
+  const level::Recording park = *h.world().FindSystem<level::Replays>()->last();
+  auto state = [&] {
+    return Statics(h) + Pose(h) + h.Run("pref Cash\npref FunComplete\nscene\nget FunParking.completePanel.active");
+  };
+  const std::string before = state();
+  const size_t writes = h.prefs.writes.size();
+  const uint64_t frames = h.world().time().frameCount;
+  h.Run("log\npress ReplayButtons.Watch\nstep");
+  ASSERT_TRUE(h.world().stoodIn());
+  eng::World& own = h.world().shown();
+  ASSERT_NE(&own, &h.world());
+  {
+    std::string out, err;  // the game's world runs no frames to play in meanwhile
+    EXPECT_FALSE(h.TryRun("replay", out, err));
+    EXPECT_NE(err.find("a playback is on the screen"), std::string::npos) << err;
+  }
+  level::Replays& playback = *own.FindSystem<level::Replays>();
+  for (int i = 0; i < 5000 && !playback.playedOut(); ++i) h.Run("step");
+  ASSERT_TRUE(playback.playedOut());
+  ASSERT_TRUE(Car(own));
+  EXPECT_TRUE(EndsAtThePark(*Car(own), park)) << "the playback's car is not where the park left it";
+  for (int i = 0; i < 600 && h.world().stoodIn(); ++i) h.Run("step");
+  EXPECT_FALSE(h.world().stoodIn());
+  EXPECT_EQ(h.Run("log").find("watch:"), std::string::npos);
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(h.prefs.writes.size(), writes);
+  EXPECT_EQ(h.world().time().frameCount, frames) << "the game ran frames under the playback";
+
+  // SKIP (a button of the playback's own) brings the game back before the end.
+  h.Run("press ReplayButtons.Watch\nstep 30");
+  ASSERT_TRUE(h.world().stoodIn());
+  eng::Object* skip = h.world().shown().Find("Skip");
+  ASSERT_TRUE(skip && skip->Get<eng::Button>());
+  EXPECT_TRUE(skip->Get<eng::Button>()->Press());
+  h.Run("step");
+  EXPECT_FALSE(h.world().stoodIn());
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(h.prefs.writes.size(), writes);
+  // The game goes on from its complete panel.
+  h.Run("press FunParking.Next\nwait 2");
+  EXPECT_EQ(h.Run("get MainMenu.LevelNo"), "11\n");
+}
+
+// A rival level: the menu's random draw of the rival is part of the start
+// state, so the run comes back to the same bits whatever the menu draws next.
+TEST(Replay, ARivalLevelPlaysAgainToTheSameBitsWhateverTheMenuDrawsNext) {
+  WorldHarness h;
+  h.Run("pref CarSelect 1\npref RivalSelection 3\nset MainMenu.LevelNo 2\npref mode 6\nscene 6\nstep\nwait 5.1\nbot");
+  const level::Recording park = *h.world().FindSystem<level::Replays>()->last();
+  ASSERT_EQ(park.mode, "Multi");
+  ASSERT_EQ(park.rivalSelection, 3);
+  h.Run("pref RivalSelection 5");  // the menu's next draw
+  for (const char* cmd : {"watch", "replay"}) {
+    std::string out, err;
+    ASSERT_TRUE(h.TryRun(cmd, out, err)) << cmd << ": " << err;
+    EXPECT_NE(out.find("the car ended where it did"), std::string::npos) << cmd << ": " << out;
+  }
+  ASSERT_TRUE(Car(h.world()));
+  EXPECT_TRUE(EndsAtThePark(*Car(h.world()), park));
 }
 
 }  // namespace

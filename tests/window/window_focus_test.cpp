@@ -5,6 +5,7 @@
 
 #if PARKING_HAS_FRONT
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -181,6 +182,36 @@ TEST_P(WindowFocus, TheRateCardAndThePausePanelHoldTheFocus) {
   for (Nav d : {Nav::Down, Nav::Right, Nav::Left, Nav::Up, Nav::Down, Nav::Down, Nav::Right}) {
     Step(d);
     EXPECT_TRUE(FocusUnder("PausePanel")) << FocusName();
+  }
+}
+
+// WATCH on the complete panel is reached by keys and pad; the window then
+// draws the playback's world (its REPLAY mark and SKIP) and hands it the
+// keys, so Escape or a pad's B skips, and the game's panel comes back.
+TEST_P(WindowFocus, WatchIsReachedByFocusAndItsPlaybackSkipsOnBack) {
+  Open("0");
+  win_->SetDrawing(false);  // the drive to the park needs no pictures
+  for (const char* l : {"pref CarSelect 1", "set MainMenu.LevelNo 10", "scene 3", "step", "wait 5.1", "bot", "wait 6"})
+    Console(l);
+  win_->SetDrawing(true);
+  ASSERT_TRUE(Active("CompletePanel"));
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "pad" : "keys");
+    WalkTo("Watch");
+    if (pad) Pad(front::PadButton::A);
+    else Key("Return");
+    ASSERT_TRUE(game_->world().stoodIn());
+    eng::World& shown = game_->world().shown();
+    auto ws = front::CollectWidgets(shown, win_->width(), win_->height());
+    auto drawn = [&](const char* name) {
+      return std::any_of(ws.begin(), ws.end(), [&](const front::Widget& w) { return w.object->name() == name; });
+    };
+    EXPECT_TRUE(drawn("ReplayMark") && drawn("Skip"));
+    EXPECT_FALSE(drawn("CompletePanel") || drawn("HUD")) << "the playback shows the level's own panels";
+    if (pad) Pad(front::PadButton::B);
+    else Key("Escape");
+    EXPECT_FALSE(game_->world().stoodIn());
+    EXPECT_TRUE(Active("CompletePanel"));
   }
 }
 

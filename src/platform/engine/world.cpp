@@ -369,6 +369,11 @@ void World::PausedFrame(float realDt) {
 }
 
 void World::Frame(float realDt) {
+  if (StandIn* s = standIn_) {
+    s->Frame(realDt);
+    for (auto* sys : systems_) sys->AfterStandInFrame(*this);
+    return;
+  }
   realDt = std::clamp(realDt, 0.0f, time_.maximumDeltaTime);
   if (!pausedBecause().empty()) {
     PausedFrame(realDt);

@@ -51,6 +51,19 @@ class System {
   // Non-empty while this part holds the game paused, as a phone pauses an app
   // under a full-screen ad: says why.
   virtual std::string PauseReason(const World&) const { return {}; }
+  // A frame of the world standing in for this one has run (see StandIn).
+  virtual void AfterStandInFrame(World&) {}
+};
+
+// Something run and shown in a world's place for a while (another world
+// played over it): while one is set, that world stands still and its frames
+// are the stand-in's; its systems hear only AfterStandInFrame.
+class StandIn {
+ public:
+  virtual ~StandIn() = default;
+  virtual void Frame(float realDt) = 0;
+  // The world drawn and handed the input meanwhile.
+  virtual World& shown() = 0;
 };
 
 // Scene files by build index. The loader (scene.h) implements it.
@@ -127,6 +140,11 @@ class World {
 
   // ---- frames
   void Frame(float realDt);
+  // nullptr: this world's own frames again (it may be cleared from inside the stand-in's frame).
+  void SetStandIn(StandIn* s) { standIn_ = s; }
+  bool stoodIn() const { return standIn_ != nullptr; }
+  // The world on the screen: the stand-in's while one is set, else this one.
+  World& shown() { return standIn_ ? standIn_->shown() : *this; }
   // Why the game is paused (a system holds it), or empty. A paused frame runs
   // only the systems' BeforeFrame and AfterUpdate: real time passes; game
   // time, physics, updates, sequences and scene loads wait.
@@ -179,6 +197,7 @@ class World {
   std::string loadError_;
   uint64_t loadsAttempted_ = 0;
   std::vector<System*> systems_;
+  StandIn* standIn_ = nullptr;
 
   std::vector<std::shared_ptr<Object>> objects_;  // creation order
   std::vector<Component*> updatables_;            // with Update, creation order

@@ -77,9 +77,10 @@ void Devices::Pointer(int64_t id, int kind, float x, float y) {
   if (kind == 0) focus_.Hide();
   if (ads_.Finger(id, kind, x, y)) return;
   auto ws = widgets_();
-  if (kind == 0) input_.FingerDown(world_, ws, id, x, y);
-  else if (kind == 1) input_.FingerMove(world_, ws, id, x, y);
-  else input_.FingerUp(world_, ws, id, x, y);
+  eng::World& shown = world_.shown();  // the world on the screen takes the fingers
+  if (kind == 0) input_.FingerDown(shown, ws, id, x, y);
+  else if (kind == 1) input_.FingerMove(shown, ws, id, x, y);
+  else input_.FingerUp(shown, ws, id, x, y);
 }
 
 void Devices::KeyEvent(int scancode, bool down, bool repeat) {

@@ -4,7 +4,8 @@
 // Every world frame is a drawn frame, whoever runs it (the window's loop, the
 // console's `step`, `wait` and `scene`, a script): the window is one of the
 // world's systems and draws, then reads the next frame's events, after the
-// frame's updates.
+// frame's updates. While another world stands in for the game's (World::shown),
+// that one is drawn and handed the input.
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
@@ -43,6 +44,7 @@ class FrameHook final : public eng::System {
  public:
   explicit FrameHook(SdlWindow& w) : win_(w) {}
   void AfterUpdate(eng::World&) override;
+  void AfterStandInFrame(eng::World&) override;
 
  private:
   SdlWindow& win_;
@@ -101,7 +103,7 @@ class SdlWindow final : public Window {
   void ReadEvents();
   void Render();
   bool QuitRequested() const;
-  std::vector<Widget> Widgets() { return CollectWidgets(world_, w_, h_); }
+  std::vector<Widget> Widgets() { return CollectWidgets(world_.shown(), w_, h_); }
   void RefreshAds();
   void SetAppState(bool foreground);
   // The swap interval the window's option, the player's setting and a running script allow.
@@ -138,6 +140,7 @@ class SdlWindow final : public Window {
   FrameHook hook_;
   bool hooked_ = false;
   int lastScene_ = -1;
+  const eng::World* lastShown_ = nullptr;
   int swapInterval_ = -1;
   bool scripting_ = false;
   bool altDown_ = false;  // held, as its own events tell (a modifier state SDL keeps misses pushed keys)
@@ -198,27 +201,31 @@ bool SdlWindow::Init(std::string& err) {
   world_.AddSystem(&hook_);
   hooked_ = true;
   lastScene_ = world_.activeScene();
+  lastShown_ = &world_;
   ReadEvents();  // the first frame's input
   last_ = std::chrono::steady_clock::now();
   return true;
 }
 
 void FrameHook::AfterUpdate(eng::World&) { win_.AfterWorldUpdate(); }
+void FrameHook::AfterStandInFrame(eng::World&) { win_.AfterWorldUpdate(); }
 
 // Inside the world's frame, after every update: what it left is drawn, then
 // the events that arrived are read for the next frame.
 void SdlWindow::AfterWorldUpdate() {
-  mixer_.Sync(world_);
+  mixer_.Sync(world_.shown());
   if (drawing_) Draw();
   ReadEvents();
 }
 
 void SdlWindow::ReadEvents() {
   PollEvents();
-  // What the fingers held goes with the scene.
-  if (world_.activeScene() != lastScene_ || world_.loadPending()) input_.FingersCancelled();
-  lastScene_ = world_.activeScene();
-  input_.Apply(world_);
+  // What the fingers held goes with the scene, and with the world shown.
+  eng::World& shown = world_.shown();
+  if (shown.activeScene() != lastScene_ || shown.loadPending() || &shown != lastShown_) input_.FingersCancelled();
+  lastScene_ = shown.activeScene();
+  lastShown_ = &shown;
+  input_.Apply(shown);
 }
 
 int SdlWindow::RunScript(std::istream& in, const std::string& name, std::ostream& out, std::ostream& err) {
@@ -389,8 +396,9 @@ void SdlWindow::ApplyLanguage() {
 
 void SdlWindow::Render() {
   ApplyLanguage();
+  eng::World& shown = world_.shown();
   auto ws = Widgets();
-  renderer_->DrawWorld(world_, w_, h_, VisiblePictures(ws));
+  renderer_->DrawWorld(shown, w_, h_, VisiblePictures(ws));
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   // Widgets are laid out in drawable pixels, so ImGui draws in them too; on a
@@ -402,13 +410,13 @@ void SdlWindow::Render() {
   ImGui::NewFrame();
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   float scale = CanvasScale(w_, h_);
-  DrawWidgets(dl, font_, ws, world_, *renderer_, scale);
+  DrawWidgets(dl, font_, ws, shown, *renderer_, scale);
   focus_.Track(ws);
   focus_.Draw(dl, ws, scale);
   // Ads sit over the game as an SDK's native views would; notices and the console over them.
   RefreshAds();
   ads_.Draw(dl, font_, *renderer_, scale);
-  toast_.Draw(ImGui::GetForegroundDrawList(), font_, w_, h_, world_.time().realtime);
+  toast_.Draw(ImGui::GetForegroundDrawList(), font_, w_, h_, shown.time().realtime);
   console_overlay_.Draw();
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
