@@ -64,6 +64,7 @@ struct WindowSetup {
   bool seeded = true;
   int width = 1280, height = 720;
   bool gles = false;
+  bool systemLanguage = false;  // as the game's own window: "system" follows the locale
 };
 
 class GameWindowTest : public ::testing::Test {
@@ -90,6 +91,7 @@ class GameWindowTest : public ::testing::Test {
     wo.audio = false;
     wo.mute = true;
     wo.gles = s.gles;
+    wo.systemLanguage = s.systemLanguage;
     win_ = front::Window::Open(game_->world(), game_->console(), wo, error);
     if (!win_) return false;
     win_->SetFixedFrameTime(1.0f / 30);

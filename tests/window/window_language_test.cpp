@@ -20,18 +20,43 @@
 
 namespace {
 
+// The environment as a test sets it, put back afterwards.
+class Locale {
+ public:
+  explicit Locale(const char* lang) {
+    for (const char* n : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* v = std::getenv(n);
+      saved_.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
+      unsetenv(n);
+    }
+    if (lang) {
+      setenv("LANG", lang, 1);
+      setenv("LANGUAGE", lang, 1);
+    }
+  }
+  ~Locale() {
+    for (auto& [n, v] : saved_)
+      if (v) setenv(n.c_str(), v->c_str(), 1);
+      else unsetenv(n.c_str());
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 class WindowLanguages : public testing_support::GameWindowTest {
  protected:
   void TearDown() override {
     GameWindowTest::TearDown();
     eng::Tuning().language = "system";
   }
-  void Open() {
+  void Open(bool systemLanguage = false) {
     if (!x_.ok()) GTEST_SKIP() << x_.error();
     std::string e;
     testing_support::WindowSetup s;
     s.width = 800;
     s.height = 600;
+    s.systemLanguage = systemLanguage;
     ASSERT_TRUE(OpenGame(s, e)) << e;
     Frames(10);
   }
@@ -155,29 +180,26 @@ TEST_F(WindowLanguages, AGermanMenuShowsItsOwnWordsAndTheConsoleReadsEnglish) {
   EXPECT_GT(inside, n / 20) << "the close button looks the same in German";
 }
 
-// The environment as a test sets it, put back afterwards.
-class Locale {
- public:
-  explicit Locale(const char* lang) {
-    for (const char* n : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-      const char* v = std::getenv(n);
-      saved_.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
-      unsetenv(n);
-    }
-    if (lang) {
-      setenv("LANG", lang, 1);
-      setenv("LANGUAGE", lang, 1);
-    }
+// The game's own window follows the system's locale until the player chooses;
+// a locale with no catalogue of ours shows English.
+TEST_F(WindowLanguages, ThePlayersWindowFollowsTheLocaleUntilALanguageIsChosen) {
+  {
+    Locale l("tr_TR.UTF-8");
+    Open(true);
+    EXPECT_EQ(eng::ShownLanguage(), "tr");
+    Use(2);
+    EXPECT_EQ(eng::ShownLanguage(), "de") << "the player's choice comes before the locale";
+    Use(0);
+    EXPECT_EQ(eng::ShownLanguage(), "tr") << "back to the system's";
   }
-  ~Locale() {
-    for (auto& [n, v] : saved_)
-      if (v) setenv(n.c_str(), v->c_str(), 1);
-      else unsetenv(n.c_str());
+  // The locale is read again whenever the choice comes back to the system's.
+  for (auto [locale, shown] : {std::pair{"pt_BR.UTF-8", "pt_BR"}, {"pt_PT.UTF-8", "en"}, {"ja_JP.UTF-8", "en"}}) {
+    Locale l(locale);
+    Use(2);
+    Use(0);
+    EXPECT_EQ(eng::ShownLanguage(), shown) << locale;
   }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+}
 
 // A script prints the same English words and draws the same English screen
 // whatever the system's locale, until it chooses a language itself.
