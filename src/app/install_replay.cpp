@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -84,9 +85,11 @@ class OwnWorld {
   level::Replays* replays_ = nullptr;
 };
 
-// The standing start (the level's intro) plays this many frames to a frame
-// on the screen; a park holds this long before the game comes back.
+// The standing start (the level's intro) plays this many times as fast, at
+// most kMostFrames recorded frames to a frame on the screen; a park holds
+// this long before the game comes back.
 constexpr int kFastStart = 6;
+constexpr int kMostFrames = 8;
 constexpr float kHoldSeconds = 1.2f;
 
 // WATCH: the park played on the screen in a world of its own, standing in
@@ -147,7 +150,7 @@ class ReplayPart final : public Part, public eng::StandIn {
   void Frame(float realDt) override {
     if (!own_) {
       own_ = std::make_unique<OwnWorld>();
-      hold_ = 0;
+      hold_ = ahead_ = 0;
       std::string err;
       if (!own_->Begin(ctx_, *watched_, true, err)) Stop("watch: " + err);
       return;
@@ -158,8 +161,14 @@ class ReplayPart final : public Part, public eng::StandIn {
       if ((hold_ += realDt) >= kHoldSeconds) Stop({});
       return;
     }
-    for (int i = r.standingStart() ? kFastStart : 1; i > 0 && !r.playedOut() && !r.skipped(); --i)
+    // Recorded frames as the screen's time allows (a slower screen plays
+    // several a frame), at most a few, so a stall never runs away.
+    ahead_ += realDt * static_cast<float>(r.standingStart() ? kFastStart : 1);
+    for (int n = 0; n < kMostFrames && !r.playedOut() && !r.skipped() && ahead_ >= r.nextFrameTime(); ++n) {
+      ahead_ -= r.nextFrameTime();
       own_->world().Frame(r.nextFrameTime());
+    }
+    ahead_ = std::min(ahead_, r.nextFrameTime());
   }
 
  private:
@@ -185,6 +194,7 @@ class ReplayPart final : public Part, public eng::StandIn {
   std::optional<level::Recording> watched_;
   std::unique_ptr<OwnWorld> own_;
   float hold_ = 0;
+  float ahead_ = 0;  // screen time not yet played
 };
 
 }  // namespace

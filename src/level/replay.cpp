@@ -375,7 +375,7 @@ void Replays::Film(eng::World& w) {
   if (cut) {
     shot_ = shot_ < 0 ? 0 : (shot_ + 1) % 3;
     shotTime_ = 0;
-    sideEye_ = p + right * 5.0f + f * 5.0f + up * 0.6f;
+    sideEye_ = p + right * 6.0f + f * 6.0f + up * 0.9f;
   }
   eng::Vec3 eye, look;
   eng::Vec3 lookUp = up;
