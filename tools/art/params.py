@@ -327,6 +327,10 @@ TEXTURES = {
     # Markings (painted arrows and numbers are geometry: props road_arrow and bay_row).
     "hazard": dict(maker="hazard", size=256, seed=82, color=(1.0, 0.78, 0.05), color2=(0.06, 0.06, 0.06), stripes=4),
     "checker": dict(maker="checker", size=256, seed=83, squares=8),
+    # Red and white barrier stripes for the walls that cost a chance, a metre a tile along them.
+    "hurdle_stripes": dict(
+        maker="hazard", size=256, seed=84, color=(0.86, 0.13, 0.11), color2=(0.95, 0.95, 0.93), stripes=2
+    ),
 }
 
 # What each file is, for the list in docs/art.md.
@@ -412,4 +416,5 @@ WHAT = {
     "painted_metal": "painted metal, light so it can be tinted",
     "hazard": "yellow-black warning stripes",
     "checker": "start/finish chequers",
+    "hurdle_stripes": "red-white barrier stripes for the walls that cost a chance",
 }

@@ -236,6 +236,34 @@ def _houses(objects):
             yield o, look
 
 
+def _hurdles(objects):
+    """The layout's red walls and blocks that cost a chance (plain boxes)."""
+    for o in objects:
+        look = next((c for c in o.get("components", []) if c.get("type") == "MeshRenderer"), None)
+        if (
+            o.get("tag") in ("Hurdle", "hurdl")
+            and look
+            and look.get("mesh") == "box"
+            and "model" not in look
+            and look.get("color") == lib.RED
+        ):
+            yield look
+
+
+def _hurdle_stripes(L, looks):
+    """Red and white barrier stripes on the walls that cost a chance, so they read as barriers."""
+    L.add(
+        {
+            "name": "HurdleLook",
+            "id": "look_hurdle",
+            "components": [{"type": "Material", "color": [1, 1, 1, 1], "mainTexture": "textures/hurdle_stripes.png"}],
+        }
+    )
+    for look in looks:
+        look.pop("color", None)
+        look["material"] = "#look_hurdle"
+
+
 def _house_fronts(L, house):
     """Brick walls, and lit windows with snow on their sills on each face of a house."""
     if not any(c.get("id") == "look_brick" for c in L.children):
@@ -321,8 +349,11 @@ def dress(root, L, mode_key, keep_clear=()):
     # The snowy town's own houses, in the layout or round it, get brick and lit windows.
     houses = list(_houses(L.children)) + list(_houses(L.scenery)) if mode_key == "crismis" else []
     layout = [o for o in L.children if o.get("id") != "start" and "position" in o]
+    hurdles = list(_hurdles(L.children))
     with L.dressing():
         PLACES[mode_key](L, (x0, z0, x1, z1))
+        if hurdles:
+            _hurdle_stripes(L, hurdles)
         for house in houses:
             _house_fronts(L, house)
         if mode_key in ("easy", "fun", "arcade"):
