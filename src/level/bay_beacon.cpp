@@ -18,16 +18,19 @@ constexpr float kArrowAhead = 1.6f;   // out towards the bay from the car's cent
 constexpr float kScreenAspect = 16.0f / 9;
 constexpr float kMargin = 0.9f;  // a bay at the very edge counts as off the screen
 
-// One of the light column's nested pieces: its height and width as parts of
-// the column's, and its alpha through a pulse.
+// One of the light column's nested pieces: its shape, its height and width as
+// parts of the column's, and its alpha through a pulse. The inner ones are
+// cones, so the glow thins as it rises instead of ending in a hard disc a
+// higher camera sees as a lid.
 struct Tier {
   const char* name;
+  const char* mesh;
   float height, width, low, high;
 };
 constexpr Tier kColumn[] = {
-    {"GlowColumn", 1.0f, 1.0f, 0.16f, 0.26f},
-    {"GlowCore", 0.45f, 0.7f, 0.2f, 0.32f},
-    {"GlowBase", 0.18f, 0.5f, 0.3f, 0.5f},
+    {"GlowColumn", "cylinder", 1.0f, 1.0f, 0.16f, 0.26f},
+    {"GlowCore", "cone", 0.6f, 0.75f, 0.2f, 0.32f},
+    {"GlowBase", "cone", 0.12f, 0.6f, 0.3f, 0.5f},
 };
 
 bool Under(const eng::Object* o, const eng::Object* root) {
@@ -113,7 +116,7 @@ void BayBeacon::Build(eng::Object& shown) {
     const float rad = std::min(gm->width, gm->depth) * 0.5f;
     for (const Tier& t : kColumn) {
       const float h = columnHeight * t.height, d = rad * 2 * t.width;
-      Piece(w, bay, t.name, "cylinder", {0, h / 2, 0}, {d, h, d}, glow, t.low, t.high);
+      Piece(w, bay, t.name, t.mesh, {0, h / 2, 0}, {d, h, d}, glow, t.low, t.high);
     }
   }
   bays = static_cast<int32_t>(markings_.size());
