@@ -30,14 +30,14 @@ struct ArcLook {
   eng::Color color;
   float within;
 };
-constexpr ArcLook kArcs[] = {{0.3f, kNear, 0.25f}, {0.65f, kMid, 0.55f}, {1.0f, kFar, 1.0f}};
+constexpr ArcLook kArcs[] = {{0.3f, kNear, 0.25f}, {0.7f, kMid, 0.55f}, {1.1f, kFar, 1.0f}};
 constexpr int kArcSegments = 9;
-constexpr float kArcWidth = 0.14f;
+constexpr float kArcWidth = 0.2f;
 // Each arc is half an ellipse round the bumper whose centre sits this far
 // inside the car, so its ends run back along the car's sides, where the chase
 // view sees them past the bonnet.
 constexpr float kArcInset = 0.45f;
-constexpr float kArcSweep = 96;  // degrees each side of straight ahead
+constexpr float kArcSweep = 104;  // degrees each side of straight ahead
 
 // How much of its stretch each dash fills: short near the car, long far off.
 float DashFill(int i, int n) {
