@@ -6,6 +6,7 @@
 // the frame's draw calls and triangles), on Easy 1 and on Arcade 20
 // (BM_CrowdedOverFloor); the worst frame across a scene switch
 // (BM_SceneSwitch: into a level, the garage, the quiz, back to the menu);
+// draw calls on each mode's first level and on Arcade 20 (BM_LevelDraws);
 // and Arcade 20 with its cars and props copied 1, 2, 4 and 8 times
 // (BM_ScaledLevel). Run with LP_NUM_THREADS=2, pinned to two cores. Also
 // start-up to the menu's first drawn frame ("startup_ms").
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -47,7 +47,7 @@ Session& S() {
   return s;
 }
 
-bool Enter(std::initializer_list<const char*> lines);
+bool Enter(const std::vector<const char*>& lines);
 
 bool Open() {
   Session& s = S();
@@ -86,7 +86,7 @@ bool Open() {
 }
 
 // Into a level, past its intro, with the car out.
-bool Enter(std::initializer_list<const char*> lines) {
+bool Enter(const std::vector<const char*>& lines) {
   Session& s = S();
   std::string out, e;
   for (const char* line : lines)
@@ -238,18 +238,52 @@ void BM_ScaledLevel(benchmark::State& st) {
   st.counters["per_copy_ms"] = ms / times;
 }
 
+// Draw calls and triangles on each mode's first level and on the most
+// crowded one, driving on from where the intro leaves the car:
+// "most_draws" is the frame with the most of them.
+struct Level {
+  const char* name;
+  std::vector<const char*> lines;
+};
+const Level kLevels[] = {
+    {"easy1", {"scene 1", "set MainMenu.LevelNo 1", "scene 2"}},
+    {"fun1", {"scene 1", "set MainMenu.LevelNo 1", "scene 3"}},
+    {"crismis1", {"scene 1", "set MainMenu.LevelNo 1", "scene 4"}},
+    {"arcade1", {"scene 1", "set MainMenu.LevelNo 1", "scene 5"}},
+    {"rival1", {"scene 1", "pref multimodelock 1", "call MainMenu.Multiplayer_Levels 1"}},
+    {"drift1", {"scene 1", "pref Driftmodelock 1", "call MainMenu.Drift_Levels 1"}},
+    {"arcade20", {"scene 1", "set MainMenu.LevelNo 20", "scene 5"}},
+};
+
+void BM_LevelDraws(benchmark::State& st) {
+  const Level& l = kLevels[st.range(0)];
+  if (!Open() || !Enter(l.lines)) {
+    st.SkipWithError(S().error.c_str());
+    return;
+  }
+  int most = 0;
+  for (auto _ : st) {
+    S().win->Frame();
+    most = std::max(most, front::Renderer::LastFrame().draws);
+  }
+  Counts(st);
+  st.counters["most_draws"] = most;
+  st.SetLabel(l.name);
+}
+
 // The worst drawn frame across a switch: the console lines that make it,
 // then a second and a half of frames (at 60 a second of game time), each timed.
 struct Switch {
   const char* name;
   std::vector<const char*> before, lines;  // `before` untimed
+  int ahead = -1;                          // the scene a loading screen would read ahead while the game settles
 };
 const Switch kSwitches[] = {
     {"menu", {}, {"scene 1"}},
     {"garage", {"scene 1"}, {"call MainMenu.OpenGarage"}},
     {"quiz", {"scene 1"}, {"call MainMenu.drivingmode"}},
-    {"easy1", {"scene 1", "set MainMenu.LevelNo 1"}, {"scene 2"}},
-    {"arcade20", {"scene 1", "set MainMenu.LevelNo 20"}, {"scene 5"}},
+    {"easy1", {"scene 1", "set MainMenu.LevelNo 1"}, {"scene 2"}, 2},
+    {"arcade20", {"scene 1", "set MainMenu.LevelNo 20"}, {"scene 5"}, 5},
 };
 
 void BM_SceneSwitch(benchmark::State& st) {
@@ -270,6 +304,7 @@ void BM_SceneSwitch(benchmark::State& st) {
   int worstAt = -1, frames = 0;
   for (auto _ : st) {
     if (!run(sw.before)) break;
+    if (sw.ahead >= 0) s.game->world().ReadAheadScene(sw.ahead);
     for (int i = 0; i < 60; ++i) s.win->Frame();  // settled
     if (!run(sw.lines)) break;
     for (int i = 0; i < 90; ++i, ++frames) {
@@ -317,6 +352,7 @@ BENCHMARK(BM_WorldFrameOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRe
 BENCHMARK(BM_DrawOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_ScaledLevel)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SceneSwitch)->DenseRange(0, 4)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelDraws)->DenseRange(0, 6)->Iterations(120)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrowdedOverFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace

@@ -42,6 +42,11 @@ int LoaderTarget(LoaderKind k, int active, eng::PrefStore& prefs) {
 }
 
 void ProgressLoader::Update() {
+  if (!readAhead_) {
+    // The scene's files are parsed while the bar fills, not in the frame that builds it.
+    readAhead_ = true;
+    world().ReadAheadScene(LoaderTarget(kind_, world().activeScene(), prefs()));
+  }
   if (currentamount < 100) {
     currentamount += speed * time().deltaTime;
   } else {
@@ -69,6 +74,8 @@ void multi_loading::OnEnable() {
 
 void multi_loading::Start() {
   if (auto* v = vehicles.get()) v->SetActive(false);
+  const bool drift = prefs().GetInt(progress::kModesel) == progress::kModeselDrift;
+  world().ReadAheadScene(progress::Info(drift ? progress::Mode::Drift : progress::Mode::Multi).scene);
   Invoke([this] { Rivalmap(); }, kRivalDrawDelay, "Rivalmap");
 }
 

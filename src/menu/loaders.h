@@ -29,6 +29,7 @@ class ProgressLoader : public eng::Behaviour {
 
  private:
   LoaderKind kind_;
+  bool readAhead_ = false;
 };
 
 template <LoaderKind K>

@@ -1,6 +1,8 @@
 // Scene files and scene loads: fields of every kind, includes, objects that
 // survive loads, copies of templates, and broken files that name file and
 // line and leave the running scene as it was.
+#include "platform/engine/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,6 +177,42 @@ TEST(Scene, IncludesBuildPrefabsThatTheSceneAdjusts) {
   Probe* w = m.world().Find("Watcher")->Get<Probe>();
   EXPECT_EQ(w->items[0].get(), a);
   EXPECT_EQ(w->items[1].get(), a->FindChild("Wheel"));
+}
+
+// A scene's files are parsed once and kept: loading it again parses nothing,
+// a file changed in place (to the same length) is parsed again, and a scene
+// read ahead of its load is parsed, with what it includes, before it is built.
+TEST(Scene, FilesAreParsedOnceUntilTheyChange) {
+  SceneData data({"S", "T"});
+  auto prefab = [&](const char* file, int count) {
+    data.Write(file,
+               R"({ "name": "P", "components": [ { "type": "Probe", "count": )" + std::to_string(count) + " } ] }");
+  };
+  prefab("prefabs/p.json", 1);
+  prefab("prefabs/q.json", 2);
+  data.Scene(0, R"({ "objects": [ { "include": "prefabs/p.json" } ] })");
+  data.Scene(1, R"({ "objects": [ { "include": "prefabs/p.json" }, { "include": "prefabs/q.json", "name": "Q" } ] })");
+  MiniWorld m(data.path());
+  auto* files = dynamic_cast<eng::SceneFiles*>(m.world().sceneSource());
+  ASSERT_NE(files, nullptr);
+  eng::ParsedFiles& parsed = files->parsed();
+  std::string err;
+  ASSERT_TRUE(m.world().LoadSceneNow(0, err)) << err;
+  EXPECT_EQ(parsed.parses(), 2u);
+  ASSERT_TRUE(m.world().LoadSceneNow(0, err)) << err;
+  EXPECT_EQ(parsed.parses(), 2u) << "the same files again";
+
+  prefab("prefabs/p.json", 7);
+  ASSERT_TRUE(m.world().LoadSceneNow(0, err)) << err;
+  EXPECT_EQ(parsed.parses(), 3u);
+  EXPECT_EQ(m.world().Find("P")->Get<Probe>()->count, 7) << "the file as it is now";
+
+  m.world().ReadAheadScene(1);
+  ASSERT_NE(parsed.Get(data.path(), "prefabs/p.json", err), nullptr) << err;  // waits for the reader
+  EXPECT_EQ(parsed.parses(), 5u) << "the scene and the prefab only it includes";
+  ASSERT_TRUE(m.world().LoadSceneNow(1, err)) << err;
+  EXPECT_EQ(parsed.parses(), 5u) << "built from what was read ahead";
+  EXPECT_EQ(m.world().Find("Q")->Get<Probe>()->count, 2);
 }
 
 TEST(Scene, ButtonCallsWithoutATargetBindToTheLiveInstance) {

@@ -1,7 +1,11 @@
 #include "platform/engine/scene.h"
 
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include "platform/engine/json.h"
 #include "platform/engine/models.h"
@@ -23,9 +27,9 @@ constexpr float kMaxCoordinate = 100000;
 // references may point forwards), then every component's fields.
 class SceneBuilder : public RefResolver {
  public:
-  SceneBuilder(World& w, const std::string& dataDir, std::vector<std::shared_ptr<Object>>& out,
+  SceneBuilder(World& w, const std::string& dataDir, ParsedFiles& files, std::vector<std::shared_ptr<Object>>& out,
                std::vector<std::function<bool(std::string&)>>& bindings)
-      : w_(w), dataDir_(dataDir), out_(out), bindings_(bindings) {}
+      : w_(w), dataDir_(dataDir), files_(files), out_(out), bindings_(bindings) {}
 
   bool BuildScene(const std::string& rel, std::string& err) {
     const json::Node* doc = Load(rel, err);
@@ -115,13 +119,10 @@ class SceneBuilder : public RefResolver {
     }
     // A file included many times is read once; its objects are built each time.
     if (auto it = parsed_.find(rel); it != parsed_.end()) return it->second;
-    auto r = json::ParseFile(dataDir_ + "/" + rel, "data/" + rel);
-    if (!r.root) {
-      err = r.error;
-      return nullptr;
-    }
-    docs_.push_back(std::make_unique<json::Node>(std::move(*r.root)));
-    return parsed_[rel] = docs_.back().get();
+    std::shared_ptr<const json::Node> doc = files_.Get(dataDir_, rel, err);
+    if (!doc) return nullptr;
+    docs_.push_back(doc);
+    return parsed_[rel] = doc.get();
   }
 
   Scope* NewScope(Scope* parent, std::string file) {
@@ -288,9 +289,10 @@ class SceneBuilder : public RefResolver {
 
   World& w_;
   const std::string& dataDir_;
+  ParsedFiles& files_;
   std::vector<std::shared_ptr<Object>>& out_;
   std::vector<std::function<bool(std::string&)>>& bindings_;
-  std::vector<std::unique_ptr<json::Node>> docs_;
+  std::vector<std::shared_ptr<const json::Node>> docs_;
   std::map<std::string, const json::Node*> parsed_;
   int treeDepth_ = 0;  // of the object being built
   std::vector<std::unique_ptr<Scope>> scopes_;
@@ -299,6 +301,88 @@ class SceneBuilder : public RefResolver {
   Object* lastBuilt_ = nullptr;
   std::string pendingWhere_;
 };
+
+ParsedFiles::~ParsedFiles() { Wait(); }
+
+void ParsedFiles::Wait() {
+  if (ahead_.joinable()) ahead_.join();
+}
+
+std::shared_ptr<const json::Node> ParsedFiles::Get(const std::string& dataDir, const std::string& rel,
+                                                   std::string& err) {
+  Wait();
+  return Read(dataDir, rel, err);
+}
+
+std::shared_ptr<const json::Node> ParsedFiles::Read(const std::string& dataDir, const std::string& rel,
+                                                    std::string& err) {
+  const std::string shown = "data/" + rel;
+  std::ifstream in(dataDir + "/" + rel, std::ios::binary);
+  if (!in) {
+    err = shown + ":0: cannot open the file";
+    return nullptr;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  const std::string text = std::move(ss).str();
+  const std::string key = dataDir + "/" + rel;
+  const size_t hash = std::hash<std::string>()(text);
+  if (auto it = files_.find(key); it != files_.end()) {
+    if (it->second.size == text.size() && it->second.hash == hash) {
+      ages_.splice(ages_.begin(), ages_, it->second.age);
+      return it->second.doc;
+    }
+    kept_ -= it->second.size;
+    ages_.erase(it->second.age);
+    files_.erase(it);
+  }
+  auto r = json::Parse(text, shown);
+  ++parses_;
+  if (!r.root) {
+    err = r.error;
+    return nullptr;
+  }
+  auto doc = std::make_shared<const json::Node>(std::move(*r.root));
+  ages_.push_front(key);
+  files_[key] = {doc, text.size(), hash, ages_.begin()};
+  kept_ += text.size();
+  // The least recently used go first; a build in progress holds its own.
+  while (kept_ > kKeptBytes && ages_.size() > 1) {
+    auto old = files_.find(ages_.back());
+    kept_ -= old->second.size;
+    files_.erase(old);
+    ages_.pop_back();
+  }
+  return doc;
+}
+
+void ParsedFiles::ReadAhead(const std::string& dataDir, const std::string& rel) {
+  Wait();
+  ahead_ = std::thread([this, dataDir, rel] {
+    // The file, then every file it names in an "include", each once; what
+    // fails is left for the load to report.
+    std::vector<std::string> todo{rel};
+    std::set<std::string> seen{rel};
+    std::function<void(const json::Node&)> names = [&](const json::Node& n) {
+      if (n.isObject())
+        if (const json::Node* inc = n.find("include"); inc && inc->isString() && seen.insert(inc->text).second)
+          todo.push_back(inc->text);
+      for (const json::Node& c : n.items) names(c);
+      for (const auto& [k, c] : n.members) names(c);
+    };
+    while (!todo.empty()) {
+      std::string next = std::move(todo.back());
+      todo.pop_back();
+      if (next.empty() || next[0] == '/' || next.find("..") != std::string::npos) continue;
+      std::string err;
+      if (auto doc = Read(dataDir, next, err)) names(*doc);
+    }
+  });
+}
+
+void SceneFiles::ReadAhead(int index) {
+  if (index >= 0 && index < Count()) parsed_.ReadAhead(dataDir_, entries_[static_cast<size_t>(index)].file);
+}
 
 bool SceneFiles::Open(const std::string& dataDir, std::string& err) {
   dataDir_ = dataDir;
@@ -337,7 +421,7 @@ bool SceneFiles::Build(World& w, int index, std::vector<std::shared_ptr<Object>>
     err = "no scene with build index " + std::to_string(index);
     return false;
   }
-  SceneBuilder b(w, dataDir_, out, bindings);
+  SceneBuilder b(w, dataDir_, parsed_, out, bindings);
   if (!b.BuildScene(entries_[static_cast<size_t>(index)].file, err) ||
       !CheckModels(out, dataDir_, w.services().models, err)) {
     out.clear();
@@ -349,7 +433,7 @@ bool SceneFiles::Build(World& w, int index, std::vector<std::shared_ptr<Object>>
 
 bool SceneFiles::BuildFile(World& w, const std::string& relPath, std::vector<std::shared_ptr<Object>>& out,
                            std::vector<std::function<bool(std::string&)>>& bindings, std::string& err) {
-  SceneBuilder b(w, dataDir_, out, bindings);
+  SceneBuilder b(w, dataDir_, parsed_, out, bindings);
   bool ok = relPath.rfind("scenes/", 0) == 0 ? b.BuildScene(relPath, err) : b.BuildPrefab(relPath, err);
   ok = ok && CheckModels(out, dataDir_, w.services().models, err);
   if (!ok) {

@@ -15,14 +15,53 @@
 // its root's components ("set"), add components to its root ("components")
 // and add children. "#id" names an object of the same file or of a
 // file that includes it; "#id/Child/Grandchild" walks down by names.
+#include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/engine/json.h"
 #include "platform/engine/world.h"
 
 namespace eng {
+
+// Parsed data files kept between loads, so that entering a level again, or
+// the next one of a mode (its scene holds every level of the mode), parses
+// nothing. A file is kept by its bytes: one that changed is parsed again.
+// Files may be read ahead on a thread of their own, while a loading screen
+// shows, so that the frame that builds the scene only builds it.
+class ParsedFiles {
+ public:
+  ParsedFiles() = default;
+  ParsedFiles(const ParsedFiles&) = delete;
+  ParsedFiles& operator=(const ParsedFiles&) = delete;
+  ~ParsedFiles();
+  // `rel` under `dataDir`, parsed: kept or read now. nullptr with "data/REL:LINE: what".
+  std::shared_ptr<const json::Node> Get(const std::string& dataDir, const std::string& rel, std::string& err);
+  // Reads `rel` and the files it includes on a thread of its own (a Get
+  // meanwhile waits for it, never reads a file twice over).
+  void ReadAhead(const std::string& dataDir, const std::string& rel);
+  // The most source text kept, in bytes: the menu and a mode or two.
+  static constexpr size_t kKeptBytes = 6 << 20;
+  size_t parses() const { return parses_; }
+
+ private:
+  struct File {
+    std::shared_ptr<const json::Node> doc;
+    size_t size = 0, hash = 0;
+    std::list<std::string>::iterator age;
+  };
+  void Wait();
+  std::shared_ptr<const json::Node> Read(const std::string& dataDir, const std::string& rel, std::string& err);
+  std::unordered_map<std::string, File> files_;
+  std::list<std::string> ages_;  // most recently used first
+  size_t kept_ = 0, parses_ = 0;
+  std::thread ahead_;
+};
 
 class SceneFiles final : public SceneSource {
  public:
@@ -37,6 +76,9 @@ class SceneFiles final : public SceneSource {
   bool BuildFile(World& w, const std::string& relPath, std::vector<std::shared_ptr<Object>>& out,
                  std::vector<std::function<bool(std::string&)>>& bindings, std::string& err);
   const std::string& dataDir() const { return dataDir_; }
+  // Parses the scene's files ahead of its load (a loading screen's time).
+  void ReadAhead(int index) override;
+  ParsedFiles& parsed() { return parsed_; }
 
  private:
   struct Entry {
@@ -44,6 +86,7 @@ class SceneFiles final : public SceneSource {
   };
   std::string dataDir_;
   std::vector<Entry> entries_;
+  ParsedFiles parsed_;
 };
 
 }  // namespace eng

@@ -76,6 +76,8 @@ class SceneSource {
   // and all). On error `err` says "file:line: what" and the world is untouched.
   virtual bool Build(World& w, int index, std::vector<std::shared_ptr<Object>>& out,
                      std::vector<std::function<bool(std::string&)>>& bindings, std::string& err) = 0;
+  // Gets ready to build scene `index` soon (reads its files ahead).
+  virtual void ReadAhead(int index) { (void)index; }
 };
 
 class World {
@@ -129,6 +131,10 @@ class World {
   SceneSource* sceneSource() const { return scenes_; }
   void LoadScene(int buildIndex);
   void LoadScene(std::string_view name);
+  // A scene about to be loaded (a loading screen shows): its files are read now, apart from the frames.
+  void ReadAheadScene(int buildIndex) {
+    if (scenes_) scenes_->ReadAhead(buildIndex);
+  }
   int activeScene() const { return active_; }
   bool loadPending() const { return pendingLoad_.has_value(); }
   // Loads now, outside a frame (start-up, console). False with `err` on failure.
