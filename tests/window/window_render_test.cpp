@@ -153,8 +153,10 @@ TEST_F(WindowRender, BrickOnAWallRepeatsEveryMetre) {
   double best = -1;
   for (int d = -2; d <= 2; ++d) best = std::max(best, alike(int(std::lround(metre)) + d));
   EXPECT_GT(best, 0.6) << "the brick does not repeat every metre along the wall";
-  EXPECT_LT(alike(int(metre / 2)), best - 0.2)
-      << "as alike half a metre on as a metre on: the brick is stretched, not repeated";
+  // A brick and a half on (the picture is four bricks wide): its joints fall
+  // mid-brick, where half a metre would put them on joints again.
+  EXPECT_LT(alike(int(metre * 3 / 8)), best - 0.2)
+      << "as alike a brick and a half on as a metre on: the brick is stretched, not repeated";
 }
 
 }  // namespace

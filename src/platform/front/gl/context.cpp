@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -12,20 +13,48 @@
 #include "platform/front/art/icon.h"
 #include "platform/front/gl/gl.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// WebGL calls every renderer "WebKit WebGL"; the one under it comes with the
+// debug-info extension where the browser gives it. Empty when it does not.
+EM_JS(void, WebGlRendererInto, (char* out, int size), {
+  var s = "";
+  try {
+    var ext = GLctx.getExtension("WEBGL_debug_renderer_info");
+    if (ext) s = String(GLctx.getParameter(ext.UNMASKED_RENDERER_WEBGL) || "");
+  } catch (e) {}
+  stringToUTF8(s, out, size);
+});
+#endif
+
 namespace front {
 
 namespace {
 GlFlavour gLive;
-}
+}  // namespace
 
 const GlFlavour& LiveGl() { return gLive; }
+
+bool SoftwareRenderer(std::string_view renderer) {
+  std::string low(renderer);
+  for (char& ch : low) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "swiftshader", "microsoft basic render"})
+    if (low.find(name) != std::string::npos) return true;
+  return false;
+}
 
 GlCaps ReadCaps() {
   GlCaps c;
   glGetIntegerv(GL_MAX_SAMPLES, &c.maxSamples);
-  std::string_view gpu;
+  std::string gpu;
   if (const auto* r = glGetString(GL_RENDERER)) gpu = reinterpret_cast<const char*>(r);
-  c.software = gpu.find("llvmpipe") != gpu.npos || gpu.find("softpipe") != gpu.npos || gpu.find("swrast") != gpu.npos;
+#ifdef __EMSCRIPTEN__
+  char unmasked[256] = {};
+  WebGlRendererInto(unmasked, static_cast<int>(sizeof unmasked));
+  if (unmasked[0]) gpu = unmasked;
+#endif
+  c.software = SoftwareRenderer(gpu);
   c.takesGlslEs = !GlIsDesktop() || GlHasExtension("GL_ARB_ES3_compatibility");
   return c;
 }

@@ -2,6 +2,7 @@
 // Which GL the window's context is and what it can do, asked once when the
 // context is made (gl/context.cpp); the renderer and the window read it here.
 #include <string>
+#include <string_view>
 
 namespace front {
 
@@ -10,7 +11,7 @@ enum class GlslTarget { Desktop330, Es300 };
 // What the live context can do.
 struct GlCaps {
   int maxSamples = 0;        // GL_MAX_SAMPLES: the most a multisampled target may ask for
-  bool software = false;     // llvmpipe, softpipe or swrast: every pixel shaded costs CPU time
+  bool software = false;     // drawn on the CPU (SoftwareRenderer): every pixel shaded costs CPU time
   bool takesGlslEs = false;  // compiles GLSL ES 3.00 (an ES context, or desktop GL with ARB_ES3_compatibility)
 };
 
@@ -29,5 +30,11 @@ const GlFlavour& LiveGl();
 
 // Asks the current context what it can do.
 GlCaps ReadCaps();
+
+// Whether a renderer's name (GL_RENDERER, or under WebGL the browser's
+// unmasked one) is one that draws on the CPU: Mesa's llvmpipe, softpipe and
+// swrast, SwiftShader (what a browser without a usable GPU draws WebGL with,
+// named through ANGLE) and Windows' WARP.
+bool SoftwareRenderer(std::string_view renderer);
 
 }  // namespace front

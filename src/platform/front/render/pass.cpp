@@ -1,5 +1,7 @@
 #include "platform/front/render/pass.h"
 
+#include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -26,6 +28,29 @@ void LitProgram::Locate() {
   fogColor = u("uFogColor");
 }
 
+bool SkyRows(const glm::mat4& invViewProj, const glm::vec3& eye, int height, int rows[2]) {
+  auto up = [&](float x, float y) {
+    glm::vec4 far = invViewProj * glm::vec4(x, y, 1, 1);
+    return far.y - far.w * eye.y;
+  };
+  const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  float lo = 2, hi = -2;
+  for (int i = 0; i < 4; ++i) {
+    glm::vec2 a = corners[i], b = corners[(i + 1) % 4];
+    float ua = up(a.x, a.y), ub = up(b.x, b.y);
+    if (ua >= 0) lo = std::min(lo, a.y), hi = std::max(hi, a.y);
+    if ((ua < 0) != (ub < 0)) {
+      float y = a.y + (b.y - a.y) * ua / (ua - ub);
+      lo = std::min(lo, y), hi = std::max(hi, y);
+    }
+  }
+  if (lo > hi) return false;
+  // A pixel's margin either side: the sky's own colour at the horizon is the clear's.
+  rows[0] = std::clamp(static_cast<int>(std::floor((lo + 1) * 0.5f * static_cast<float>(height))) - 1, 0, height);
+  rows[1] = std::clamp(static_cast<int>(std::ceil((hi + 1) * 0.5f * static_cast<float>(height))) + 1, 0, height);
+  return rows[1] > rows[0];
+}
+
 namespace {
 
 // The GL state one pass changes item by item, set only when it changes.
@@ -35,8 +60,12 @@ class LitPass {
       : s_(s), P_(*s.lit), L_(*s.sun), vp_(vp), eye_(eye), mirrored_(mirrored) {}
 
   void Begin(const glm::mat4& light) {
-    // The sky fills whatever nothing else covers: only depth needs clearing.
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // The horizon's colour under everything: the sky is drawn only in the rows
+    // above the horizon (SkyRows), and the fogged ground's far edge meets it there.
+    glm::vec3 h = glm::sqrt(L_.horizon);
+    glClearColor(h.r, h.g, h.b, 1);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUseProgram(P_.id);
     glUniformMatrix4fv(P_.viewProj, 1, GL_FALSE, glm::value_ptr(vp_));
     glUniformMatrix4fv(P_.light, 1, GL_FALSE, glm::value_ptr(light));
@@ -156,10 +185,19 @@ class LitPass {
     Draw(ground);
     glDisable(GL_CULL_FACE);
     culling_ = false;
+    skyDrawn_ = true;
+    glm::mat4 inv = glm::inverse(vp_);
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    int rows[2];
+    if (!SkyRows(inv, eye_, vp[3], rows)) return;
+    // A software renderer pays for every pixel a triangle covers, even those
+    // the depth test turns away: below the horizon the ground covers the sky.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp[0], vp[1] + rows[0], vp[2], rows[1] - rows[0]);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glUseProgram(s_.sky);
-    glm::mat4 inv = glm::inverse(vp_);
     glUniformMatrix4fv(glGetUniformLocation(s_.sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
     glUniform3fv(glGetUniformLocation(s_.sky, "uEye"), 1, glm::value_ptr(eye_));
     glUniform3fv(glGetUniformLocation(s_.sky, "uZenith"), 1, glm::value_ptr(L_.zenith));
@@ -168,10 +206,10 @@ class LitPass {
     glBindVertexArray(s_.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     Count(1);
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     glUseProgram(P_.id);
-    skyDrawn_ = true;
   }
 
   const PassSetup& s_;

@@ -44,6 +44,14 @@ struct PassSetup {
   DrawCounts* counts = nullptr;  // added to, when given
 };
 
+// The rows [rows[0], rows[1]) of a viewport `height` pixels tall where the
+// view of `invViewProj` from `eye` looks above the horizon; false when it
+// looks at none. The direction to a pixel's far point, before normalising,
+// is linear over the screen, so its height changes sign along one line: the
+// rows above it are those of the corners and edge crossings where it is not
+// negative.
+bool SkyRows(const glm::mat4& invViewProj, const glm::vec3& eye, int height, int rows[2]);
+
 // `light`: the sun's view-projection. `mirrored`: the projection turns the
 // picture over (cameras into pictures).
 void DrawPass(const PassSetup& s, const std::vector<DrawItem>& items, const glm::mat4& view, const glm::mat4& proj,

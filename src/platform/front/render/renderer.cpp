@@ -243,6 +243,8 @@ eng::Vec3 Renderer::Impl::Prepare(eng::World& w) {
   glm::vec3 eye(e.x, e.y, e.z);
   auto opaqueEnd = std::partition_point(items.begin(), items.end(), [](const DrawItem& i) { return !i.seeThrough(); });
   std::sort(items.begin(), opaqueEnd, [&](const DrawItem& a, const DrawItem& b) {
+    // Floors after what stands on them: under a car or a wall they are then not shaded.
+    if ((a.decal != 0) != (b.decal != 0)) return b.decal != 0;
     glm::vec4 sa = a.Sphere(), sb = b.Sphere();
     return glm::length(glm::vec3(sa) - eye) - sa.w < glm::length(glm::vec3(sb) - eye) - sb.w;
   });

@@ -1,8 +1,7 @@
 #pragma once
 // The quality tiers (RenderSettings.quality 0 low, 1 medium, 2 high; unset
 // picks one): what each draws, on a GPU and on a software renderer, where
-// every pixel shaded costs CPU time, so the 3D view draws smaller and is
-// scaled up.
+// every pixel shaded costs CPU time.
 #include <iterator>
 
 namespace front {
@@ -18,12 +17,15 @@ struct Tier {
   int postAa;                                // the edge filter where there are no samples (0 none, 1 soft, 2 edge)
 };
 
-// On a software renderer multisampling and a full-size edge filter each cost
-// more than the whole scene: there the view is smaller and softened on the way up.
+// On a software renderer multisampling costs more than the whole scene, and
+// any pass that reads the view back (an edge filter, a scaling) about two
+// plain full-screen frames at full size: there low draws the view at full
+// size straight into the window, and medium and high draw it smaller and
+// soften it on the way up.
 constexpr Tier kTiers[] = {
     {.name = "low",
      .viewScale = 0.75f,
-     .softwareViewScale = 0.5f,
+     .softwareViewScale = 1,
      .shadowSize = 1024,
      .softwareShadowSize = 512,
      .shadowExtent = 30,
