@@ -85,10 +85,10 @@ class OwnWorld {
   level::Replays* replays_ = nullptr;
 };
 
-// The standing start (the level's intro) plays this many times as fast, at
-// most kMostFrames recorded frames to a frame on the screen; a park holds
-// this long before the game comes back.
-constexpr int kFastStart = 6;
+// While the car stands still (the level's intro, a pause) the playback runs
+// this many times as fast, at most kMostFrames recorded frames to a frame on
+// the screen; a park holds this long before the game comes back.
+constexpr int kFastStill = 6;
 constexpr int kMostFrames = 8;
 constexpr float kHoldSeconds = 1.2f;
 
@@ -123,7 +123,7 @@ class ReplayPart final : public Part, public eng::StandIn {
       level::Recording copy = *r;
       OwnWorld w;
       if (!w.Begin(ctx_, copy, false, err)) return false;
-      while (!w.replays().playedOut()) w.world().Frame(w.replays().nextFrameTime());
+      w.replays().PlayThrough();
       bool ok = w.End(out, err);
       if (ok) out = "watched: " + out;
       return ok;
@@ -163,10 +163,10 @@ class ReplayPart final : public Part, public eng::StandIn {
     }
     // Recorded frames as the screen's time allows (a slower screen plays
     // several a frame), at most a few, so a stall never runs away.
-    ahead_ += realDt * static_cast<float>(r.standingStart() ? kFastStart : 1);
+    ahead_ += realDt * static_cast<float>(r.standing() ? kFastStill : 1);
     for (int n = 0; n < kMostFrames && !r.playedOut() && !r.skipped() && ahead_ >= r.nextFrameTime(); ++n) {
       ahead_ -= r.nextFrameTime();
-      own_->world().Frame(r.nextFrameTime());
+      r.PlayFrame();
     }
     ahead_ = std::min(ahead_, r.nextFrameTime());
   }

@@ -14,7 +14,8 @@ namespace level {
 namespace {
 
 constexpr char kMagic[4] = {'P', 'K', 'R', 'P'};
-constexpr uint8_t kFormat = 1;
+constexpr uint8_t kFormat = 2;
+constexpr uint8_t kFormatWithoutScale = 1;  // read still: its frames all ran at scale 1
 // Poses are kept at every sixth frame, in millimetres and 1/30000ths of a
 // quaternion's parts, as changes of their change: a ghost needs no more.
 constexpr int kPoseEvery = 6;
@@ -228,6 +229,7 @@ std::string Encode(const Recording& r) {
   PutChannel(w, f, true, [](const RecordedFrame& x) { return Bits(x.gear); });
   PutChannel(w, f, false, [](const RecordedFrame& x) { return (x.handbrake ? 1u : 0u) | (x.semiAuto ? 2u : 0u); });
   PutChannel(w, f, false, [](const RecordedFrame& x) { return static_cast<uint32_t>(x.view); });
+  PutChannel(w, f, false, [](const RecordedFrame& x) { return Bits(x.timeScale); });
   int64_t prev[7] = {}, step[7] = {};
   for (size_t i : PoseFrames(f.size())) {
     int64_t p[7];
@@ -248,7 +250,8 @@ bool Decode(const std::string& bytes, Recording& out, std::string& err) {
     err = bytes.size() < 4 && std::string(kMagic, bytes.size()) == bytes ? "cut short" : "not a recording";
     return false;
   }
-  if (static_cast<uint8_t>(bytes[4]) != kFormat) {
+  const auto format = static_cast<uint8_t>(bytes[4]);
+  if (format != kFormat && format != kFormatWithoutScale) {
     err = "recording format " + std::to_string(static_cast<uint8_t>(bytes[4])) + " is not this game's";
     return false;
   }
@@ -289,7 +292,9 @@ bool Decode(const std::string& bytes, Recording& out, std::string& err) {
                          a.handbrake = (v & 1) != 0;
                          a.semiAuto = (v & 2) != 0;
                        }) &&
-            GetChannel(r, f, false, [](RecordedFrame& a, uint32_t v) { a.view = static_cast<int32_t>(v); });
+            GetChannel(r, f, false, [](RecordedFrame& a, uint32_t v) { a.view = static_cast<int32_t>(v); }) &&
+            (format == kFormatWithoutScale ||
+             GetChannel(r, f, false, [](RecordedFrame& a, uint32_t v) { a.timeScale = FromBits(v); }));
   int64_t prev[7] = {}, step[7] = {};
   std::vector<size_t> samples = PoseFrames(f.size());
   for (size_t i : samples) {

@@ -14,7 +14,8 @@
 namespace level {
 
 struct RecordedFrame {
-  float dt = 0;  // the real frame time handed to the world
+  float dt = 0;         // the real frame time handed to the world
+  float timeScale = 1;  // the game's (the pause panel slows it)
   float throttle = 0, brake = 0, steer = 0;
   bool handbrake = false;
   float gear = 0;         // the gear selector's value (0 drive .. 1 reverse)

@@ -93,6 +93,9 @@ void Replays::Finish(bool parked) {
 }
 
 void Replays::BeforeFrame(eng::World& w) {
+  paused_ = w.time().frameCount == seenFrame_;
+  seenFrame_ = w.time().frameCount;
+  if (paused_) return;
   if (playing_) {
     if (frame_ >= playing_->frames.size()) return;
     const RecordedFrame& f = playing_->frames[frame_];
@@ -115,6 +118,7 @@ void Replays::BeforeFrame(eng::World& w) {
   if (!cur_ || capped_) return;
   RecordedFrame f;
   f.dt = w.time().unscaledDeltaTime;
+  f.timeScale = w.time().timeScale;
   const eng::ControlState& c = eng::Controls(w);
   f.throttle = c.throttle;
   f.brake = c.brake;
@@ -127,6 +131,7 @@ void Replays::BeforeFrame(eng::World& w) {
 }
 
 void Replays::AfterUpdate(eng::World& w) {
+  if (paused_) return;
   if (playing_) {
     if (frame_ >= playing_->frames.size()) return;
     if (eng::Object* car = PlayerCar(w); car && strayed_ == playing_->frames.size() &&
@@ -233,6 +238,7 @@ bool Replays::Begin(const Recording& r, std::string& err) {
   frame_ = 0;
   strayed_ = copy.frames.size();
   skipped_ = false;
+  seenFrame_ = w_.time().frameCount;
   if (!w_.LoadSceneNow(copy.scene, err)) {
     playing_ = nullptr;
     return false;
@@ -246,10 +252,26 @@ float Replays::nextFrameTime() const {
   return playing_ && frame_ < playing_->frames.size() ? playing_->frames[frame_].dt : 0.0f;
 }
 
-bool Replays::standingStart() const {
+void Replays::PlayFrame() {
+  if (!playing_ || frame_ >= playing_->frames.size()) return;
+  const RecordedFrame& f = playing_->frames[frame_];
+  w_.time().timeScale = f.timeScale;
+  w_.Frame(f.dt);
+}
+
+void Replays::PlayThrough() {
+  constexpr int kMostHeld = 600;
+  for (int held = 0; !playedOut() && !skipped_ && held < kMostHeld;) {
+    size_t at = frame_;
+    PlayFrame();
+    held = frame_ == at ? held + 1 : 0;
+  }
+}
+
+bool Replays::standing() const {
   if (!playing_ || frame_ >= playing_->frames.size()) return false;
   const std::vector<RecordedFrame>& f = playing_->frames;
-  return eng::Length(f[frame_].position - f.front().position) < 0.05f;
+  return frame_ == 0 || eng::Length(f[frame_].position - f[frame_ - 1].position) < 0.001f;
 }
 
 bool Replays::End(std::string& out, std::string& err) {
@@ -259,7 +281,7 @@ bool Replays::End(std::string& out, std::string& err) {
   eng::Object* car = PlayerCar(w_);
   out = "played " + copy.mode + " " + std::to_string(copy.level) + ": " + std::to_string(played) + " frames";
   if (played < copy.frames.size()) {
-    out += " of " + std::to_string(copy.frames.size()) + ", skipped";
+    out += " of " + std::to_string(copy.frames.size()) + (skipped_ ? ", skipped" : ", held paused before the end");
     err = out;
     return false;
   }
@@ -283,7 +305,7 @@ bool Replays::End(std::string& out, std::string& err) {
 
 bool Replays::Play(const Recording& r, std::string& out, std::string& err) {
   if (!Begin(r, err)) return false;
-  while (!playedOut() && !skipped_) w_.Frame(nextFrameTime());
+  PlayThrough();
   return End(out, err);
 }
 
@@ -370,7 +392,7 @@ void Replays::Film(eng::World& w) {
   f = eng::Length(f) > 1e-3f ? eng::Normalized(f) : eng::Vec3{0, 0, 1};
   const eng::Vec3 right = eng::Cross(up, f);
   shotTime_ += w.time().unscaledDeltaTime;
-  bool cut = shot_ < 0 || (shotTime_ >= kShotSeconds && !standingStart());
+  bool cut = shot_ < 0 || (shotTime_ >= kShotSeconds && !standing());
   if (shot_ == 1 && eng::Length(sideEye_ - p) > 16) cut = true;  // the car has left the side camera behind
   if (cut) {
     shot_ = shot_ < 0 ? 0 : (shot_ + 1) % 3;

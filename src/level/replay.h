@@ -33,14 +33,18 @@ class Replays final : public eng::System {
 
   // The same, a frame at a time as the world's frames come (a playback on
   // the screen): Begin sets the start state and loads the scene; each frame
-  // then plays the next recorded one, run with nextFrameTime(); End tells
+  // then plays the next recorded one, run by PlayFrame(); End tells
   // whether the car ended where it did (false with `err` if not, or when
   // skipped before the end, which `out` then says).
   bool Begin(const Recording& r, std::string& err);
   bool playedOut() const { return playing_ && frame_ >= playing_->frames.size(); }
   float nextFrameTime() const;
-  // True while the car still stands where the run began (the level's intro).
-  bool standingStart() const;
+  // Runs the world's next frame with the recorded frame's time and time scale.
+  void PlayFrame();
+  // PlayFrame to the end, or until the world has been held paused for 10 s.
+  void PlayThrough();
+  // True while the recorded car stands still (the level's intro, a pause).
+  bool standing() const;
   bool End(std::string& out, std::string& err);
   // A playback shown to the player: a camera of its own cutting between a
   // chase view, a low side view and the top view, the level's own HUD
@@ -82,6 +86,10 @@ class Replays final : public eng::System {
   const Recording* playing_ = nullptr;
   size_t frame_ = 0;
   size_t strayed_ = 0;  // the first frame whose pose strayed past the poses' rounding
+  // A frame a part held paused (World::pausedBecause) runs no game time and
+  // adds no frame count: it is neither recorded nor played.
+  uint64_t seenFrame_ = UINT64_MAX;
+  bool paused_ = false;
   bool cinematic_ = false, skipped_ = false;
   eng::ObjRef camera_, overlay_;
   int shot_ = -1;

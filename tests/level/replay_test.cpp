@@ -324,4 +324,28 @@ TEST(Replay, ARivalLevelPlaysAgainToTheSameBitsWhateverTheMenuDrawsNext) {
   EXPECT_TRUE(EndsAtThePark(*Car(h.world()), park));
 }
 
+// A park with a pause in it (the pause panel slows the game, a frame under a
+// full-screen ad runs none of it): the playback goes slow and stands still
+// where the attempt did, and ends on the same bits.
+TEST(Replay, AnAttemptWithPausesPlaysAgainToTheSameBits) {
+  // Holds the game as a full-screen ad does.
+  struct Hold final : eng::System {
+    std::string PauseReason(const eng::World&) const override { return "held"; }
+  } hold;
+  WorldHarness h;
+  h.Run(StartFun(10) + "drive 0.4 0 0\nwait 0.6\npress FunParking.Pause\nstep 90\npress FunParking.Resume\nstep 20");
+  h.world().AddSystem(&hold);
+  h.Run("step 40");
+  h.world().RemoveSystem(&hold);
+  h.Run("bot");
+  const level::Recording park = *h.world().FindSystem<level::Replays>()->last();
+  ASSERT_EQ(h.Run("get ParkingF.Parked"), "true\n");
+  for (const char* cmd : {"watch", "replay"}) {
+    std::string out, err;
+    ASSERT_TRUE(h.TryRun(cmd, out, err)) << cmd << ": " << err;
+    EXPECT_NE(out.find("the car ended where it did"), std::string::npos) << cmd << ": " << out;
+  }
+  EXPECT_TRUE(EndsAtThePark(*Car(h.world()), park));
+}
+
 }  // namespace
