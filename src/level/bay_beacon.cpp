@@ -86,6 +86,31 @@ void BayBeacon::Update() {
   }
   const eng::Object* car = world().FindWithTag("Player");
   PointArrow(r->Driving() && car && car->activeInHierarchy() ? car : nullptr);
+  ClearTheView();
+}
+
+void BayBeacon::ClearTheView() {
+  // A column of light seen from close by (the park's camera over the car, the
+  // chase view driving in) would cover the screen: it fades as the camera
+  // comes near and is gone inside fadeNear metres of it.
+  const eng::Object* cam = topCamera_.Find(world());
+  for (const eng::ObjRef& m : markings_) {
+    const eng::Object* bay = m.get();
+    if (!bay) continue;
+    float k = 1;
+    if (cam) {
+      const eng::Vec3 d = cam->position() - bay->position();
+      const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+      k = std::clamp((flat - fadeNear) / std::max(fadeFar - fadeNear, 0.01f), 0.0f, 1.0f);
+    }
+    for (eng::Object* c : bay->children()) {
+      const auto* mr = c->Get<eng::MeshRenderer>();
+      auto* g = c->Get<BayGlow>();
+      if (!mr || !g || mr->mesh == "plane") continue;  // the outline stays
+      g->fade = k;
+      if (c->activeSelf() != (k > 0)) c->SetActive(k > 0);
+    }
+  }
 }
 
 void BayBeacon::Build(eng::Object& shown) {
@@ -166,6 +191,8 @@ void BayBeacon::Describe(eng::TypeBuilder<BayBeacon>& t) {
   t.Field("glow", &BayBeacon::glow)
       .Field("parkedGlow", &BayBeacon::parkedGlow)
       .Field("columnHeight", &BayBeacon::columnHeight)
+      .Field("fadeNear", &BayBeacon::fadeNear)
+      .Field("fadeFar", &BayBeacon::fadeFar)
       .Field("arrowShown", &BayBeacon::arrowShown)
       .Field("bays", &BayBeacon::bays);
 }
@@ -174,14 +201,15 @@ void BayGlow::Update() {
   auto* mr = object().Get<eng::MeshRenderer>();
   if (!mr) return;
   const float k = 0.5f + 0.5f * std::sin(static_cast<float>(time().realtime) * rate);
-  mr->color = {color.r, color.g, color.b, low + (high - low) * k};
+  mr->color = {color.r, color.g, color.b, (low + (high - low) * k) * fade};
 }
 
 void BayGlow::Describe(eng::TypeBuilder<BayGlow>& t) {
   t.Field("color", &BayGlow::color)
       .Field("low", &BayGlow::low)
       .Field("high", &BayGlow::high)
-      .Field("rate", &BayGlow::rate);
+      .Field("rate", &BayGlow::rate)
+      .Field("fade", &BayGlow::fade);
 }
 
 }  // namespace level

@@ -15,6 +15,9 @@ class BayBeacon final : public eng::Behaviour {
   eng::Color glow{1, 0.78f, 0.12f, 1};
   eng::Color parkedGlow{0.25f, 1, 0.4f, 1};
   float columnHeight = 10;
+  // The light column fades out as the screen's camera comes within fadeFar
+  // metres of it (flat), gone within fadeNear; the outline stays.
+  float fadeNear = 5, fadeFar = 12;
   bool arrowShown = false;  // for tests: the arrow over the car is up
   int32_t bays = 0;         // bays lit in the shown level
 
@@ -29,6 +32,7 @@ class BayBeacon final : public eng::Behaviour {
   TopCamera topCamera_;
   void Build(eng::Object& shown);
   void PointArrow(const eng::Object* car);
+  void ClearTheView();
 };
 
 // One lit piece of a bay (a line of its outline, its light column) or the
@@ -38,6 +42,7 @@ class BayGlow final : public eng::Behaviour {
   eng::Color color{1, 1, 1, 1};
   float low = 0.3f, high = 0.8f;  // alpha through a pulse
   float rate = 2.4f;              // pulses per second, times 2 pi
+  float fade = 1;                 // times the alpha: the beacon fades it near the camera
   void Update() override;
   static void Describe(eng::TypeBuilder<BayGlow>& t);
 };

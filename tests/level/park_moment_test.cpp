@@ -271,6 +271,27 @@ TEST(BayBeacon, LightsTheBayPointsToItAndTurnsGreenOnThePark) {
   const eng::Color green = bay->Get<eng::GroundMarking>()->color;
   EXPECT_GT(green.g, 0.9f);
   EXPECT_LT(green.r, 0.5f);
+
+  // The light column fades as the screen's camera comes near it and is gone
+  // close by (it would cover the screen); the outline stays.
+  eng::Object& cam = h.world().CreateObject("NearCamera");
+  h.world().AddComponent<eng::Camera>(cam).depth = 99;
+  eng::Object* column = bay->FindChild("GlowColumn");
+  const struct {
+    float metres;
+    bool shown;
+    float fadeAbove, fadeBelow;
+  } cases[] = {{20, true, 0.99f, 1.01f}, {8.5f, true, 0.1f, 0.9f}, {1, false, -1, 1}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.metres);
+    cam.SetPosition(bay->position() + eng::Vec3{c.metres, 3, 0});
+    h.Run("step 2");
+    EXPECT_EQ(column->activeSelf(), c.shown);
+    const float fade = column->Get<BayGlow>()->fade;
+    EXPECT_GT(fade, c.fadeAbove);
+    EXPECT_LT(fade, c.fadeBelow);
+    EXPECT_TRUE(bay->FindChild("GlowLine")->activeSelf());
+  }
 }
 
 }  // namespace
