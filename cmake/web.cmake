@@ -48,8 +48,8 @@ web_library(assimp
             INCLUDES "${web_assimp}/include;${web_headers}/include")
 
 # The page loads parking.js, parking.wasm and the data package parking.data
-# (the shipped data at /data, and the system font the desktop draws text with
-# at /fonts); web/ holds the page itself.
+# (the shipped data at /data, the system font the desktop draws text with at
+# /fonts and the translations at /locale, po/CMakeLists.txt); web/ holds the page itself.
 set(PARKING_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH "Font the page draws text with")
 function(parking_web_executable target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
@@ -61,6 +61,7 @@ function(parking_web_executable target)
     "-sEXPORTED_FUNCTIONS=_main,_parking_web_run_script,_parking_web_script_output,_parking_web_notice,_parking_web_pause,_parking_web_back,_malloc,_free"
     "-sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,IDBFS,UTF8ToString,addRunDependency,removeRunDependency"
     "--preload-file=${CMAKE_SOURCE_DIR}/data@/data" "--preload-file=${PARKING_WEB_FONT}@/fonts/DejaVuSans.ttf"
+    "--preload-file=${PROJECT_BINARY_DIR}/locale@/locale"
     "--exclude-file=*.py" "--exclude-file=*/__pycache__")
   # The data package is made at link time: a changed data file links again.
   file(GLOB_RECURSE data_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/data/*.json" "${CMAKE_SOURCE_DIR}/data/*.png"

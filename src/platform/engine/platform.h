@@ -18,7 +18,7 @@ std::string ShippedDataFolder();
 // Where the translations are (<folder>/<language>/LC_MESSAGES/parking.mo):
 // for a binary in its build tree, the build's locale folder; else
 // <exe>/../share/locale (installed under a prefix), else <install prefix>/share/locale.
-// The browser's page ships none: it shows English.
+// In the browser, /locale in the page's data package.
 std::string LocaleFolder();
 
 // The save folder: $XDG_DATA_HOME/parking (ignored unless absolute), else ~/.local/share/parking, else
