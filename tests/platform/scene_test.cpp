@@ -189,7 +189,8 @@ TEST(Scene, FilesAreParsedOnceUntilTheyChange) {
                R"({ "name": "P", "components": [ { "type": "Probe", "count": )" + std::to_string(count) + " } ] }");
   };
   prefab("prefabs/p.json", 1);
-  prefab("prefabs/q.json", 2);
+  data.Write("prefabs/q.json", R"({ "name": "P", "components": [ { "type": "Probe", "count": 2 } ],
+    "children": [ { "name": "Sign", "components": [ { "type": "Image", "picture": "star" } ] } ] })");
   data.Scene(0, R"({ "objects": [ { "include": "prefabs/p.json" } ] })");
   data.Scene(1, R"({ "objects": [ { "include": "prefabs/p.json" }, { "include": "prefabs/q.json", "name": "Q" } ] })");
   MiniWorld m(data.path());
@@ -210,6 +211,10 @@ TEST(Scene, FilesAreParsedOnceUntilTheyChange) {
   m.world().ReadAheadScene(1);
   ASSERT_NE(parsed.Get(data.path(), "prefabs/p.json", err), nullptr) << err;  // waits for the reader
   EXPECT_EQ(parsed.parses(), 5u) << "the scene and the prefab only it includes";
+  std::string name;
+  ASSERT_TRUE(parsed.NextToWarm(name)) << "what it draws, for the loading screen's frames to get ready";
+  EXPECT_EQ(name, "star");
+  EXPECT_FALSE(parsed.NextToWarm(name));
   ASSERT_TRUE(m.world().LoadSceneNow(1, err)) << err;
   EXPECT_EQ(parsed.parses(), 5u) << "built from what was read ahead";
   EXPECT_EQ(m.world().Find("Q")->Get<Probe>()->count, 2);

@@ -20,6 +20,12 @@ class ModelFiles {
   // A scene's objects, built and checked, before they replace the old scene:
   // the moment to get ready whatever they will draw.
   virtual void SceneBuilt(const std::vector<std::shared_ptr<Object>>&) {}
+  // A model file or a picture a scene read ahead names: read and made ready
+  // now, a frame of a loading screen at a time, not in the frame that builds it.
+  virtual void Warm(const std::string& dataDir, const std::string& name) {
+    (void)dataDir;
+    (void)name;
+  }
 };
 
 // The wheels every car model wears, and the rim when a renderer names none.

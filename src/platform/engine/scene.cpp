@@ -1,5 +1,6 @@
 #include "platform/engine/scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -358,15 +359,24 @@ std::shared_ptr<const json::Node> ParsedFiles::Read(const std::string& dataDir, 
 
 void ParsedFiles::ReadAhead(const std::string& dataDir, const std::string& rel) {
   Wait();
+  warm_.clear();
+  aheadDone_ = false;
   ahead_ = std::thread([this, dataDir, rel] {
     // The file, then every file it names in an "include", each once; what
     // fails is left for the load to report.
     std::vector<std::string> todo{rel};
     std::set<std::string> seen{rel};
+    std::set<std::string> named;
     std::function<void(const json::Node&)> names = [&](const json::Node& n) {
-      if (n.isObject())
+      if (n.isObject()) {
         if (const json::Node* inc = n.find("include"); inc && inc->isString() && seen.insert(inc->text).second)
           todo.push_back(inc->text);
+        // What a renderer would read or draw for it: models, rims, textures, pictures.
+        for (const char* field : {"model", "rim", "mainTexture", "picture"})
+          if (const json::Node* f = n.find(field);
+              f && f->isString() && !f->text.empty() && named.insert(f->text).second)
+            warm_.push_back(f->text);
+      }
       for (const json::Node& c : n.items) names(c);
       for (const auto& [k, c] : n.members) names(c);
     };
@@ -377,7 +387,25 @@ void ParsedFiles::ReadAhead(const std::string& dataDir, const std::string& rel) 
       std::string err;
       if (auto doc = Read(dataDir, next, err)) names(*doc);
     }
+    std::reverse(warm_.begin(), warm_.end());  // taken from the back, in the order named
+    aheadDone_ = true;
   });
+}
+
+bool ParsedFiles::NextToWarm(std::string& name) {
+  if (ahead_.joinable()) {
+    if (!aheadDone_) return false;
+    ahead_.join();
+  }
+  if (warm_.empty()) return false;
+  name = std::move(warm_.back());
+  warm_.pop_back();
+  return true;
+}
+
+void SceneFiles::WarmOne(World& w) {
+  std::string name;
+  if (w.services().models && parsed_.NextToWarm(name)) w.services().models->Warm(dataDir_, name);
 }
 
 void SceneFiles::ReadAhead(int index) {

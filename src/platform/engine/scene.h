@@ -15,6 +15,7 @@
 // its root's components ("set"), add components to its root ("components")
 // and add children. "#id" names an object of the same file or of a
 // file that includes it; "#id/Child/Grandchild" walks down by names.
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -45,6 +46,9 @@ class ParsedFiles {
   // Reads `rel` and the files it includes on a thread of its own (a Get
   // meanwhile waits for it, never reads a file twice over).
   void ReadAhead(const std::string& dataDir, const std::string& rel);
+  // Once read ahead, the model files and pictures those files name, one a
+  // call; false when there is none (yet).
+  bool NextToWarm(std::string& name);
   // The most source text kept, in bytes: the menu and a mode or two.
   static constexpr size_t kKeptBytes = 6 << 20;
   size_t parses() const { return parses_; }
@@ -61,6 +65,8 @@ class ParsedFiles {
   std::list<std::string> ages_;  // most recently used first
   size_t kept_ = 0, parses_ = 0;
   std::thread ahead_;
+  std::atomic<bool> aheadDone_{false};
+  std::vector<std::string> warm_;  // written by the reader, read once it is done
 };
 
 class SceneFiles final : public SceneSource {
@@ -78,6 +84,7 @@ class SceneFiles final : public SceneSource {
   const std::string& dataDir() const { return dataDir_; }
   // Parses the scene's files ahead of its load (a loading screen's time).
   void ReadAhead(int index) override;
+  void WarmOne(World& w) override;
   ParsedFiles& parsed() { return parsed_; }
 
  private:

@@ -400,6 +400,7 @@ void World::Frame(float realDt) {
 
   FlushDestroyed();
   inFrame_ = false;
+  if (scenes_) scenes_->WarmOne(*this);
   if (pendingLoad_) {
     int idx = *pendingLoad_;
     pendingLoad_.reset();

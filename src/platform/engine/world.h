@@ -76,8 +76,10 @@ class SceneSource {
   // and all). On error `err` says "file:line: what" and the world is untouched.
   virtual bool Build(World& w, int index, std::vector<std::shared_ptr<Object>>& out,
                      std::vector<std::function<bool(std::string&)>>& bindings, std::string& err) = 0;
-  // Gets ready to build scene `index` soon (reads its files ahead).
+  // Gets ready to build scene `index` soon (reads its files ahead), and
+  // readies one more of what it names each frame meanwhile.
   virtual void ReadAhead(int index) { (void)index; }
+  virtual void WarmOne(World& w) { (void)w; }
 };
 
 class World {

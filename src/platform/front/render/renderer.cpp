@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -113,6 +114,12 @@ struct Renderer::Impl : eng::ModelFiles {
   bool Check(const std::string& dir, const std::string& rel, std::string& err) override {
     if (dataDir.empty()) dataDir = dir;
     return models.Get(dir, rel, err) != nullptr;
+  }
+  void Warm(const std::string& dir, const std::string& name) override {
+    if (dataDir.empty()) dataDir = dir;
+    std::string err;  // a broken file is told when a scene that names it loads
+    if (name.ends_with(".glb")) models.Get(dir, name, err);
+    else if (!IsImageFile(name) || std::filesystem::is_regular_file(dir + "/" + name)) Tex(name);
   }
   void SceneBuilt(const std::vector<std::shared_ptr<eng::Object>>& objects) override {
     batches.Reset();
