@@ -38,6 +38,7 @@ def _local(x, z, yaw, lx, lz):
     return x + lx * c + lz * s, z - lx * s + lz * c
 
 
+SNOW = [0.95, 0.97, 1.0, 1]
 FLAG_COLOURS = [[0.9, 0.2, 0.15, 1], [0.15, 0.45, 0.9, 1], [1.0, 0.8, 0.1, 1], [0.2, 0.7, 0.35, 1]]
 
 
@@ -264,8 +265,7 @@ def _hurdle_stripes(L, looks):
         look["material"] = "#look_hurdle"
 
 
-def _house_fronts(L, house):
-    """Brick walls, and lit windows with snow on their sills on each face of a house."""
+def _brick_look(L):
     if not any(c.get("id") == "look_brick" for c in L.children):
         L.add(
             {
@@ -274,6 +274,30 @@ def _house_fronts(L, house):
                 "components": [{"type": "Material", "color": [1, 1, 1, 1], "mainTexture": "textures/brick.png"}],
             }
         )
+
+
+def _snowy_walls(L, walls):
+    """The snowy town's walls in the layout: brick, with snow lying along the top."""
+    _brick_look(L)
+    for o, look in walls:
+        look.pop("color", None)
+        look["material"] = "#look_brick"
+        (x, y, z), (w, h, d) = o["position"], look["size"]
+        L.add(
+            {
+                "name": L.name("WallSnow"),
+                "position": lib.vec(x, y + h / 2 + 0.05, z),
+                "rotation": o.get("rotation", [0, 0, 0]),
+                "components": [
+                    {"type": "MeshRenderer", "mesh": "box", "size": lib.vec(w + 0.1, 0.1, d + 0.1), "color": SNOW}
+                ],
+            }
+        )
+
+
+def _house_fronts(L, house):
+    """Brick walls, and lit windows with snow on their sills on each face of a house."""
+    _brick_look(L)
     o, look = house
     look.pop("color", None)
     look["material"] = "#look_brick"
@@ -350,12 +374,20 @@ def dress(root, L, mode_key, keep_clear=()):
     houses = list(_houses(L.children)) + list(_houses(L.scenery)) if mode_key == "crismis" else []
     layout = [o for o in L.children if o.get("id") != "start" and "position" in o]
     hurdles = list(_hurdles(L.children))
+    walls = []
+    if mode_key == "crismis" and L.palette.get("wall"):
+        for o in L.children:
+            look = next((c for c in o.get("components", []) if c.get("type") == "MeshRenderer"), None)
+            if look and look.get("mesh") == "box" and "model" not in look and look.get("color") == L.palette["wall"]:
+                walls.append((o, look))
     with L.dressing():
         PLACES[mode_key](L, (x0, z0, x1, z1))
         if hurdles:
             _hurdle_stripes(L, hurdles)
         for house in houses:
             _house_fronts(L, house)
+        if walls:
+            _snowy_walls(L, walls)
         if mode_key in ("easy", "fun", "arcade"):
             _start_arrows(L, layout, sx, sz, start["rotation"][1])
         if mode_key in ("rival", "drift"):  # a chequered start line just ahead of the car
