@@ -9,14 +9,19 @@
 #include <optional>
 #include <regex>
 
+#include "car/camera_views.h"
 #include "front/window_fixture.h"
 #include "front/xvfb.h"
+#include "level/level_clock.h"
+#include "level/park_moment.h"
+#include "level/parking_score.h"
 #include "platform/engine/catalogue.h"
 #include "platform/engine/components.h"
 #include "platform/engine/tuning.h"
 #include "platform/front/ui/layout.h"
 #include "platform/front/ui/widgets.h"
 #include "progress/settings.h"
+#include "race/race_result.h"
 
 namespace {
 
@@ -105,11 +110,23 @@ class WindowLanguages : public testing_support::GameWindowTest {
   testing_support::Xvfb x_{800, 600};
 };
 
+// Texts the game writes on a screen: each in turn in its box.
+using Writes = std::function<void(eng::Text*, const std::vector<std::string>&)>;
+
+template <class T>
+T* Live(eng::World& w) {
+  return static_cast<T*>(w.LiveInstance(*w.registry().Find<T>()));
+}
+
 struct Screen {
   const char* name;
   std::vector<std::string> lines;  // console lines that bring it up
   const char* show = nullptr;      // then an object made active
+  std::function<void(eng::World&, const Writes&)> written;
 };
+
+// The longest clock a level shows.
+std::string Time(const char* format) { return eng::Fill(format, {level::FormatTime(599.9)}); }
 
 // The main screens, each from the one before (a fresh scene where it needs one).
 const std::vector<Screen>& Screens() {
@@ -126,11 +143,37 @@ const std::vector<Screen>& Screens() {
       {"store", {"scene 1", "step 3", "call MainMenu.Shop_btn"}},
       {"garage", {"scene 1", "step 3", "call MainMenu.OpenGarage"}},
       {"paint", {"call MainMenu.OpenCustomization"}},
-      {"level", {"set MainMenu.LevelNo 3", "scene 2", "wait 3"}},
+      {"level",
+       {"set MainMenu.LevelNo 3", "scene 2", "wait 3"},
+       nullptr,
+       [](eng::World& w, const Writes& write) {
+         write(Live<car::CameraViews>(w)->label.get(), {N_("CHASE"), N_("TOP"), N_("BUMPER")});
+         write(Live<level::LevelClock>(w)->parText.get(), {Time(N_("PAR %s"))});
+       }},
       {"pause", {"call EasyParking.Pause"}},
-      {"fail", {"call EasyParking.Resume"}, "FailPanel"},
-      {"complete", {"scene 2", "wait 2"}, "CompletePanel"},
-      {"rival", {"scene 1", "pref multimodelock 1", "call MainMenu.Multiplayer_Levels 2", "wait 9"}},
+      {"fail",
+       {"call EasyParking.Resume"},
+       "FailPanel",
+       [](eng::World& w, const Writes& write) {
+         std::vector<std::string> reasons;
+         for (const char* hazard : {"water", "hole", "works", ""}) reasons.emplace_back(level::FailReason(hazard));
+         write(Live<level::ParkMoment>(w)->reason.get(), reasons);
+       }},
+      {"complete",
+       {"scene 2", "wait 2"},
+       "CompletePanel",
+       [](eng::World& w, const Writes& write) {
+         write(Live<level::ParkingScore>(w)->Word.get(), {level::StarWord(1), level::StarWord(2), level::StarWord(3)});
+         write(Live<level::LevelClock>(w)->timeText.get(), {Time(N_("TIME %s"))});
+         write(Live<level::LevelClock>(w)->bestText.get(), {Time(N_("BEST %s")), N_("NEW BEST!")});
+         write(Live<level::ParkMoment>(w)->parResult.get(), {Time(N_("PAR %s"))});
+       }},
+      {"rival",
+       {"scene 1", "pref multimodelock 1", "call MainMenu.Multiplayer_Levels 2", "wait 9"},
+       nullptr,
+       [](eng::World& w, const Writes& write) {
+         write(Live<RaceResult>(w)->lead.get(), {Time(N_("RIVAL PARKED %s")), N_("YOU LEAD"), N_("RIVAL AHEAD")});
+       }},
       {"quiz", {"scene 7", "step 3"}},
       {"quiz question", {"call drivingscript.Playbtns"}},
   };
@@ -147,7 +190,18 @@ TEST_F(WindowLanguages, EveryScreensTextsAreTranslatedAndFitTheirBoxesInEachLang
     for (const Screen& s : Screens()) {
       Go(s.lines);
       if (s.show) Show(s.show);
-      for (std::string& f : Faults(std::string(progress::kLanguages[i]) + " " + s.name)) faults.push_back(f);
+      const std::string where = std::string(progress::kLanguages[i]) + " " + s.name;
+      for (std::string& f : Faults(where)) faults.push_back(f);
+      if (s.written)
+        s.written(game_->world(), [&](eng::Text* t, const std::vector<std::string>& values) {
+          if (!t) return faults.push_back(where + ": a text the game writes is not there");
+          const std::string keep = t->text;
+          for (const std::string& v : values) {
+            t->text = v;
+            for (std::string& f : Faults(where)) faults.push_back(f);
+          }
+          t->text = keep;
+        });
     }
   }
   std::string all;
