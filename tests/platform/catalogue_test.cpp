@@ -172,6 +172,10 @@ TEST(Catalogue, ABrokenFileIsRefusedNamingItAndTheOldWordsStay) {
   err.clear();
   EXPECT_FALSE(c.Load(latin.File("l.mo"), err));
   EXPECT_NE(err.find("not UTF-8"), std::string::npos) << err;
+  latin.Write("u.po",
+              "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=utf-8\\n\"\n\nmsgid \"A\"\nmsgstr \"B\"\n");
+  ASSERT_EQ(std::system(("msgfmt -o '" + latin.File("u.mo") + "' '" + latin.File("u.po") + "'").c_str()), 0);
+  EXPECT_TRUE(c.Load(latin.File("u.mo"), err)) << "utf-8 in small letters is UTF-8: " << err;
 }
 
 // The environment as a test sets it, put back afterwards.

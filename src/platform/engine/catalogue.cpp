@@ -75,7 +75,9 @@ bool Catalogue::Load(const std::string& path, std::string& err) {
     if (id.empty()) {
       // The header: the file's texts must be UTF-8, the font's and the game's encoding.
       const auto at = str.find("charset=");
-      if (at != std::string::npos && str.compare(at + 8, 5, "UTF-8") != 0) {
+      std::string charset = at == std::string::npos ? "utf-8" : str.substr(at + 8, 5);
+      for (char& ch : charset) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (charset != "utf-8") {
         err = path + ": not UTF-8 (" + str.substr(at, str.find('\n', at) - at) + ")";
         return false;
       }
