@@ -83,6 +83,11 @@ TEST_F(ScreenShapes, NoControlCoversAnotherOrThePictureInPicture) {
     if (o->name() == "mirror" && o->GetInParent<eng::Canvas>() && o->parent()->activeInHierarchy()) mirror = o.get();
   ASSERT_TRUE(mirror);
   mirror->SetActive(true);
+  // The parking sensor's readout too, as while something is in range.
+  eng::Object* sensor = h.world().FindAny("Sensor");
+  ASSERT_TRUE(sensor);
+  sensor->SetActive(true);
+  sensor->FindChild("Distance")->Get<eng::Text>()->text = "1.0 m";
   for (const Shape& s : kShapes) {
     const auto ws = front::CollectWidgets(h.world(), s.w, s.h);
     std::vector<const front::Widget*> taken;  // what a finger or an eye needs whole
