@@ -97,10 +97,11 @@
       running = true;
       loading.hidden = true;
       Module.runningAt = performance.now();
+      setTimeout(showTurn, 0);  // after this call: the game's frames run from here on
       if (Module.storageRefused)
         notice("This browser keeps no saves here (private window or no room): progress lasts until the page closes.");
     },
-    onGameEnded: () => { running = false; message("The game has ended. Reload the page to play again."); },
+    onGameEnded: () => { running = false; turnBox.hidden = true; message("The game has ended. Reload the page to play again."); },
     // A console script, as --exec runs it: {status, out, err}.
     runScript: (text) => {
       const status = Module.ccall("parking_web_run_script", "number", ["string"], [String(text)]);
@@ -117,18 +118,36 @@
 
   // ---- the first tap: full screen, landscape and sound, where the browser allows them
   let firstTap = true;
-  function onFirstTap() {
-    if (!firstTap) return;
-    firstTap = false;
+  function landscapeFullScreen() {
     const root = document.documentElement;
     if (root.requestFullscreen && !document.fullscreenElement) {
       root.requestFullscreen({ navigationUI: "hide" }).then(() => {
         if (screen.orientation && screen.orientation.lock) return screen.orientation.lock("landscape");
       }).catch(() => {});
     }
+  }
+  function onFirstTap() {
+    if (!firstTap) return;
+    firstTap = false;
+    landscapeFullScreen();
     const sdl = Module.SDL2;
     if (sdl && sdl.audioContext && sdl.audioContext.state === "suspended") sdl.audioContext.resume();
   }
+
+  // ---- a phone held upright: the game's screens are laid out sideways, so the
+  // page asks for the phone turned, and a level in play is paused under it (as
+  // its own pause button would; leaving the app is not what happened, so no
+  // app-open ad on the way back). A tap on it tries full screen and landscape again.
+  const turnBox = document.getElementById("turn");
+  const upright = window.matchMedia("(orientation: portrait) and (pointer: coarse)");
+  function showTurn() {
+    const show = running && upright.matches;
+    if (show === !turnBox.hidden) return;
+    turnBox.hidden = !show;
+    if (show) Module.runScript("press PauseBtn\n");  // fails quietly where there is none to press
+  }
+  upright.addEventListener("change", showTurn);
+  turnBox.addEventListener("click", landscapeFullScreen);
   for (const ev of ["pointerdown", "touchstart", "keydown"]) window.addEventListener(ev, onFirstTap, { capture: true });
   // Sound may also start later than the first tap (the audio device opens with the game).
   window.addEventListener("pointerup", () => {
