@@ -1,8 +1,8 @@
 in vec2 vUv;
-in float vAo;
 in vec3 vShadowPos;
-in float vDepth;
 #ifdef PER_PIXEL
+in float vAo;
+in float vDepth;
 in vec3 vNormal;
 in vec3 vToEye;
 in vec3 vTint;
@@ -11,9 +11,10 @@ uniform vec3 uSunDir;
 uniform vec3 uSkyAmb;
 uniform vec3 uGroundAmb;
 #else
-in vec3 vAmb;
+in vec3 vAmb;  // occlusion and colour included
 in vec3 vSun;
 in float vSpec;
+in float vFog;
 #endif
 uniform vec3 uSunColor;
 uniform vec4 uColor;  // the see-through ones' alpha; the colour comes with the vertices (aTint)
@@ -44,7 +45,11 @@ float Shadow(vec3 p) {
 
 void main() {
   // Baked occlusion multiplies the colour, as glTF has it.
+#ifdef PER_PIXEL
   vec4 base = vec4(uColor.rgb * vAo, uColor.a);
+#else
+  vec4 base = uColor;
+#endif
   if (uHasTex > 0.5) {
     vec4 t = texture(uTex, vUv);
     base *= vec4(t.rgb * t.rgb, t.a);
@@ -62,6 +67,10 @@ void main() {
 #endif
   // Fog from the view depth, which is exact to interpolate: a big floor's
   // far corners must not fog its near middle.
+#ifdef PER_PIXEL
   float fog = clamp((vDepth - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+#else
+  float fog = clamp(vFog, 0.0, 1.0);
+#endif
   fragColor = vec4(sqrt(mix(c, uFogColor, fog)), base.a);
 }

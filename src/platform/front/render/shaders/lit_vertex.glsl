@@ -25,10 +25,10 @@ uniform vec3 uEye;
 uniform vec2 uUvScale;
 uniform float uWorldUv;
 out vec2 vUv;
-out float vAo;
 out vec3 vShadowPos;
-out float vDepth;
 #ifdef PER_PIXEL
+out float vAo;
+out float vDepth;
 out vec3 vNormal;
 out vec3 vToEye;
 out vec3 vTint;
@@ -37,9 +37,11 @@ out vec2 vSpecular;
 uniform vec3 uSunColor;
 uniform vec3 uSkyAmb;
 uniform vec3 uGroundAmb;
+uniform vec2 uFog;
 out vec3 vAmb;
 out vec3 vSun;
 out float vSpec;
+out float vFog;
 #endif
 void main() {
   vec4 world = aModel * vec4(aPos, 1.0);
@@ -53,19 +55,23 @@ void main() {
   vec2 uv = uWorldUv < 0.5 ? aUv : world.xz;
   if (uWorldUv > 1.5 && abs(n.y) < 0.7) uv = vec2(dot(world.xz, normalize(vec2(-n.z, n.x))), world.y);
   vUv = uv * uUvScale;
-  vAo = aAo;
   gl_Position = uViewProj * world;
-  vDepth = gl_Position.w;
 #ifdef PER_PIXEL
+  vAo = aAo;
+  vDepth = gl_Position.w;
   vNormal = n;
   vToEye = uEye - world.xyz;
   vTint = aTint;
   vSpecular = aSpecular;
 #else
-  // The colour multiplies the light that reaches the surface, not the highlight.
+  // The colour and the baked occlusion multiply the light that reaches the
+  // surface, not the highlight. The fog's share is linear in the view depth,
+  // so it is exact to interpolate; it is clamped per pixel. Each value handed
+  // to the pixels costs a software renderer at every one of them.
   vec3 h = normalize(normalize(uEye - world.xyz) - uSunDir);
-  vAmb = aTint * mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
-  vSun = aTint * uSunColor * ndl;
+  vAmb = aTint * aAo * mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
+  vSun = aTint * aAo * uSunColor * ndl;
+  vFog = (gl_Position.w - uFog.x) / (uFog.y - uFog.x);
   vSpec = ndl > 0.0 ? aSpecular.x * pow(max(dot(n, h), 0.0), aSpecular.y) : 0.0;
 #endif
 }
