@@ -279,6 +279,34 @@ test("phone-viewport", async (ctx) => {
   await browser.close();
 });
 
+// A phone first held upright is asked to turn; sideways, a thumb on the throttle
+// and one turning the wheel drive at once; turned upright in a level, it pauses.
+test("phone-held", async (ctx) => {
+  const browser = await launch();
+  const phone = (w, h) => ({ width: w, height: h, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  const g = await open(browser, ctx.url + "?args=--seed%201", phone(390, 844));
+  await running(g);
+  const turn = (shown) => g.page.waitForFunction((s) => document.getElementById("turn").hidden === !s,
+                                                 { timeout: 10000 }, shown);
+  await turn(true).catch(() => { throw new Error("upright, the page does not ask for the phone turned"); });
+  await g.page.setViewport(phone(844, 390));
+  await turn(false).catch(() => { throw new Error("sideways, the page still asks for the phone turned"); });
+  await script(g, EASY1 + "ads close\nstep 2\n");
+  // Where Easy's layout puts the throttle pedal and the wheel's rim at 844x390.
+  const pedal = { x: 751, y: 255, id: 1 };
+  await fingers(g, [pedal, { x: 173, y: 172, id: 2 }], "touchStart");
+  for (let i = 1; i <= 4; ++i) await fingers(g, [pedal, { x: 173 + 13 * i, y: 172 + 5 * i, id: 2 }], "touchMove");
+  const [throttle, steer] = (await script(g, "step 3\nget CarController.throttleInput\nget CarController.steerInput\n"))
+    .trim().split("\n").map(parseFloat);
+  await fingers(g, [], "touchEnd");
+  if (!(throttle > 0.5 && steer > 0.05)) throw new Error(`two thumbs at once give throttle ${throttle}, steer ${steer}`);
+  await g.page.setViewport(phone(390, 844));
+  await turn(true);
+  if ((await script(g, "step 2\nactive PausePanel\n")).trim() !== "1") throw new Error("turned upright, the level plays on");
+  if (g.problems.length) throw new Error("console problems: " + g.problems.join(" | "));
+  await browser.close();
+});
+
 // Frames a second in a level (bench/web.sh; not part of the test run): the
 // browser's own pace (animation frames while the game's loop runs) and the
 // console's `step` drawn as fast as it goes, at 1280x720 and at a phone's viewport.
