@@ -272,16 +272,18 @@ void BM_LevelDraws(benchmark::State& st) {
 }
 
 // The worst drawn frame across a switch: the console lines that make it,
-// then a second and a half of frames (at 60 a second of game time), each timed.
+// then a second and a half of frames (at 60 a second of game time; four
+// for the quiz, whose loading bar fills first), each timed.
 struct Switch {
   const char* name;
   std::vector<const char*> before, lines;  // `before` untimed
   int ahead = -1;                          // the scene a loading screen would read ahead while the game settles
+  int frames = 90;
 };
 const Switch kSwitches[] = {
     {"menu", {}, {"scene 1"}},
     {"garage", {"scene 1"}, {"call MainMenu.OpenGarage"}},
-    {"quiz", {"scene 1"}, {"call MainMenu.drivingmode"}},
+    {"quiz", {"scene 1"}, {"call MainMenu.drivingmode"}, -1, 240},  // past its loading bar (2 s) into the quiz
     {"easy1", {"scene 1", "set MainMenu.LevelNo 1"}, {"scene 2"}, 2},
     {"arcade20", {"scene 1", "set MainMenu.LevelNo 20"}, {"scene 5"}, 5},
 };
@@ -307,7 +309,7 @@ void BM_SceneSwitch(benchmark::State& st) {
     if (sw.ahead >= 0) s.game->world().ReadAheadScene(sw.ahead);
     for (int i = 0; i < 60; ++i) s.win->Frame();  // settled
     if (!run(sw.lines)) break;
-    for (int i = 0; i < 90; ++i, ++frames) {
+    for (int i = 0; i < sw.frames; ++i, ++frames) {
       auto t0 = std::chrono::steady_clock::now();
       s.win->Frame();
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

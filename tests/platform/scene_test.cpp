@@ -208,8 +208,16 @@ TEST(Scene, FilesAreParsedOnceUntilTheyChange) {
   EXPECT_EQ(parsed.parses(), 3u);
   EXPECT_EQ(m.world().Find("P")->Get<Probe>()->count, 7) << "the file as it is now";
 
+  struct Renderer : eng::ModelFiles {
+    std::vector<std::string> prepared;  // on the reader's thread
+    bool Check(const std::string&, const std::string&, std::string&) override { return true; }
+    void Prepare(const std::string&, const std::string& name) override { prepared.push_back(name); }
+  } renderer;
+  m.world().servicesForSetup().models = &renderer;
   m.world().ReadAheadScene(1);
   ASSERT_NE(parsed.Get(data.path(), "prefabs/p.json", err), nullptr) << err;  // waits for the reader
+  m.world().servicesForSetup().models = nullptr;
+  EXPECT_EQ(renderer.prepared, std::vector<std::string>{"star"}) << "its pictures drawn there too";
   EXPECT_EQ(parsed.parses(), 5u) << "the scene and the prefab only it includes";
   std::string name;
   ASSERT_TRUE(parsed.NextToWarm(name)) << "what it draws, for the loading screen's frames to get ready";

@@ -20,8 +20,14 @@ class ModelFiles {
   // A scene's objects, built and checked, before they replace the old scene:
   // the moment to get ready whatever they will draw.
   virtual void SceneBuilt(const std::vector<std::shared_ptr<Object>>&) {}
-  // A model file or a picture a scene read ahead names: read and made ready
-  // now, a frame of a loading screen at a time, not in the frame that builds it.
+  // A model file or a picture a scene read ahead names: Prepare does what
+  // needs no GL (draws a picture, decodes an image) on the reader's thread,
+  // so it must keep to its own data; Warm then makes it ready (reads a model,
+  // uploads), a frame of a loading screen at a time, not in the frame that builds it.
+  virtual void Prepare(const std::string& dataDir, const std::string& name) {
+    (void)dataDir;
+    (void)name;
+  }
   virtual void Warm(const std::string& dataDir, const std::string& name) {
     (void)dataDir;
     (void)name;

@@ -357,11 +357,11 @@ std::shared_ptr<const json::Node> ParsedFiles::Read(const std::string& dataDir, 
   return doc;
 }
 
-void ParsedFiles::ReadAhead(const std::string& dataDir, const std::string& rel) {
+void ParsedFiles::ReadAhead(const std::string& dataDir, const std::string& rel, ModelFiles* files) {
   Wait();
   warm_.clear();
   aheadDone_ = false;
-  ahead_ = std::thread([this, dataDir, rel] {
+  ahead_ = std::thread([this, dataDir, rel, files] {
     // The file, then every file it names in an "include", each once; what
     // fails is left for the load to report.
     std::vector<std::string> todo{rel};
@@ -387,6 +387,8 @@ void ParsedFiles::ReadAhead(const std::string& dataDir, const std::string& rel) 
       std::string err;
       if (auto doc = Read(dataDir, next, err)) names(*doc);
     }
+    if (files)
+      for (const std::string& name : warm_) files->Prepare(dataDir, name);
     std::reverse(warm_.begin(), warm_.end());  // taken from the back, in the order named
     aheadDone_ = true;
   });
@@ -408,8 +410,8 @@ void SceneFiles::WarmOne(World& w) {
   if (w.services().models && parsed_.NextToWarm(name)) w.services().models->Warm(dataDir_, name);
 }
 
-void SceneFiles::ReadAhead(int index) {
-  if (index >= 0 && index < Count()) parsed_.ReadAhead(dataDir_, entries_[static_cast<size_t>(index)].file);
+void SceneFiles::ReadAhead(int index, ModelFiles* files) {
+  if (index >= 0 && index < Count()) parsed_.ReadAhead(dataDir_, entries_[static_cast<size_t>(index)].file, files);
 }
 
 bool SceneFiles::Open(const std::string& dataDir, std::string& err) {

@@ -45,7 +45,9 @@ class ParsedFiles {
   std::shared_ptr<const json::Node> Get(const std::string& dataDir, const std::string& rel, std::string& err);
   // Reads `rel` and the files it includes on a thread of its own (a Get
   // meanwhile waits for it, never reads a file twice over).
-  void ReadAhead(const std::string& dataDir, const std::string& rel);
+  // `files`, when given, prepares on that thread what the files name.
+  void ReadAhead(const std::string& dataDir, const std::string& rel, ModelFiles* files = nullptr);
+  void Wait();
   // Once read ahead, the model files and pictures those files name, one a
   // call; false when there is none (yet).
   bool NextToWarm(std::string& name);
@@ -59,7 +61,6 @@ class ParsedFiles {
     size_t size = 0, hash = 0;
     std::list<std::string>::iterator age;
   };
-  void Wait();
   std::shared_ptr<const json::Node> Read(const std::string& dataDir, const std::string& rel, std::string& err);
   std::unordered_map<std::string, File> files_;
   std::list<std::string> ages_;  // most recently used first
@@ -83,8 +84,9 @@ class SceneFiles final : public SceneSource {
                  std::vector<std::function<bool(std::string&)>>& bindings, std::string& err);
   const std::string& dataDir() const { return dataDir_; }
   // Parses the scene's files ahead of its load (a loading screen's time).
-  void ReadAhead(int index) override;
+  void ReadAhead(int index, ModelFiles* files) override;
   void WarmOne(World& w) override;
+  void FinishReadAhead() override { parsed_.Wait(); }
   ParsedFiles& parsed() { return parsed_; }
 
  private:

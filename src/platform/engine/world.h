@@ -78,8 +78,14 @@ class SceneSource {
                      std::vector<std::function<bool(std::string&)>>& bindings, std::string& err) = 0;
   // Gets ready to build scene `index` soon (reads its files ahead), and
   // readies one more of what it names each frame meanwhile.
-  virtual void ReadAhead(int index) { (void)index; }
+  // `files` prepares what the scene names on the reader's thread.
+  virtual void ReadAhead(int index, ModelFiles* files) {
+    (void)index;
+    (void)files;
+  }
   virtual void WarmOne(World& w) { (void)w; }
+  // Waits for a reader still at work (before `files` goes).
+  virtual void FinishReadAhead() {}
 };
 
 class World {
@@ -135,7 +141,10 @@ class World {
   void LoadScene(std::string_view name);
   // A scene about to be loaded (a loading screen shows): its files are read now, apart from the frames.
   void ReadAheadScene(int buildIndex) {
-    if (scenes_) scenes_->ReadAhead(buildIndex);
+    if (scenes_) scenes_->ReadAhead(buildIndex, services_.models);
+  }
+  void FinishReadAhead() {
+    if (scenes_) scenes_->FinishReadAhead();
   }
   int activeScene() const { return active_; }
   bool loadPending() const { return pendingLoad_.has_value(); }

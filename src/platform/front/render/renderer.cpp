@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -93,6 +93,8 @@ struct Renderer::Impl : eng::ModelFiles {
   std::map<Shape, GpuMesh> meshes;
   std::unordered_map<std::string, GLuint> textures;  // 0: nobody draws it
   std::unordered_map<std::string, PictureTarget> targets;
+  std::mutex readyMutex;                           // Prepare runs on a scene reader's thread
+  std::unordered_map<std::string, Picture> ready;  // drawn ahead, not yet uploaded
   ModelCache models;
   std::string dataDir;
   bool carSizesRead = false;
@@ -115,11 +117,38 @@ struct Renderer::Impl : eng::ModelFiles {
     if (dataDir.empty()) dataDir = dir;
     return models.Get(dir, rel, err) != nullptr;
   }
+  void Prepare(const std::string& dir, const std::string& name) override {
+    if (name.ends_with(".glb")) return;  // read in Warm: the model reader keeps to one thread
+    Picture pic;
+    std::string err;  // a broken image is told when a scene that names it loads
+    if (IsImageFile(name)) {
+      if (name[0] != '/' && name.find("..") == std::string::npos) ReadImageFile(dir + "/" + name, pic, err);
+    } else {
+      pic = DrawPicture(name);
+    }
+    if (pic.empty()) return;
+    std::lock_guard<std::mutex> lock(readyMutex);
+    ready.emplace(name, std::move(pic));
+  }
   void Warm(const std::string& dir, const std::string& name) override {
     if (dataDir.empty()) dataDir = dir;
     std::string err;  // a broken file is told when a scene that names it loads
-    if (name.ends_with(".glb")) models.Get(dir, name, err);
-    else if (!IsImageFile(name) || std::filesystem::is_regular_file(dir + "/" + name)) Tex(name);
+    if (name.ends_with(".glb")) {
+      models.Get(dir, name, err);
+      return;
+    }
+    Picture pic;
+    if (!textures.count(name) && !targets.count(name) && TakeReady(name, pic))
+      textures.emplace(name, UploadTexture(pic));
+  }
+  // A picture drawn ahead on a reader's thread, taken for its upload.
+  bool TakeReady(const std::string& name, Picture& pic) {
+    std::lock_guard<std::mutex> lock(readyMutex);
+    auto it = ready.find(name);
+    if (it == ready.end()) return false;
+    pic = std::move(it->second);
+    ready.erase(it);
+    return true;
   }
   void SceneBuilt(const std::vector<std::shared_ptr<eng::Object>>& objects) override {
     batches.Reset();
@@ -151,12 +180,13 @@ struct Renderer::Impl : eng::ModelFiles {
     if (it != textures.end()) return it->second;
     Picture pic;
     if (IsImageFile(name) && dataDir.empty()) return 0;  // asked before any scene said where data is
-    if (IsImageFile(name)) {
+    bool drawnAhead = TakeReady(name, pic);
+    if (!drawnAhead && IsImageFile(name)) {
       std::string err;
       if (name[0] == '/' || name.find("..") != std::string::npos) err = "an image is named by a path inside data/";
       else ReadImageFile(dataDir + "/" + name, pic, err);
       if (!err.empty() && reported.insert(name).second) problems.push_back("data/" + name + ": " + err);
-    } else {
+    } else if (!drawnAhead) {
       pic = DrawPicture(name);
     }
     GLuint id = UploadTexture(pic);

@@ -276,6 +276,7 @@ SdlWindow::~SdlWindow() {
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
   }
+  world_.FinishReadAhead();  // a scene reader may be drawing pictures for the renderer
   if (world_.services().models == &renderer_->modelFiles()) world_.servicesForSetup().models = nullptr;
   renderer_.reset();  // its GL objects go while the context lives (the platform window goes after)
 }
