@@ -151,7 +151,13 @@ def main():
             old = f.read()
     if check:
         if old != text:
-            print("po/parking.pot: out of date with the game's texts; run python3 tools/lang/extract.py")
+            ids = re.compile(r'^msgid (".*")$', re.M)
+            before, after = set(ids.findall(old or "")), set(ids.findall(text))
+            said = ["new " + m for m in sorted(after - before)] + ["gone " + m for m in sorted(before - after)]
+            print(
+                "po/parking.pot: out of date with the game's texts (%s); run python3 tools/lang/extract.py"
+                % (", ".join(said[:5]) + (", ..." if len(said) > 5 else "") if said else "places moved")
+            )
             return 1
         return 0
     if old != text:
