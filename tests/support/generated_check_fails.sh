@@ -9,6 +9,7 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/data"
 cp -r "$src/tools" "$tmp/"
 cp -r "$src/data/scenes" "$src/data/levels" "$src/data/prefabs" "$tmp/data/"
+cp -r "$src/src" "$src/po" "$tmp/"  # the template of the player's texts reads the sources too
 status=0
 expect_stale() {  # generator, file to touch
   local gen=$1 file=$2 out
@@ -25,4 +26,5 @@ expect_stale() {  # generator, file to touch
 expect_stale tools/levels/make_levels.py data/levels/fun/01.json
 expect_stale tools/levels/make_levels.py data/scenes/3_fun_parking.json
 expect_stale tools/menu/make_menu.py data/scenes/1_main_menu.json
+expect_stale tools/lang/extract.py po/parking.pot
 exit $status
