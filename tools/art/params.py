@@ -309,6 +309,10 @@ TEXTURES = {
         maker="asphalt", size=512, seed=11, color=(0.40, 0.40, 0.42), stones=0.012, patches=0.12, cracks=0.005
     ),
     "asphalt_dark": dict(maker="asphalt", size=256, seed=12, color=(0.27, 0.27, 0.29), stones=0.006),
+    # The drift track: worn light asphalt with rubber from sliding cars (4 m a tile, 1.5 m track).
+    "asphalt_track": dict(
+        maker="track", size=256, seed=13, color=(0.50, 0.49, 0.48), stones=0.008, marks=5, gauge=0.38
+    ),
     "concrete": dict(maker="concrete", size=256, seed=21, color=(0.66, 0.65, 0.62), joint=2),
     "grass": dict(maker="grass", size=256, seed=31, color=(0.30, 0.55, 0.20)),
     "snow": dict(maker="snow", size=256, seed=41, color=(0.93, 0.96, 1.0), sparkle=0.004),
@@ -407,7 +411,8 @@ WHAT = {
     "backdrop_snow": "ring of snowy hills and firs (radius 150 m)",
     "backdrop_city": "ring of city blocks, some windows lit",
     "asphalt": "car-park asphalt, fine grain (about 4 m a tile)",
-    "asphalt_dark": "darker track asphalt",
+    "asphalt_dark": "dark arena asphalt",
+    "asphalt_track": "worn track asphalt with tyre marks",
     "concrete": "concrete slab with joints",
     "grass": "grass",
     "snow": "snow with sparkle",

@@ -60,6 +60,36 @@ def asphalt(p, rng):
     return tint(shade, p["color"])
 
 
+def track(p, rng):
+    """Worn track asphalt: lighter and polished where cars run, with rubber laid down in
+    pairs of curved tyre marks (a car's track apart) and the odd straight skid."""
+    s = p["size"]
+    out = asphalt(p, rng)
+    yy, xx = np.mgrid[0:s, 0:s].astype(float) / s
+    rubber = np.zeros((s, s))
+    gauge = p["gauge"]  # wheel track as a share of the tile
+    for _ in range(p["marks"]):
+        cx, cy = rng.random(2)
+        r = 0.25 + 0.5 * rng.random()
+        a0 = rng.random() * 2 * np.pi
+        span = 0.5 + 0.9 * rng.random()
+        w = 0.02 + 0.01 * rng.random()  # half a tyre's width
+        strength = 0.45 + 0.4 * rng.random()
+        # A circle on the wrapped tile: nearest of the nine copies of its centre.
+        for oy in (-1, 0, 1):
+            for ox in (-1, 0, 1):
+                dx, dy = xx - (cx + ox), yy - (cy + oy)
+                dist = np.hypot(dx, dy)
+                ang = (np.arctan2(dy, dx) - a0) % (2 * np.pi)
+                along = np.clip(1 - np.abs(ang - span / 2) / (span / 2), 0, 1)
+                fade = np.sqrt(along) * (ang < span)
+                for rr in (r, r + gauge):
+                    rubber = np.maximum(rubber, strength * fade * np.clip(1 - (np.abs(dist - rr) / w) ** 2, 0, 1))
+    streak = 0.75 + 0.25 * fbm(rng, s, 16, 3)
+    out *= (1 - 0.55 * rubber * streak)[..., None]
+    return out
+
+
 def concrete(p, rng):
     s = p["size"]
     shade = 0.92 + 0.16 * (fbm(rng, s, 4, 5) - 0.5) + 0.08 * (rng.random((s, s)) - 0.5)
@@ -180,6 +210,7 @@ MAKERS = {
     "hazard": hazard,
     "checker": checker,
     "asphalt": asphalt,
+    "track": track,
     "concrete": concrete,
     "grass": grass,
     "snow": snow,

@@ -80,8 +80,8 @@ ENVS = {
     },
     # A track at sunset.
     "drift": {
-        "surface": "textures/asphalt_dark.png",
-        "tint": [0.8, 0.78, 0.76, 1],
+        "surface": "textures/asphalt_track.png",
+        "tint": [0.95, 0.93, 0.9, 1],
         "sky": {
             "zenith": [0.28, 0.36, 0.7, 1],
             "horizon": [0.96, 0.74, 0.52, 1],
