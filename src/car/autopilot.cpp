@@ -25,7 +25,8 @@ constexpr float kStep = 1.0f;  // metres per search arc
 constexpr int kHeadings = 72;  // 5 degree bins
 constexpr float kXYBin = 0.5f;
 constexpr int kMaxExpansions = 60000;
-constexpr float kCreepBeyond = 1.5f;  // metres past a spot's planned end before planning again
+constexpr int kThoroughExpansions = 200000;  // a fresh plan that found nothing looks further
+constexpr float kCreepBeyond = 1.5f;         // metres past a spot's planned end before planning again
 // From this many metres before a spot's planned end the car follows the bay's
 // middle line, aiming this far ahead on it.
 constexpr float kBayLineFrom = 6.0f;
@@ -128,7 +129,10 @@ bool OccupancyGrid::Blocked(float x, float z) const {
   return BlockedCell(i, j);
 }
 
-std::vector<PathPoint> PlanPath(const OccupancyGrid& grid, const CarShape& shape, Pose start, const PlanGoal& goal) {
+namespace {
+
+std::vector<PathPoint> Search(const OccupancyGrid& grid, const CarShape& shape, Pose start, const PlanGoal& goal,
+                              float graze, int budget) {
   struct Node {
     Pose pose;
     float g;
@@ -158,7 +162,7 @@ std::vector<PathPoint> PlanPath(const OccupancyGrid& grid, const CarShape& shape
   const float steers[] = {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f};
   int found = -1;
   int expansions = 0;
-  while (!open.empty() && expansions < kMaxExpansions) {
+  while (!open.empty() && expansions < budget) {
     int ni = open.top().second;
     open.pop();
     Node n = nodes[size_t(ni)];
@@ -182,7 +186,7 @@ std::vector<PathPoint> PlanPath(const OccupancyGrid& grid, const CarShape& shape
           p.x += float(dir) * ds * std::sin(p.yaw);
           p.z += float(dir) * ds * std::cos(p.yaw);
           // Leaving a tight start is allowed: its first metres may graze the margin.
-          if (n.travelled + ds * float(s + 1) > 1.5f && Collides(grid, shape, p)) hit = true;
+          if (n.travelled + ds * float(s + 1) > graze && Collides(grid, shape, p)) hit = true;
         }
         if (hit) continue;
         float cost = kStep * (dir < 0 ? 1.8f : 1.0f) + 0.05f * std::fabs(st) + 0.2f * std::fabs(st - n.steer);
@@ -206,6 +210,17 @@ std::vector<PathPoint> PlanPath(const OccupancyGrid& grid, const CarShape& shape
   // A node's dir is how it was reached; the start point takes its successor's.
   if (path.size() > 1) path[0].dir = path[1].dir;
   return path;
+}
+
+}  // namespace
+
+std::vector<PathPoint> PlanPath(const OccupancyGrid& grid, const CarShape& shape, Pose start, const PlanGoal& goal,
+                                bool thorough) {
+  std::vector<PathPoint> path = Search(grid, shape, start, goal, 1.5f, kMaxExpansions);
+  if (!path.empty() || !thorough) return path;
+  // Look further, and from a start deep in the margin (a car stopped crooked
+  // in a bay's mouth) let the way out graze it for longer.
+  return Search(grid, shape, start, goal, Collides(grid, shape, start) ? 3.0f : 1.5f, kThoroughExpansions);
 }
 
 // ---- driving ----------------------------------------------------------------
@@ -271,7 +286,7 @@ void Autopilot::SetDirection(eng::World& w, eng::CarController& car, int dir) {
   if (dir > 0 && car.gear < 0) car.ChangeGear(0);
 }
 
-bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car) {
+bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car, bool thorough) {
   // Choose the target: route hints first, then an intermediate point, then the spot.
   eng::Object* target = nullptr;
   targetIsVia_ = targetIsIntermediate_ = false;
@@ -393,7 +408,7 @@ bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car
   shape.wheelBase = car.wheelBase;
   shape.maxSteerRad = car.maxSteerAngle * 0.8f * kPi / 180.0f;
   Pose start{cp.x, cp.z, YawOf(carObj)};
-  path_ = PlanPath(grid, shape, start, goal);
+  path_ = PlanPath(grid, shape, start, goal, thorough);
   progress_ = 0;
   if (std::getenv("PARKING_BOT_DEBUG"))
     std::fprintf(stderr, "bot: plan from %.1f %.1f %.0f to '%s' %.1f %.1f: %zu points\n", double(start.x),
@@ -450,7 +465,7 @@ void Autopilot::BeforeFrame(eng::World& w) {
       out = eng::ControlState{};
       return;
     }
-    if (!Plan(w, *carObj, *car)) {
+    if (!Plan(w, *carObj, *car, true)) {
       ++replans_;
       waitFor_ = 0.5f;  // the spot may not be shown yet
       out = eng::ControlState{};
@@ -471,7 +486,7 @@ void Autopilot::BeforeFrame(eng::World& w) {
     eng::ObjRef keptTarget = target_;
     bool via = targetIsVia_, intermediate = targetIsIntermediate_;
     sincePlan_ = 0;
-    if (!Plan(w, *carObj, *car)) {
+    if (!Plan(w, *carObj, *car, false)) {
       path_ = std::move(kept);
       progress_ = keptProgress;
       target_ = keptTarget;

@@ -76,8 +76,10 @@ struct CarShape {
   float halfLength = 2.15f, halfWidth = 0.9f;
 };
 
-// A path from `start` to `goal`, or empty when none was found.
-std::vector<PathPoint> PlanPath(const OccupancyGrid& grid, const CarShape& shape, Pose start, const PlanGoal& goal);
+// A path from `start` to `goal`, or empty when none was found; a thorough
+// plan, finding none at first, looks further before it gives up.
+std::vector<PathPoint> PlanPath(const OccupancyGrid& grid, const CarShape& shape, Pose start, const PlanGoal& goal,
+                                bool thorough = true);
 
 class Autopilot final : public eng::System {
  public:
@@ -90,7 +92,8 @@ class Autopilot final : public eng::System {
   void OnSceneUnloaded(eng::World& w) override;
 
  private:
-  bool Plan(eng::World& w, eng::Object& carObj, eng::CarController& car);
+  // A re-look from a moving car is not thorough: the plan it is on still holds.
+  bool Plan(eng::World& w, eng::Object& carObj, eng::CarController& car, bool thorough);
   void Follow(eng::World& w, eng::Object& carObj, eng::CarController& car);
   void SetDirection(eng::World& w, eng::CarController& car, int dir);
   bool LevelEnded(eng::World& w, bool& failed) const;

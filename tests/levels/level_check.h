@@ -1,8 +1,10 @@
 // Every shipped level of every mode, parked by the autopilot in its real
 // scene with at least one chance left, from several start moments: at once,
 // after the intro, at odd delays, from a start moved or set back and turned,
-// and from a car still rolling. From level 3 on, no drive without steering
-// (full throttle, half throttle, full reverse) completes the level. One test
+// and from a car still rolling (the "after intro" run prints its rating).
+// From level 3 on, no drive with one steer held
+// (full throttle, half throttle, full reverse; straight, or a half or full
+// steer either side) completes the level. One test
 // per level, so ctest runs them side by side; the list comes from
 // data/levels/, so it grows with it. Each run prints its simulated time; the
 // "after intro" one, with the path's length and its changes of direction, is
@@ -55,9 +57,18 @@ struct Moment {
   float rolling = 0;  // m/s along the car's axis the car still has (negative: backwards)
 };
 
+constexpr float kWalkingRoll = 6 / 3.6f;  // 6 km/h
 const Moment kMoments[] = {
-    {"at load", 0, 0, 0},  {"after intro", 5.5, 0, 0}, {"+0.1 s", 0.1, 0, 0},
-    {"+1.7 s", 1.7, 0, 0}, {"+7.3 s", 7.3, 0, 0},      {"moved start", 5.5, 0.3f, 3},
+    {"at load", 0, 0, 0},
+    {"after intro", 5.5, 0, 0},
+    {"+0.1 s", 0.1, 0, 0},
+    {"+1.7 s", 1.7, 0, 0},
+    {"+7.3 s", 7.3, 0, 0},
+    {"moved start", 5.5, 0.3f, 3},
+    {"back, left", 5.5, 0, -4, 0.4f},
+    {"back, right", 5.5, 0, 4, 0.4f},
+    {"rolling on", 5.5, 0, 0, 0, kWalkingRoll},
+    {"rolling back", 5.5, 0, 0, 0, -kWalkingRoll},
 };
 constexpr size_t kAfterIntro = 1;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -184,25 +195,29 @@ TEST_P(LevelCheck, AutopilotParksWithAChanceLeftFromEveryStartMoment) {
   }
 }
 
-// A drive with no steering at all: full throttle, half throttle, full reverse.
-TEST_P(LevelCheck, NoDriveWithoutSteeringWinsFromLevelThree) {
+// A drive with no steering, or one steer held all the way: full throttle,
+// half throttle, full reverse, each straight and with a half or full steer
+// either side.
+TEST_P(LevelCheck, NoHeldDriveWinsFromLevelThree) {
   const Case& c = GetParam();
   if (c.level < 3) GTEST_SKIP() << "levels 1 and 2 teach the straight drive";
   const struct {
     const char* name;
-    const char* inputs;
+    const char* pedals;  // throttle brake
     double seconds;
-  } drives[] = {{"full throttle", "1 0 0", 8}, {"half throttle", "0.5 0 0", 15}, {"full reverse", "0 1 0", 8}};
-  for (const auto& d : drives) {
-    SCOPED_TRACE(d.name);
-    testing_support::WorldHarness h;
-    h.Run(SceneSetup(c) + "\nwait 5.5\ndrive " + d.inputs + "\nwait " + std::to_string(d.seconds) +
-          "\ndrive 0 0 0\nwait 0.5");
-    const std::string ctrl = c.mode->controller;
-    const bool watching = h.Run("get " + ctrl + ".checkcf") == "true\n";
-    const bool failed = h.Run("get " + ctrl + ".failPanel.active") == "true\n";
-    EXPECT_TRUE(watching || failed) << c.mode->folder << " level " << c.level << " is won by " << d.name;
-  }
+  } drives[] = {{"full throttle", "1 0", 8}, {"half throttle", "0.5 0", 15}, {"full reverse", "0 1", 8}};
+  for (const auto& d : drives)
+    for (const char* steer : {"0", "-1", "-0.5", "0.5", "1"}) {
+      SCOPED_TRACE(std::string(d.name) + ", steer " + steer);
+      testing_support::WorldHarness h;
+      h.Run(SceneSetup(c) + "\nwait 5.5\ndrive " + d.pedals + " " + steer + "\nwait " + std::to_string(d.seconds) +
+            "\ndrive 0 0 0\nwait 0.5");
+      const std::string ctrl = c.mode->controller;
+      const bool watching = h.Run("get " + ctrl + ".checkcf") == "true\n";
+      const bool failed = h.Run("get " + ctrl + ".failPanel.active") == "true\n";
+      EXPECT_TRUE(watching || failed) << c.mode->folder << " level " << c.level << " is won by " << d.name
+                                      << " with steer " << steer;
+    }
 }
 
 }  // namespace

@@ -192,12 +192,12 @@ EASY = [
         "walls": [[-5, 30, 14, 30], [14, 30, 14, -4]],
         "backstop": [9, -1.5, 5],
     },
-    # 16: reverse into a bay behind you on the left
+    # 16: reverse into a bay behind you on the left (far enough back that a held reverse arc passes it)
     {
         "kind": "lot",
-        "spot": [-7.2, -10, -90],
+        "spot": [-7.2, -11.5, -90],
         "bay": {"gap": 3.6, "count": 2},
-        "walls": [[-11.1, -22, -11.1, 2]],
+        "walls": [[-11.1, -25, -11.1, 2]],
         "lines": [[4.5, -18, 4.5, 18, 4]],
         "cones": [[-3, 18], [0, 18]],
         "cars": [[-7.2, 6, 90]],
@@ -206,7 +206,7 @@ EASY = [
     {
         "kind": "lot",
         "spot": [-16, 31],
-        "bay": {"gap": 4.0, "count": 1},
+        "bay": {"gap": 4.4, "count": 1},
         "walls": [[4, -2, 4, 37], [4, 37, -26, 37], [-5, -2, -5, 20], [-5, 20, -26, 20], [-26, 20, -26, 37]],
     },
     # 18: a chicane, then straight in between two cars
@@ -571,11 +571,11 @@ def crismis_levels():
             "snowmen": [[4, 34]],
         }
     )
-    # 10: back into the driveway you have just passed
+    # 10: back into the driveway you have just passed (beyond a held reverse arc)
     L.append(
         merge(
-            town(8.0, 30, z0=-20, gaps=[[1, -8, 5.0]]),
-            driveway(1, -8, 5.0, 8.0),
+            town(8.0, 30, z0=-20, gaps=[[1, -11, 5.0]]),
+            driveway(1, -11, 5.0, 8.0),
             backstop=[0, 30.5, 9],
             trees=[[-2, 26]],
             blocks=[[-2, 26, 0.6, 0.6]],
@@ -654,11 +654,11 @@ def crismis_levels():
             "trees": [[-18, 31]],
         }
     )
-    # 17: reverse into a driveway on the left behind you
+    # 17: reverse into a driveway on the left behind you (beyond a held reverse arc)
     L.append(
         merge(
-            town(8.0, 24, z0=-22, gaps=[[-1, -10, 5.0]]),
-            driveway(-1, -10, 4.6, 8.0),
+            town(8.0, 24, z0=-22, gaps=[[-1, -13, 5.0]]),
+            driveway(-1, -13, 4.6, 8.0),
             backstop=[0, 24.5, 9],
             cars=[[2.6, -2, 0]],
         )
@@ -1198,12 +1198,12 @@ RIVAL = [
         "lines": chain_side(6, 4, 4, 36),
         "backstop": [-7, 45.5, 10],
     },
-    # 13: back into a bay behind on the right
+    # 13: back into a bay behind on the right (far enough back that a held reverse arc passes it)
     {
         "kind": "lot",
-        "spot": [7.2, -9, 90],
+        "spot": [7.2, -12, 90],
         "bay": {"gap": 3.6, "count": 2},
-        "walls": [[11.1, -20, 11.1, 2]],
+        "walls": [[11.1, -23, 11.1, 2]],
         "lines": chain_side(6, 4.5, 4, 24),
         "cones": [[0, 28]],
     },
@@ -1364,7 +1364,7 @@ DRIFT = [
     ),  # 14: a hairpin and a turn by a pit
     drift([("s", 10), ("r", 14, 90), ("s", 6), ("l", 14, 90), ("s", 12)], 9.5, bay=5.0),  # 15: a chicane
     drift([("s", 6), ("r", 20, 40), ("l", 20, 80), ("r", 20, 40), ("s", 10)], 9, bay=4.8),  # 16: a long S
-    drift([("s", 8), ("r", 15, 120), ("l", 15, 120), ("s", 10)], 8.5, bay=4.4),  # 17: two long bends
+    drift([("s", 8), ("r", 15, 120), ("l", 15, 120), ("s", 10)], 8.5, bay=4.8),  # 17: two long bends
     drift(
         [("s", 8), ("l", 14, 45), ("r", 13, 225), ("s", 12)], 9, 7, bay=4.8
     ),  # 18: a left kink into a long right hairpin

@@ -10,8 +10,9 @@ scene's first frame, the first of the level check's six start moments);
 PARKING_BOT_DEBUG=1 shows its plans.
 
 --trivial plays each level after its intro with the drives no level from 3 on may be
-won by (TRIVIAL: full throttle for 8 s, half throttle for 15 s, full reverse for 8 s)
-and prints the levels that one of them completes.
+won by (TRIVIAL: full throttle for 8 s, half throttle for 15 s, full reverse for 8 s,
+each straight or with one steer held, half or full, either side) and prints the
+levels that one of them completes.
 """
 import concurrent.futures
 import os
@@ -32,7 +33,11 @@ SCENES = {
     "drift": (7, "Drift_Mode", "ParkingDrift", "drift_levelno"),
 }
 # (name, drive inputs: throttle brake steer, seconds)
-TRIVIAL = [("full throttle", "1 0 0", 8), ("half throttle", "0.5 0 0", 15), ("full reverse", "0 1 0", 8)]
+TRIVIAL = [
+    ("%s%s" % (name, ", steer %s" % steer if steer != "0" else ""), "%s %s" % (pedals, steer), secs)
+    for name, pedals, secs in [("full throttle", "1 0", 8), ("half throttle", "0.5 0", 15), ("full reverse", "0 1", 8)]
+    for steer in ("0", "-1", "-0.5", "0.5", "1")
+]
 
 
 def setup(mode, n):

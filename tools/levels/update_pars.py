@@ -28,7 +28,7 @@ def main():
         return 2
     build = sys.argv[1]
     p = subprocess.run(
-        ["ctest", "--test-dir", build, "-R", "LevelCheck", "-j%d" % min(6, os.cpu_count() or 2), "-V"],
+        ["ctest", "--test-dir", build, "-R", "LevelCheck", "-j%d" % min(4, os.cpu_count() or 2), "-V"],
         capture_output=True,
         text=True,
     )
