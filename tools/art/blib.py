@@ -314,6 +314,29 @@ def export(path, obs):
     )
 
 
+def decimate_to(ob, target, planar=0.0):
+    """Brings a mesh down to about `target` triangles: first a planar dissolve
+    (faces within `planar` degrees of their neighbours merge, so flat flanks go
+    and curves keep their edges), then a collapse for whatever is still over."""
+    if planar:
+        mod = ob.modifiers.new("planar", "DECIMATE")
+        mod.decimate_type = "DISSOLVE"
+        mod.angle_limit = math.radians(planar)
+        mod.delimit = {"NORMAL"}
+        tri = ob.modifiers.new("tri", "TRIANGULATE")
+        tri.quad_method = "BEAUTY"
+        tri.ngon_method = "BEAUTY"
+        apply_modifiers(ob)
+    ob.data.calc_loop_triangles()
+    now = len(ob.data.loop_triangles)
+    if now > target:
+        mod = ob.modifiers.new("decimate", "DECIMATE")
+        mod.decimate_type = "COLLAPSE"
+        mod.ratio = target / now
+        mod.use_collapse_triangulate = True
+        apply_modifiers(ob)
+
+
 def decimate(obs, ratio, keep_under=0):
     """Blender's collapse decimate on each mesh, keeping `ratio` of its
     triangles; meshes of fewer than `keep_under` stay as they are (a few

@@ -271,7 +271,13 @@ def build_lod(c):
     lod = c["lod"]
     obs, _ = build(c, far=lod["far"])
     meshes = [o for o in obs if o.type == "MESH"]
-    blib.decimate(meshes, lod["ratio"], keep_under=60)
+    if lod.get("counts"):  # some meshes to counts of their own, curves first (see CAR_LODS)
+        for ob in meshes:
+            if ob.name in lod["counts"]:
+                blib.decimate_to(ob, lod["counts"][ob.name], lod["planar"])
+        blib.decimate([o for o in meshes if o.name not in lod["counts"]], lod["ratio"], keep_under=60)
+    else:
+        blib.decimate(meshes, lod["ratio"], keep_under=60)
     if lod.get("wheel_segments"):
         wheels = _plain_wheels(c, lod["wheel_segments"])
         obs.append(wheels)
@@ -326,7 +332,8 @@ def build(c, far=False):
     roof_bottom = [v + o - Vector((0, 0.02, 0)) for v, o in zip(cab.top, out)]
     roof_top = [Vector((v.x * 0.88, c["height"], v.z * 0.96 + cab.center.z * 0.04)) for v in cab.top]
     roof = Mesh().hull8([tuple(v) for v in roof_bottom + roof_top])
-    roof_ob = roof.make("_roof", paint, bevel=0.08 if not far else 0.0, segments=3, angle=20, smooth=50)
+    # Far off, one bevel segment still rounds the roof's edges: a flat slab reads as a box.
+    roof_ob = roof.make("_roof", paint, bevel=0.08, segments=3 if not far else 1, angle=20, smooth=50)
     p = c["pillars"]
     left, right = cab.face(0, 1), cab.face(3, 2)
     for side in (left, right):

@@ -57,6 +57,21 @@ def write():
         DOC.write_text(text)
 
 
+def far_budget(m):
+    """A car drawn under 60 px costs at most a tenth of the near one with its cheapest wheels."""
+    tris = {path: e.get("triangles") for path, e in m.items()}
+    rims = [t for path, t in tris.items() if path.startswith("data/models/wheels/rim_") and t]
+    tyre = tris.get("data/models/wheels/tyre.glb")
+    if not rims or not tyre:
+        return
+    for path, t in tris.items():
+        near = path.replace("_lod2.glb", ".glb")
+        if path.endswith("_lod2.glb") and t and tris.get(near):
+            limit = (tris[near] + 4 * (tyre + min(rims))) // 10
+            if t > limit:
+                yield f"{path}: {t} triangles, over a tenth of the near car with wheels ({limit})"
+
+
 def problems():
     m = outputs.load_manifest()
     known = set()
@@ -72,6 +87,7 @@ def problems():
             yield f"{path}: out of date with its parameters or scripts (run tools/art/make_art)"
         elif entry["sha256"] != outputs.file_hash(full):
             yield f"{path}: changed by hand since it was made (run tools/art/make_art)"
+    yield from far_budget(m)
     text = doc_with_table(m)
     if text is not None and text != DOC.read_text():
         yield "docs/art.md: its list of files is out of date (run tools/art/check.py --write)"

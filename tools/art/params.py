@@ -233,7 +233,13 @@ RIMS = [
 # out. The renderer picks one by how tall the car is drawn. `ratio` is what
 # the decimate keeps of each mesh; the far one also carries plain wheels of
 # its own (`wheel_segments` a side), as the renderer draws no wheels with it.
-CAR_LODS = [dict(lod=1, ratio=0.55, far=False), dict(lod=2, ratio=0.2, far=True, wheel_segments=8)]
+# Its body and trim go to counts of their own after a planar dissolve (faces
+# within `planar` degrees merge first), so the triangles stay on the curves:
+# rounded nose and tail, arches, cabin. With wheels a tenth of the near car.
+CAR_LODS = [
+    dict(lod=1, ratio=0.55, far=False),
+    dict(lod=2, ratio=0.2, far=True, wheel_segments=8, counts={"Body": 220, "Trim": 64}, planar=4.0),
+]
 # The larger props get one lower-detail file, NAME_lod1.glb.
 PROP_LODS = dict(
     names=["house", "house_b", "house_snow", "shop", "shop_b", "stand", "crane", "xmas_tree", "lift"], ratio=0.4

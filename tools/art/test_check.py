@@ -60,6 +60,14 @@ class ArtCheck(unittest.TestCase):
         def lost_file(t):
             (t / "data/models/wheels/rim_3.glb").unlink()
 
+        def fat_far_car(t):
+            import json
+
+            p = t / "tools/art/manifest.json"
+            m = json.loads(p.read_text())
+            m["data/models/cars/van_lod2.glb"]["triangles"] = 900
+            p.write_text(json.dumps(m))
+
         # (edit, lines it must print, files it must not blame)
         cases = [
             (edit_param, ["cars/hatchback.glb: out of date", "cars/cars.json: out of date"], ["sedan.glb"]),
@@ -67,6 +75,7 @@ class ArtCheck(unittest.TestCase):
             (edit_file, ["props/cone.glb: changed by hand"], ["barrier"]),
             (stray_file, ["data/textures/downloaded.png: not made by tools/art"], []),
             (lost_file, ["wheels/rim_3.glb: missing"], ["rim_2"]),
+            (fat_far_car, ["cars/van_lod2.glb: 900 triangles, over a tenth"], ["sedan"]),
         ]
         for edit, expected, spared in cases:
             with self.subTest(edit.__name__):
