@@ -361,7 +361,7 @@ void ParsedFiles::ReadAhead(const std::string& dataDir, const std::string& rel, 
   Wait();
   warm_.clear();
   aheadDone_ = false;
-  ahead_ = std::thread([this, dataDir, rel, files] {
+  auto read = [this, dataDir, rel, files] {
     // The file, then every file it names in an "include", each once; what
     // fails is left for the load to report.
     std::vector<std::string> todo{rel};
@@ -391,7 +391,13 @@ void ParsedFiles::ReadAhead(const std::string& dataDir, const std::string& rel, 
       for (const std::string& name : warm_) files->Prepare(dataDir, name);
     std::reverse(warm_.begin(), warm_.end());  // taken from the back, in the order named
     aheadDone_ = true;
-  });
+  };
+#ifdef __EMSCRIPTEN__
+  // The page's few worker threads belong to the store: read now, in the loading screen's frame.
+  read();
+#else
+  ahead_ = std::thread(read);
+#endif
 }
 
 bool ParsedFiles::NextToWarm(std::string& name) {
