@@ -436,14 +436,13 @@ FUN = [
         "walls": ferry_pens(10),
         "pointer": [-3, 1],
     },
-    # 20: a barrier, the platform across, a bay between close cars
+    # 20: both at once: a barrier, the platform across, then up the lift to the roof
     {
         "kind": "lot",
-        "spot": [12, 34],
-        "bay": {"gap": 3.6, "count": 2},
         "props": [["barrier", 0, 10], ["platform", 0, 14]],
-        "vias": [[0, 18], [12, 26]],
-        "walls": ferry_pens(14),
+        "lifts": [[12, 32]],
+        "vias": [[0, 18], [12, 26], [12, 36]],
+        "walls": ferry_pens(14) + lift_pen(32, 12),
         "pointer": [-3, 2],
     },
 ]
