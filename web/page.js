@@ -147,6 +147,16 @@
     if (show) Module.runScript("press PauseBtn\n");  // fails quietly where there is none to press
   }
   upright.addEventListener("change", showTurn);
+  // SDL sizes its pixels on the window's resize; the safe area can change the
+  // canvas's box without one (a notch's inset settling after a turn).
+  if (window.ResizeObserver) {
+    let box = "";
+    new ResizeObserver(() => {
+      const r = canvas.getBoundingClientRect(), now = r.width + "x" + r.height;
+      if (box && now !== box) window.dispatchEvent(new Event("resize"));
+      box = now;
+    }).observe(canvas);
+  }
   turnBox.addEventListener("click", landscapeFullScreen);
   for (const ev of ["pointerdown", "touchstart", "keydown"]) window.addEventListener(ev, onFirstTap, { capture: true });
   // Sound may also start later than the first tap (the audio device opens with the game).

@@ -280,7 +280,8 @@ test("phone-viewport", async (ctx) => {
 });
 
 // A phone first held upright is asked to turn; sideways, a thumb on the throttle
-// and one turning the wheel drive at once; turned upright in a level, it pauses.
+// and one turning the wheel drive at once, the game keeps clear of a notch, and
+// turned upright in a level, it pauses.
 test("phone-held", async (ctx) => {
   const browser = await launch();
   const phone = (w, h) => ({ width: w, height: h, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
@@ -300,6 +301,13 @@ test("phone-held", async (ctx) => {
     .trim().split("\n").map(parseFloat);
   await fingers(g, [], "touchEnd");
   if (!(throttle > 0.5 && steer > 0.05)) throw new Error(`two thumbs at once give throttle ${throttle}, steer ${steer}`);
+  // A notch and a home bar: the game draws inside the safe area, at its size.
+  await (await g.page.target().createCDPSession()).send("Emulation.setSafeAreaInsetsOverride",
+                                                        { insets: { left: 47, top: 0, right: 47, bottom: 21 } });
+  await g.page.waitForFunction(() => Module.canvas.width === 750 * 3 && Module.canvas.height === 369 * 3,
+                               { timeout: 10000 })
+    .catch(async () => { throw new Error("inside a safe area the canvas is " + (await g.page.evaluate(() =>
+      Module.canvas.width + "x" + Module.canvas.height)) + ", not 2250x1107"); });
   await g.page.setViewport(phone(390, 844));
   await turn(true);
   if ((await script(g, "step 2\nactive PausePanel\n")).trim() !== "1") throw new Error("turned upright, the level plays on");
