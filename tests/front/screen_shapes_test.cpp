@@ -3,11 +3,15 @@
 // is drawn on top of another text's panel so it can be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
 #if PARKING_HAS_FRONT
+#include "level/park_moment.h"
+#include "platform/front/render/view.h"
 #include "platform/front/ui/layout.h"
 #include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"
@@ -224,6 +228,60 @@ TEST_F(ScreenShapes, EveryPanelsDimReachesTheFourCornersAndHidesWhatIsBehind) {
         }
       }
       panel->SetActive(was);
+    }
+  }
+}
+
+// The level's roadside sign, seen from the start's chase view, is drawn clear
+// of every HUD text and control at every shape, the timer column's above all:
+// the board's corners as the screen's camera puts them (the view keeps
+// 16:9's sides on squarer screens, so there the column reaches down over it).
+TEST_F(ScreenShapes, TheLevelSignStandsClearOfTheHudInTheStartView) {
+  for (int scene : {2, 3, 4, 5, 6}) {
+    SCOPED_TRACE(testing::Message() << "scene " << scene);
+    testing_support::WorldHarness w;
+    w.prefs.SetInt("CarSelect", 1);
+    w.Run("set MainMenu.LevelNo 3\nset MainMenu.Multi_levelno 3\nscene " + std::to_string(scene) + "\nwait 6");
+    const eng::Object* signs = w.world().Find("LevelSigns");
+    ASSERT_NE(signs, nullptr);
+    const eng::Object* board = nullptr;
+    for (const eng::Object* s : signs->children())
+      if (s->activeInHierarchy()) board = s->FindChild("Board");
+    ASSERT_NE(board, nullptr);
+    level::TopCamera top;
+    const eng::Object* cam = top.Find(w.world());
+    ASSERT_NE(cam, nullptr);
+    for (const Shape& s : kShapes) {
+      const float aspect = float(s.w) / float(s.h);
+      const float ty = std::tan(front::ScreenFov(cam->Get<eng::Camera>()->fov, aspect) * 3.14159265f / 360);
+      float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+      for (float cx : {-0.75f, 0.75f})
+        for (float cy : {-0.5f, 0.5f})
+          for (float cz : {-0.15f, 0.15f}) {
+            const eng::Vec3 p = board->position() + board->rotation() * eng::Vec3{cx, cy, cz};
+            const eng::Vec3 v = cam->rotation().Inverse() * (p - cam->position());
+            ASSERT_GT(v.z, 1.0f) << "the sign is ahead of the camera";
+            const float sx = s.w * (0.5f + 0.5f * v.x / (v.z * ty * aspect));
+            const float sy = s.h * (0.5f - 0.5f * v.y / (v.z * ty));
+            x0 = std::min(x0, sx);
+            x1 = std::max(x1, sx);
+            y0 = std::min(y0, sy);
+            y1 = std::max(y1, sy);
+          }
+      EXPECT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= s.w && y1 <= s.h) << s.name << ": the sign is off the screen";
+      const float gap = 0.02f * s.w;  // not touching either: it would read as part of the HUD
+      const front::PixelRect sign{x0 - gap, y0 - gap, x1 - x0 + 2 * gap, y1 - y0 + 2 * gap};
+      for (const front::Widget& wd : front::CollectWidgets(w.world(), s.w, s.h)) {
+        const eng::Object* o = wd.object;
+        const auto* t = o->Get<eng::Text>();
+        const bool text = t && t->enabled() && !t->text.empty();
+        const bool control = o->Get<eng::Button>() || o->Get<eng::ControlButton>() || o->Get<eng::GearSelector>() ||
+                             o->Get<eng::SteeringWheel>() || o->Get<eng::Joystick>() ||
+                             (o->Get<eng::Image>() && o->Get<eng::Image>()->picture == "heart");
+        if ((text || control) && Overlap(sign, wd.rect))
+          ADD_FAILURE() << s.name << ": the sign at " << x0 << "," << y0 << " " << sign.w << "x" << sign.h
+                        << " is behind " << o->name() << " at " << wd.rect.x << "," << wd.rect.y;
+      }
     }
   }
 }
