@@ -89,6 +89,7 @@ struct Renderer::Impl : eng::ModelFiles {
   int samples = 0;
   int postAa = 0;
   ViewTarget view;
+  ViewTarget floorView;  // the floor frame's own: sharing the view's would remake it at each switch
   MsaaTarget msaa;
   std::map<Shape, GpuMesh> meshes;
   std::unordered_map<std::string, GLuint> textures;  // 0: nobody draws it
@@ -373,6 +374,7 @@ Renderer::~Renderer() {
   for (auto& [n, t] : p_->textures) glDeleteTextures(1, &t);
   for (auto& [n, t] : p_->targets) t.Free();
   p_->view.Free();
+  p_->floorView.Free();
   p_->msaa.Free();
   glDeleteTextures(1, &p_->white);
   glDeleteVertexArrays(1, &p_->emptyVao);
@@ -440,9 +442,9 @@ void Renderer::DrawFloorFrame(int width, int height) {
   glDisable(GL_BLEND);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  p.view.Size(std::max(1, width / 2), std::max(1, height / 2), true);
+  p.floorView.Size(std::max(1, width / 2), std::max(1, height / 2), true);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  p.FullScreen(p.programs.upscale[0], p.view.color, p.view.w, p.view.h);
+  p.FullScreen(p.programs.upscale[0], p.floorView.color, p.floorView.w, p.floorView.h);
 }
 
 void Renderer::DrawWorld(eng::World& w, int width, int height, const std::set<std::string>& pictures) {
