@@ -112,19 +112,20 @@ void StaticBatches::Reset() {
   Free();
   lastFrame_.clear();
   frame_ = 0;
-  buildAt_ = 2;
+  buildAt_ = 1;
   wait_ = 30;
   built_ = 0;
 }
 
 void StaticBatches::Build(const std::vector<DrawItem>& items) {
   Free();
-  // Only what stood exactly so last frame too: what moves now is left out.
+  // Only what stood exactly so last frame too: what moves now is left out
+  // (on a scene's first frame, what the scene says is still).
   std::map<std::string, std::vector<size_t>> groups;
   for (size_t i = 0; i < items.size(); ++i) {
     const DrawItem& it = items[i];
     if (!it.still || !it.seen || it.seeThrough() || !it.mesh || !it.mesh->cpu || it.mesh->count == 0) continue;
-    if (!std::binary_search(lastFrame_.begin(), lastFrame_.end(), hashes_[i])) continue;
+    if (frame_ > 1 && !std::binary_search(lastFrame_.begin(), lastFrame_.end(), hashes_[i])) continue;
     groups[GroupKey(it)].push_back(i);
   }
   for (auto& [key, group] : groups) {

@@ -18,7 +18,9 @@ class StaticBatches {
   StaticBatches(const StaticBatches&) = delete;
   StaticBatches& operator=(const StaticBatches&) = delete;
   ~StaticBatches();  // needs the GL context that made them
-  // A new scene: the old batches go, new ones are made a few frames in.
+  // A new scene: the old batches go, new ones are made on its first frame
+  // (drawn item by item, a level is hundreds of draws: the frame that
+  // builds the scene would pay for them).
   void Reset();
   // Swaps the items a whole batch covers for the batch itself (opaque, so first).
   void Apply(std::vector<DrawItem>& items);
@@ -47,7 +49,7 @@ class StaticBatches {
   std::unordered_multimap<size_t, Member> members_;  // by the item's hash
   std::vector<size_t> hashes_, covered_, lastFrame_;
   std::vector<DrawItem> kept_;
-  long frame_ = 0, buildAt_ = 2, wait_ = 30, built_ = 0;
+  long frame_ = 0, buildAt_ = 1, wait_ = 30, built_ = 0;
   size_t whole_ = 0, merged_ = 0;
   long version_ = 0;
 };
