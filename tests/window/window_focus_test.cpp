@@ -208,10 +208,12 @@ TEST_P(WindowFocus, WatchIsReachedByFocusAndItsPlaybackSkipsOnBack) {
     };
     EXPECT_TRUE(drawn("ReplayMark") && drawn("Skip"));
     EXPECT_FALSE(drawn("CompletePanel") || drawn("HUD")) << "the playback shows the level's own panels";
+    EXPECT_EQ(FocusName(), "Skip") << "the playback's own button holds the focus";
     if (pad) Pad(front::PadButton::B);
     else Key("Escape");
     EXPECT_FALSE(game_->world().stoodIn());
     EXPECT_TRUE(Active("CompletePanel"));
+    EXPECT_EQ(FocusName(), "Watch") << "the focus comes back to the button that started the playback";
   }
 }
 
