@@ -408,7 +408,15 @@ bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car
   shape.wheelBase = car.wheelBase;
   shape.maxSteerRad = car.maxSteerAngle * 0.8f * kPi / 180.0f;
   Pose start{cp.x, cp.z, YawOf(carObj)};
-  path_ = PlanPath(grid, shape, start, goal, thorough);
+  // Into a bay, first a way that ends square and near its middle line; the
+  // looser goal when there is none.
+  if (bayLine_) {
+    PlanGoal square = goal;
+    square.lateral = 0.2f;
+    square.headingTolerance = 0.07f;
+    path_ = PlanPath(grid, shape, start, square, false);
+  }
+  if (!bayLine_ || path_.empty()) path_ = PlanPath(grid, shape, start, goal, thorough);
   progress_ = 0;
   if (std::getenv("PARKING_BOT_DEBUG"))
     std::fprintf(stderr, "bot: plan from %.1f %.1f %.0f to '%s' %.1f %.1f: %zu points\n", double(start.x),
