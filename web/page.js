@@ -147,6 +147,8 @@
     if (show) Module.runScript("press PauseBtn\n");  // fails quietly where there is none to press
   }
   upright.addEventListener("change", showTurn);
+  turnBox.addEventListener("click", landscapeFullScreen);
+
   // SDL sizes its pixels on the window's resize; the safe area can change the
   // canvas's box without one (a notch's inset settling after a turn).
   if (window.ResizeObserver) {
@@ -157,7 +159,6 @@
       box = now;
     }).observe(canvas);
   }
-  turnBox.addEventListener("click", landscapeFullScreen);
   for (const ev of ["pointerdown", "touchstart", "keydown"]) window.addEventListener(ev, onFirstTap, { capture: true });
   // Sound may also start later than the first tap (the audio device opens with the game).
   window.addEventListener("pointerup", () => {
