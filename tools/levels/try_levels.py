@@ -89,7 +89,7 @@ def wanted_levels(args):
             yield mode, n
 
 
-def trivial_wins(exe, levels, jobs=6):
+def trivial_wins(exe, levels, jobs=4):
     """{(mode, n): [names of the trivial drives that complete it]}"""
 
     def one(job):
