@@ -82,7 +82,7 @@ void CameraViews::Update() {
   if (view == kTopDown) {
     // The car's nose points up the screen, as on a map turned to the road;
     // the view leads the way the car is going, behind it when reversing.
-    const bool back = eng::GearSelector::reverse || (car && car->gear < 0);
+    const bool back = eng::Reversing(car);
     float lead = back ? -topLead : topLead;
     // A near bay stays in the upper part of the screen, clear of the controls.
     if (float ahead = 0; BayAhead(world(), at, fwd, ahead) && ahead > -kMostBehind - kBayUp)

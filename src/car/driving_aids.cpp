@@ -133,7 +133,7 @@ void DrivingAids::Update() {
   if (!c || !object().CompareTag("Player")) return;
   // Once parked or failed, and while paused, the aids keep quiet.
   const bool driven = level::LevelDriven();
-  const bool reversing = eng::GearSelector::reverse || c->gear < 0;
+  const bool reversing = eng::Reversing(c);
   const float lift = driven ? GroundLift() : kGuideLift;
   PlaceGuides(driven && reversing, lift);
   if (driven) {

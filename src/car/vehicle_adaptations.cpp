@@ -35,7 +35,7 @@ class GameVehicleHooks final : public eng::VehicleHooks {
       // Reversing, the view rises and looks down more, so the guides behind
       // the car show over its roof instead of under it.
       if (raised_.cam.get() != &cam.object()) raised_ = {eng::ObjRef(&cam.object()), cam.height, cam.pitch};
-      const bool back = c->gear < 0 || eng::GearSelector::reverse;
+      const bool back = eng::Reversing(c);
       cam.height = raised_.height + (back ? kReverseRise : 0);
       cam.pitch = raised_.pitch + (back ? kReverseTilt : 0);
       return;

@@ -6,6 +6,7 @@
 #if PARKING_HAS_FRONT
 #include "platform/front/input/input.h"
 #include "platform/front/ui/layout.h"
+#include "platform/front/ui/widgets.h"
 #include "platform/vehicle/vehicle.h"
 #include "support/fixtures.h"
 
@@ -214,6 +215,36 @@ TEST_F(WindowWidgets, EscapeStandsForTheTopmostButtonMarkedBack) {
   EXPECT_EQ(backOp(1280, 720), "Pause");
   h.Run("press EasyParking.Pause");
   EXPECT_EQ(backOp(1280, 720), "Resume");
+}
+
+// The gear lever lights the way the car goes, however that came about: the
+// lever's own stops, and R with the knob left on D while the car reverses on
+// the reverse flag set from the console; each case starts from drive.
+TEST_F(WindowWidgets, TheGearLeverLightsTheWayTheCarGoes) {
+  h.Run("pref CarSelect 1\nset MainMenu.LevelNo 1\npref mode 1\nscene 2\nwait 6");
+  const eng::GearSelector* lever = nullptr;
+  for (const auto& o : w.objects())
+    if (auto* g = o->Get<eng::GearSelector>(); g && o->activeInHierarchy()) lever = g;
+  ASSERT_TRUE(lever);
+  struct Case {
+    const char* what;
+    const char* script;
+    int lit;  // 0 D, 1 N, 2 R
+    float knob;
+  };
+  const Case cases[] = {
+      {"drive", "step", 0, 0},
+      {"the lever to N", "call GearSelector.Select 1\nstep 2", 1, 0.5f},
+      {"the lever to R", "call GearSelector.Select 2\nstep 2", 2, 1},
+      {"reverse from the console", "set GearSelector.reverse true\nstep 2", 2, 0},
+  };
+  for (const Case& c : cases) {
+    h.Run("call GearSelector.Select 0\nset GearSelector.reverse false\nstep 2");
+    h.Run(c.script);
+    EXPECT_EQ(front::LitGearStop(*lever), c.lit) << c.what;
+    EXPECT_FLOAT_EQ(lever->value, c.knob) << c.what;
+    EXPECT_EQ(h.Run("get GearSelector.reverse"), c.lit == 2 ? "true\n" : "false\n") << c.what;
+  }
 }
 
 // A button always takes its tap before the driving controls, a panel takes

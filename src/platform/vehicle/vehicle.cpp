@@ -275,6 +275,8 @@ void GearSelector::OnValueChanged() {
 
 void GearSelector::Start() { applied_ = value; }
 
+bool Reversing(const CarController* c) { return GearSelector::reverse || (c && c->gear < 0); }
+
 void GearSelector::Update() {
   if (value != applied_) {
     value = std::clamp(value, 0.0f, 1.0f);

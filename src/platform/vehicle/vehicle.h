@@ -214,6 +214,11 @@ class GearSelector final : public Behaviour {
   float applied_ = 0;
 };
 
+// The car goes backwards: in a reverse gear (the automatic box on the brake,
+// a lever at R) or with the reverse flag up, however it was raised (the
+// lever, the console). What the lever lights, the camera and the aids follow.
+bool Reversing(const CarController* c);
+
 // Third-person chase camera.
 class ChaseCamera final : public Behaviour {
  public:

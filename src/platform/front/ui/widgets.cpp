@@ -114,6 +114,13 @@ std::set<std::string> VisiblePictures(const std::vector<Widget>& ws) {
   return out;
 }
 
+int LitGearStop(const eng::GearSelector& g) {
+  if (const eng::Object* car = g.world().FindWithTag("Player"); car && car->activeInHierarchy())
+    if (eng::Reversing(car->Get<eng::CarController>())) return 2;
+  const float at = std::clamp(g.value, 0.0f, 1.0f);
+  return at < 0.25f ? 0 : at > 0.75f ? 2 : 1;
+}
+
 void DrawWidgets(ImDrawList* dl, ImFont* font, const std::vector<Widget>& ws, eng::World& w, Renderer& r, float scale) {
   double now = w.time().realtime;
   for (const Widget& wd : ws) {
@@ -164,12 +171,8 @@ void DrawWidgets(ImDrawList* dl, ImFont* font, const std::vector<Widget>& ws, en
       // Track with D, N and R stops; the knob sits at the value.
       dl->AddRectFilled({rect.x, rect.y}, {rect.x + rect.w, rect.y + rect.h}, Col({0.1f, 0.12f, 0.14f, 0.8f}),
                         rect.w * 0.3f);
-      // The stop lit is the way the car goes: R while an automatic box
-      // reverses on the brake, though the lever itself stays on D.
-      float at = std::clamp(g->value, 0.0f, 1.0f);
-      if (const eng::Object* car = o.world().FindWithTag("Player"))
-        if (const auto* cc = car->Get<eng::CarController>(); cc && car->activeInHierarchy() && cc->gear < 0) at = 1;
-      const int lit = at < 0.25f ? 0 : at > 0.75f ? 2 : 1;
+      const float at = std::clamp(g->value, 0.0f, 1.0f);
+      const int lit = LitGearStop(*g);
       const char* labels[] = {"D", "N", "R"};
       float px = std::max(kMinTextPixels, rect.w * 0.32f);
       for (int k = 0; k < 3; ++k) {

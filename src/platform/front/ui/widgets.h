@@ -11,6 +11,10 @@
 struct ImDrawList;
 struct ImFont;
 
+namespace eng {
+class GearSelector;
+}
+
 namespace front {
 
 class Renderer;
@@ -33,6 +37,11 @@ struct TextFit {
 TextFit FitText(ImFont* font, const eng::Text& t, const PixelRect& r, float scale);
 // The same with the window's font (the layout checks).
 TextFit FitText(const eng::Text& t, const PixelRect& r, float scale);
+
+// The gear lever's stop lit (0 D, 1 N, 2 R): the way the player's car goes,
+// R while it reverses however that came about (the automatic box on the
+// brake, the reverse flag set from the console), though the knob stays put.
+int LitGearStop(const eng::GearSelector& g);
 
 void DrawWidgets(ImDrawList* dl, ImFont* font, const std::vector<Widget>& ws, eng::World& w, Renderer& r, float scale);
 
