@@ -226,6 +226,11 @@ TEST(Scene, FilesAreParsedOnceUntilTheyChange) {
   ASSERT_TRUE(m.world().LoadSceneNow(1, err)) << err;
   EXPECT_EQ(parsed.parses(), 5u) << "built from what was read ahead";
   EXPECT_EQ(m.world().Find("Q")->Get<Probe>()->count, 2);
+
+  // Only the scene left and the one entered are kept: S, unused for two builds, goes.
+  ASSERT_TRUE(m.world().LoadSceneNow(1, err)) << err;
+  ASSERT_TRUE(m.world().LoadSceneNow(0, err)) << err;
+  EXPECT_EQ(parsed.parses(), 6u) << "S parsed again, its prefab kept";
 }
 
 TEST(Scene, ButtonCallsWithoutATargetBindToTheLiveInstance) {

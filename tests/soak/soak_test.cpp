@@ -55,11 +55,14 @@ TEST(HardeningSoak, MemoryStaysFlatLevelAfterLevel) {
             << " kB at the second lap, " << last << " kB at the end\n";
   if (kAddressSanitizer) return;
   // The first lap loads every scene for the first time and grows with the
-  // levels shipped; after that, memory only wobbles (about 200 kB here).
-  // Anything kept per level, from about 15 kB a level up, goes past this
-  // bound over the 150 levels after the first lap.
-  EXPECT_LT(last - lap2, 2 * 1024) << "resident memory grew from " << lap2 << " kB to " << last << " kB over "
-                                   << kLevels - 130 << " levels";
+  // levels shipped; after that, memory at the same point of a lap only
+  // wobbles (about 400 kB here). Anything kept per level, from about 15 kB a
+  // level up, goes past this bound over the 130 levels of the second lap.
+  // The same point: within a mode the allocator's high mark moves a few MB
+  // from its first level to its second, and back when the mode is left.
+  const long lap3 = rss[2];
+  EXPECT_LT(lap3 - lap2, 2 * 1024) << "resident memory grew from " << lap2 << " kB to " << lap3
+                                   << " kB over the 130 levels of a lap";
 }
 
 TEST(HardeningSoak, TheConsoleKeepsOnlyTheNewestLogLinesNobodyAskedFor) {

@@ -1,6 +1,7 @@
 #include "platform/engine/scene.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -312,10 +313,26 @@ void ParsedFiles::Wait() {
 std::shared_ptr<const json::Node> ParsedFiles::Get(const std::string& dataDir, const std::string& rel,
                                                    std::string& err) {
   Wait();
-  return Read(dataDir, rel, err);
+  return Read(dataDir, rel, builds_, err);
 }
 
-std::shared_ptr<const json::Node> ParsedFiles::Read(const std::string& dataDir, const std::string& rel,
+void ParsedFiles::BeginBuild() {
+  Wait();
+  ++builds_;
+  for (auto it = files_.begin(); it != files_.end();) {
+    auto next = std::next(it);
+    if (it->second.usedIn < builds_ - 1) Drop(it);
+    it = next;
+  }
+}
+
+void ParsedFiles::Drop(std::unordered_map<std::string, File>::iterator it) {
+  kept_ -= it->second.size;
+  ages_.erase(it->second.age);
+  files_.erase(it);
+}
+
+std::shared_ptr<const json::Node> ParsedFiles::Read(const std::string& dataDir, const std::string& rel, int build,
                                                     std::string& err) {
   const std::string shown = "data/" + rel;
   std::ifstream in(dataDir + "/" + rel, std::ios::binary);
@@ -331,11 +348,10 @@ std::shared_ptr<const json::Node> ParsedFiles::Read(const std::string& dataDir, 
   if (auto it = files_.find(key); it != files_.end()) {
     if (it->second.size == text.size() && it->second.hash == hash) {
       ages_.splice(ages_.begin(), ages_, it->second.age);
+      it->second.usedIn = std::max(it->second.usedIn, build);
       return it->second.doc;
     }
-    kept_ -= it->second.size;
-    ages_.erase(it->second.age);
-    files_.erase(it);
+    Drop(it);
   }
   auto r = json::Parse(text, shown);
   ++parses_;
@@ -345,15 +361,10 @@ std::shared_ptr<const json::Node> ParsedFiles::Read(const std::string& dataDir, 
   }
   auto doc = std::make_shared<const json::Node>(std::move(*r.root));
   ages_.push_front(key);
-  files_[key] = {doc, text.size(), hash, ages_.begin()};
+  files_[key] = {doc, text.size(), hash, ages_.begin(), build};
   kept_ += text.size();
   // The least recently used go first; a build in progress holds its own.
-  while (kept_ > kKeptBytes && ages_.size() > 1) {
-    auto old = files_.find(ages_.back());
-    kept_ -= old->second.size;
-    files_.erase(old);
-    ages_.pop_back();
-  }
+  while (kept_ > kKeptBytes && ages_.size() > 1) Drop(files_.find(ages_.back()));
   return doc;
 }
 
@@ -361,7 +372,7 @@ void ParsedFiles::ReadAhead(const std::string& dataDir, const std::string& rel, 
   Wait();
   warm_.clear();
   aheadDone_ = false;
-  auto read = [this, dataDir, rel, files] {
+  auto read = [this, dataDir, rel, files, build = builds_ + 1] {
     // The file, then every file it names in an "include", each once; what
     // fails is left for the load to report.
     std::vector<std::string> todo{rel};
@@ -385,7 +396,7 @@ void ParsedFiles::ReadAhead(const std::string& dataDir, const std::string& rel, 
       todo.pop_back();
       if (next.empty() || next[0] == '/' || next.find("..") != std::string::npos) continue;
       std::string err;
-      if (auto doc = Read(dataDir, next, err)) names(*doc);
+      if (auto doc = Read(dataDir, next, build, err)) names(*doc);
     }
     if (files)
       for (const std::string& name : warm_) files->Prepare(dataDir, name);
@@ -457,6 +468,7 @@ bool SceneFiles::Build(World& w, int index, std::vector<std::shared_ptr<Object>>
     err = "no scene with build index " + std::to_string(index);
     return false;
   }
+  parsed_.BeginBuild();
   SceneBuilder b(w, dataDir_, parsed_, out, bindings);
   if (!b.BuildScene(entries_[static_cast<size_t>(index)].file, err) ||
       !CheckModels(out, dataDir_, w.services().models, err)) {

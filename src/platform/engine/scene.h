@@ -51,7 +51,11 @@ class ParsedFiles {
   // Once read ahead, the model files and pictures those files name, one a
   // call; false when there is none (yet).
   bool NextToWarm(std::string& name);
-  // The most source text kept, in bytes: the menu and a mode or two.
+  // A scene's build starts: what neither the last build nor a read ahead
+  // for this one used is let go, so a long session keeps no more than the
+  // scene it leaves and the one it enters (a mode's scene and the menu).
+  void BeginBuild();
+  // The most source text kept, in bytes, whatever the builds use.
   static constexpr size_t kKeptBytes = 6 << 20;
   size_t parses() const { return parses_; }
 
@@ -60,11 +64,15 @@ class ParsedFiles {
     std::shared_ptr<const json::Node> doc;
     size_t size = 0, hash = 0;
     std::list<std::string>::iterator age;
+    int usedIn = 0;  // the last build that used it, or a read ahead is for
   };
-  std::shared_ptr<const json::Node> Read(const std::string& dataDir, const std::string& rel, std::string& err);
+  std::shared_ptr<const json::Node> Read(const std::string& dataDir, const std::string& rel, int build,
+                                         std::string& err);
+  void Drop(std::unordered_map<std::string, File>::iterator it);
   std::unordered_map<std::string, File> files_;
   std::list<std::string> ages_;  // most recently used first
   size_t kept_ = 0, parses_ = 0;
+  int builds_ = 0;
   std::thread ahead_;
   std::atomic<bool> aheadDone_{false};
   std::vector<std::string> warm_;  // written by the reader, read once it is done
