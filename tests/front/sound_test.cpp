@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #if PARKING_HAS_FRONT
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -77,8 +79,47 @@ TEST(WindowPictures, EveryPictureTheScenesNameIsDrawn) {
     EXPECT_GE(colours.size(), 2u) << n << " is one flat colour";
   }
   EXPECT_TRUE(front::DrawPicture("nobody draws this").empty());
-  // Different rim designs look different.
-  EXPECT_NE(front::DrawPicture("rim_classic").rgba, front::DrawPicture("rim_star").rgba);
+}
+
+// The garage's seven rim swatches read as seven: round the face, any two differ
+// in how many times metal starts (spokes, forks, windows) or in the metal's colour.
+TEST(WindowPictures, TheSevenRimsDifferInPatternOrFinish) {
+  struct Look {
+    std::string name;
+    int starts = 0;
+    float rgb[3] = {};
+  };
+  std::vector<Look> looks;
+  for (const char* n : {"classic", "sport", "spokes", "turbine", "mesh", "star", "chrome"}) {
+    Look l{.name = std::string("rim_") + n};
+    front::Picture p = front::DrawPicture(l.name);
+    ASSERT_EQ(p.width, 128) << l.name;
+    auto metal = [&](int k, float* sum) {
+      float a = 6.2831853f * static_cast<float>(k) / 720;
+      int x = static_cast<int>(64 + 30 * std::cos(a)), y = static_cast<int>(64 + 30 * std::sin(a));
+      const uint8_t* px = &p.rgba[(static_cast<size_t>(y) * 128 + x) * 4];
+      bool m = px[0] + px[1] + px[2] > 3 * 60;
+      for (int c = 0; c < 3 && m && sum; ++c) sum[c] += px[c];
+      return m;
+    };
+    int count = 0;
+    for (int k = 0; k < 720; ++k) {
+      if (metal(k, l.rgb)) ++count;
+      if (metal(k, nullptr) && !metal((k + 719) % 720, nullptr)) ++l.starts;
+    }
+    ASSERT_GT(count, 0) << l.name << " shows no metal";
+    for (float& c : l.rgb) c /= static_cast<float>(count);
+    looks.push_back(l);
+  }
+  for (size_t i = 0; i < looks.size(); ++i)
+    for (size_t j = i + 1; j < looks.size(); ++j) {
+      float far = 0;
+      for (int c = 0; c < 3; ++c) far = std::max(far, std::fabs(looks[i].rgb[c] - looks[j].rgb[c]));
+      EXPECT_TRUE(looks[i].starts != looks[j].starts || far > 30)
+          << looks[i].name << " and " << looks[j].name << " look alike: " << looks[i].starts << " spokes, colours "
+          << looks[i].rgb[0] << "," << looks[i].rgb[1] << "," << looks[i].rgb[2] << " and " << looks[j].rgb[0] << ","
+          << looks[j].rgb[1] << "," << looks[j].rgb[2];
+    }
 }
 
 // Each sign in the colours and at the places a driver knows it: a few points

@@ -741,9 +741,10 @@ def garage_panel():
             [("Speed", "SPEED"), ("Acceleration", "ACCEL"), ("Steering", "STEER"), ("Braking", "BRAKE")]
         ):
             o = label(row, cap, x=-60, y=-48 + 32 * k, w=160, h=30, size=23, align="left")
+            # The track is inset from the box's right edge, so a full bar stays inside it.
             o["children"] = [
                 image(
-                    "Track", color=[1, 1, 1, 0.18], x=130, w=150, h=14, children=[image("Bar", color=GOLD, w=150, h=14)]
+                    "Track", color=[1, 1, 1, 0.18], x=115, w=140, h=14, children=[image("Bar", color=GOLD, w=140, h=14)]
                 )
             ]
             rows.append(o)
@@ -770,12 +771,12 @@ def garage_panel():
         label("Rims Heading", "RIMS", x=-565, y=rim_y, w=130, h=50, size=30, color=GOLD),
     ]
 
-    def price_tag():
+    def price_tag(y=22):
         # Shown on a swatch that is still to buy (SetAllLocks).
         return image(
             "Price",
             color=[0, 0, 0, 0.65],
-            y=22,
+            y=y,
             w=84,
             h=24,
             active=False,
@@ -828,13 +829,14 @@ def garage_panel():
                 "MainMenu.NewSetRim",
                 i,
                 x=x,
-                y=rim_y,
-                w=94,
-                h=80,
+                y=rim_y - 8,
+                w=70,
+                h=70,
                 color=WHITE,
                 picture=RIMS[i],
                 id=f"rimBtn{i}",
-                children=[tick, price_tag()],
+                # The price under the rim, not over its face: a square button keeps the rim round.
+                children=[tick, price_tag(y=46)],
             )
         )
         pal.append(

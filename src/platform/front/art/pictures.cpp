@@ -26,20 +26,78 @@ void Arrow(Canvas& c, float angleDeg) {
   });
 }
 
-void Rim(Canvas& c, int design) {
-  // Seen from the side: tyre, rim, spokes, hub. The design picks spokes and colour.
-  static const uint32_t kRim[] = {0xc0c0c0ff, 0x202020ff, 0xd4af37ff, 0xe53935ff, 0x1e88e5ff, 0xf5f5f5ff};
-  int spokes = 3 + design % 4 * 2;
-  uint32_t col = kRim[(design - 1 + 6) % 6];
+// A garage rim's face, after its model's pattern and finish: spokes from the
+// hub to the barrel, `twist` turning their outer ends, `fork` splitting each,
+// `star` tapering them to points, `cross` sweeping each both ways; or a pressed
+// disc with round windows.
+struct RimLook {
+  uint32_t face, shade;  // the metal, and its darker side for the lip and barrel
+  int spokes = 5;
+  float width = 6, twist = 0, fork = 0;
+  bool star = false, cross = false;
+  int holes = 0;
+  float lip = 4;  // the outer rim's half width: a deep dish shows a wide lip
+};
+
+// In step with the rim models, in the garage's order.
+const RimLook kRimLooks[] = {
+    {.face = 0xcfd3dbff, .shade = 0x7d828cff, .spokes = 5, .width = 9},                    // silver
+    {.face = 0xf8f9fcff, .shade = 0x5a6070ff, .spokes = 5, .width = 3.5f, .fork = 0.3f},   // chrome, forked
+    {.face = 0x5d6169ff, .shade = 0x2c2e33ff, .spokes = 6, .width = 8, .star = true},      // gunmetal star
+    {.face = 0xf0f0ecff, .shade = 0x9a9a94ff, .spokes = 0, .holes = 8},                    // white steel disc
+    {.face = 0xb8804cff, .shade = 0x6b4526ff, .spokes = 10, .width = 2.8f},                // bronze, ten spokes
+    {.face = 0xebc25cff, .shade = 0x8a6a20ff, .spokes = 7, .width = 4.5f, .twist = 0.7f},  // gold, swept
+    {.face = 0xf2f3f7ff,
+     .shade = 0x50545eff,
+     .spokes = 6,
+     .width = 2.6f,
+     .twist = 0.55f,
+     .cross = true,
+     .lip = 8},  // lattice
+};
+
+void Rim(Canvas& c, const RimLook& k) {
+  constexpr float kTwoPi = 6.2831853f, kBarrel = 44, kHub = 10;
   c.Shape(0x1b1b1bff, [](float x, float y) { return Circle(x, y, 64, 64, 62); });
-  c.Shape(col, [](float x, float y) { return Ring(x, y, 42, 5); });
-  c.Shape(col, [spokes](float x, float y) {
-    float a = std::atan2(y - 64, x - 64), r = std::hypot(x - 64, y - 64);
-    float sector = 6.2831853f / spokes, d = std::fmod(a + 7 * sector + sector / 2, sector) - sector / 2;
-    float spoke = std::fabs(d) * r - 5;
-    return r > 44 ? 1.f : std::min(spoke, r - 12);
-  });
-  c.Shape(0x555555ff, [](float x, float y) { return Circle(x, y, 64, 64, 8); });
+  c.Shape(0x0e0e10ff, [](float x, float y) { return Circle(x, y, 64, 64, kBarrel); });  // the barrel's depth
+  // Distance to the nearest spoke, its outer end turned by `twist`.
+  auto spoke = [&](float x, float y, float twist) {
+    float a = std::atan2(y - 64, x - 64), r = std::hypot(x - 64, y - 64),
+          t = std::clamp((r - kHub) / (kBarrel - kHub), 0.f, 1.f);
+    float sector = kTwoPi / k.spokes, along = a - twist * t;
+    float d = std::remainder(along, sector);
+    float w = k.star ? k.width * (1.15f - t) : k.width;
+    if (k.fork > 0 && t > 0.2f)
+      d = std::fabs(d) - k.fork * (t - 0.2f) / 0.8f;  // the two tines part towards the lip (radians)
+    return std::fabs(d) * r - w;
+  };
+  if (k.holes > 0) {
+    c.Shape(k.face, [&](float x, float y) {
+      float disc = Circle(x, y, 64, 64, kBarrel);
+      float win = 1e9f;
+      for (int i = 0; i < k.holes; ++i) {
+        float a = kTwoPi * i / k.holes;
+        win = std::min(win, Circle(x, y, 64 + 28 * std::cos(a), 64 + 28 * std::sin(a), 7));
+      }
+      return std::max(disc, -win);
+    });
+    c.Shape(k.shade, [](float x, float y) { return Ring(x, y, 18, 1.5f); });
+  } else {
+    c.Shape(k.shade, [&](float x, float y) {  // each spoke's shaded side, a little offset
+      float r = std::hypot(x - 64, y - 64);
+      float d = std::min(spoke(x - 1.5f, y - 1.5f, k.twist), k.cross ? spoke(x - 1.5f, y - 1.5f, -k.twist) : 1e9f);
+      return r > kBarrel ? 1.f : d;
+    });
+    c.Shape(k.face, [&](float x, float y) {
+      float r = std::hypot(x - 64, y - 64);
+      float d = std::min(spoke(x, y, k.twist), k.cross ? spoke(x, y, -k.twist) : 1e9f);
+      return r > kBarrel ? 1.f : d;
+    });
+  }
+  c.Shape(k.shade, [&](float x, float y) { return Ring(x, y, kBarrel + k.lip / 2, k.lip / 2 + 1.5f); });
+  c.Shape(k.face, [&](float x, float y) { return Ring(x, y, kBarrel + k.lip / 2 + 0.8f, k.lip / 2); });
+  c.Shape(k.face, [](float x, float y) { return Circle(x, y, 64, 64, kHub + 3); });
+  c.Shape(k.shade, [](float x, float y) { return Circle(x, y, 64, 64, 5); });
 }
 
 // The pictures with a name of their own.
@@ -263,8 +321,9 @@ void PromoIcon(Canvas& c, std::string_view name) {
 // car and rival cards, the race's rivals and checkpoints, the promotions'
 // banners and app icons. (The picture test reads every name the data gives.)
 constexpr int kCarCards = 7, kRivalCards = 5, kRaceRivals = 6, kCheckpoints = 5, kBanners = 3, kPromoIcons = 46;
-// The garage's rim designs; the look of each comes from its name.
+// The garage's rims, in the order of their models (kRimLooks).
 constexpr std::string_view kRims[] = {"classic", "sport", "spokes", "turbine", "mesh", "star", "chrome"};
+static_assert(std::size(kRims) == std::size(kRimLooks));
 
 using Make = std::function<Picture()>;
 
@@ -285,10 +344,8 @@ const std::unordered_map<std::string, Make>& Names() {
     for (const char* n : {"house_banner", "house_rectangle", "house_interstitial", "house_rewarded", "house_appopen"})
       add(n, [n] { return DrawHouseAd(n); });
     for (std::string_view kind : SignKinds()) add("sign/" + std::string(kind), [kind] { return DrawSign(kind); });
-    for (std::string_view rim : kRims) {
-      int design = static_cast<int>(Hash(rim) % 6 + 1);
-      add("rim_" + std::string(rim), OnCanvas([design](Canvas& c) { Rim(c, design); }));
-    }
+    for (size_t i = 0; i < std::size(kRims); ++i)
+      add("rim_" + std::string(kRims[i]), OnCanvas([&look = kRimLooks[i]](Canvas& c) { Rim(c, look); }));
     auto numbered = [&](const std::string& family, int count, bool twoDigits, auto draw) {
       for (int i = 1; i <= count; ++i) {
         std::string n = family + (twoDigits && i < 10 ? "0" : "") + std::to_string(i);
