@@ -51,11 +51,14 @@ void HouseAd(ImDrawList* dl, ImFont* font, Renderer& r, const std::string& pictu
         IM_COL32(255, 255, 255, 255), true, true);
 }
 
-// The small "Ad" mark real ads carry in a corner.
-void AdMark(ImDrawList* dl, ImFont* font, float x, float y, float scale) {
+// The small "Ad" mark real ads carry in a corner. `x` is its left edge, or
+// its right edge when `fromRight`: a banner's left holds its icon and name,
+// which a longer word than "Ad" would cover.
+void AdMark(ImDrawList* dl, ImFont* font, float x, float y, float scale, bool fromRight = false) {
   float px = std::max(15.0f, 16 * scale), pad = 5 * scale;
   const std::string mark = eng::ShownWords().Translate(N_("Ad"));
   ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0, mark.c_str());
+  if (fromRight) x -= size.x + 2 * pad;
   dl->AddRectFilled({x, y}, {x + size.x + 2 * pad, y + size.y + pad}, IM_COL32(253, 216, 53, 255), 3 * scale);
   dl->AddText(font, px, {x + pad, y + pad * 0.5f}, IM_COL32(33, 33, 33, 255), mark.c_str());
 }
@@ -131,7 +134,7 @@ void AdOverlay::Draw(ImDrawList* dl, ImFont* font, Renderer& r, float scale) {
   for (size_t k = 0; k < screen_.banners.size() && k < layout_.banners.size(); ++k) {
     const PixelRect& b = layout_.banners[k];
     HouseAd(dl, font, r, screen_.banners[k].picture, b);
-    AdMark(dl, font, b.x, b.y, scale * 0.8f);
+    AdMark(dl, font, b.x + b.w, b.y, scale * 0.8f, true);
   }
   if (!screen_.fullScreen) return;
   const eng::ads::ScreenAd& ad = *screen_.fullScreen;
