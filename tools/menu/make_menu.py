@@ -911,11 +911,11 @@ PANEL = [0.07, 0.09, 0.13, 1]  # the settings pages hide the menu under them
 
 def settings_panel():
     # 600 tall and a little low, so the menu's top banner never covers its title; over a dim
-    # that fills the screen, so nothing of the menu peeks out round it.
+    # that fills the screen and all but hides the menu, so nothing of it peeks out round it.
     return panel(
         "Settings Panel",
         "settings",
-        color=[0, 0, 0, 0.6],
+        color=[0, 0, 0, 0.9],
         children=[
             image(
                 "Box",
