@@ -122,6 +122,23 @@ TEST(WindowPictures, TheSevenRimsDifferInPatternOrFinish) {
     }
 }
 
+// The steering wheel reads on dark asphalt and on pale ground: out along a
+// line clear of the spokes, a light rim with a dark edge beyond it.
+TEST(WindowPictures, TheSteeringWheelHasALightRimInADarkOutline) {
+  front::Picture p = front::DrawPicture("steering_wheel");
+  ASSERT_EQ(p.width, 128);
+  int light = -1, dark = -1;  // the outermost light pixel's radius, then the dark one past it
+  for (int r = 30; r < 64; ++r) {
+    int x = 64 + static_cast<int>(r * 0.7071f), y = 64 - static_cast<int>(r * 0.7071f);
+    const uint8_t* px = &p.rgba[(static_cast<size_t>(y) * 128 + x) * 4];
+    const int luma = (px[0] * 30 + px[1] * 59 + px[2] * 11) / 100;
+    if (px[3] > 200 && luma > 200) light = r;
+    if (light >= 0 && r > light && px[3] > 150 && luma < 40) dark = r;
+  }
+  EXPECT_GE(light, 0) << "no light rim";
+  EXPECT_GT(dark, light) << "no dark outline outside the light rim";
+}
+
 // Each sign in the colours and at the places a driver knows it: a few points
 // that tell it apart from the other eleven (x, y in 0..1 of the picture).
 TEST(WindowPictures, RoadSignsLookLikeTheirKind) {

@@ -144,12 +144,18 @@ const std::vector<std::pair<std::string_view, Draw>>& Singles() {
          c.Shape(0xffffffff,
                  [](float x, float y) { return std::max(Ring(x - 6, y + 10, 12, 6), -Box(x, y, 50, 54, 8, 12)); });
        }},
+      // Dark outline, mid-grey wheel and a light rim: it reads on dark asphalt and on pale ground.
       {"steering_wheel",
        [](Canvas& c) {
-         c.Shape(0x263238ff, [](float x, float y) { return Ring(x, y, 54, 9); });
-         c.Shape(0x263238ff, [](float x, float y) {
-           return std::min({Box(x, y, 64, 64, 52, 7), Box(x, y, 64, 86, 7, 26), Circle(x, y, 64, 64, 16)});
-         });
+         auto spokes = [](float x, float y, float grow) {
+           return std::min({Box(x, y, 64, 64, 49 + grow, 6 + grow), Box(x, y, 64, 85, 6 + grow, 24 + grow),
+                            Circle(x, y, 64, 64, 15 + grow)});
+         };
+         c.Shape(0x000000b8, [&](float x, float y) { return std::min(Ring(x, y, 51, 11), spokes(x, y, 3)); });
+         c.Shape(0x455a64ff, [](float x, float y) { return Ring(x, y, 51, 8); });
+         c.Shape(0xb0bec5ff, [](float x, float y) { return Ring(x, y, 44.5f, 1.1f); });  // a faint inner edge
+         c.Shape(0x455a64ff, [&](float x, float y) { return spokes(x, y, 0); });
+         c.Shape(0xeceff1ff, [](float x, float y) { return Ring(x, y, 57.5f, 1.6f); });  // the light outer edge
          c.Shape(0xe53935ff, [](float x, float y) { return Box(x, y, 64, 12, 5, 7); });
        }},
       {"joystick",

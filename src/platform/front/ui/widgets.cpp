@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/catalogue.h"
 #include "platform/engine/components.h"
@@ -67,9 +68,17 @@ void DrawText(ImDrawList* dl, ImFont* font, const eng::Text& t, const PixelRect&
   if (t.align == "center") x = r.cx() - f.w * 0.5f;
   else if (t.align == "right") x = r.x + r.w - f.w;
   float y = r.cy() - f.h * 0.5f;
-  // A soft shadow keeps light text readable over the 3D view.
+  // A soft shadow keeps light text readable over the 3D view; light text gets a
+  // thin dark outline too, so it reads over pale ground and containers as well.
   eng::Color shadow{0, 0, 0, 0.45f * t.color.a};
   dl->AddText(font, px, {x + px * 0.05f, y + px * 0.05f}, Col(shadow, 1, alpha), f.shown.c_str(), nullptr, wrap);
+  if (0.3f * t.color.r + 0.59f * t.color.g + 0.11f * t.color.b > 0.6f) {
+    const float o = std::max(1.0f, px * 0.04f);
+    const eng::Color edge{0, 0, 0, 0.5f * t.color.a};
+    const std::pair<float, float> around[] = {{-o, 0.f}, {o, 0.f}, {0.f, -o}, {0.f, o}};
+    for (auto [dx, dy] : around)
+      dl->AddText(font, px, {x + dx, y + dy}, Col(edge, 1, alpha), f.shown.c_str(), nullptr, wrap);
+  }
   dl->AddText(font, px, {x, y}, Col(t.color, 1, alpha), f.shown.c_str(), nullptr, wrap);
 }
 
