@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 namespace {
 
 eng::SceneFiles& Scenes() {
-  static eng::SceneFiles scenes = [] {
+  // Opened in place: scene files keep parsed data and are not copied.
+  static eng::SceneFiles scenes;
+  static const bool opened = [] {
     const std::string& dir = fuzz::Scratch();
     const fs::path shipped = fuzz::ShippedData();
     for (auto& e : fs::directory_iterator(shipped))
@@ -32,11 +34,11 @@ eng::SceneFiles& Scenes() {
                                      { "name": "Level", "file": "fuzz_level.json" } ] })");
     fuzz::WriteFile(dir + "/scenes/fuzz_level.json",
                     R"({ "objects": [ { "name": "Level", "include": "fuzz/level.json", "active": true } ] })");
-    eng::SceneFiles s;
     std::string err;
-    if (!s.Open(dir, err)) fuzz::Fail(err);
-    return s;
+    if (!scenes.Open(dir, err)) fuzz::Fail(err);
+    return true;
   }();
+  (void)opened;
   return scenes;
 }
 

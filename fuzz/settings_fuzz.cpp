@@ -10,12 +10,14 @@
 namespace {
 
 eng::SceneFiles& Scenes() {
-  static eng::SceneFiles scenes = [] {
-    eng::SceneFiles s;
+  // Opened in place: scene files keep parsed data and are not copied.
+  static eng::SceneFiles scenes;
+  static const bool opened = [] {
     std::string err;
-    if (!s.Open(fuzz::ShippedData(), err)) fuzz::Fail(err);
-    return s;
+    if (!scenes.Open(fuzz::ShippedData(), err)) fuzz::Fail(err);
+    return true;
   }();
+  (void)opened;
   return scenes;
 }
 
