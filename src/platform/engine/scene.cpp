@@ -1,10 +1,10 @@
 #include "platform/engine/scene.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
