@@ -54,6 +54,7 @@ class GameVehicleHooks final : public eng::VehicleHooks {
     if (!c) return;
     s.gearDirection = GearDirectionOf(s.value);
     c->semiAutomaticGear = true;
+    c->reverseFlagCarried = false;  // the lever moved in this level: the flag is its own now
     if (auto* click = s.GearShifSound.get()) click->Play();
     if (s.gearDirection == 0) {
       if (auto* beep = s.ReverseSound.get()) beep->SetEnabled(false);

@@ -121,6 +121,23 @@ TEST(CameraViews, ReversingRaisesTheChaseViewOverTheGuides) {
   EXPECT_NEAR(cam.position().y - car->position().y, base, 0.5f) << "the view stayed up";
 }
 
+// The reverse flag outlives a level left at R, but the next level's car
+// starts in drive: lever, raised view and guides wait for its own R. A flag
+// raised in the new level (the console) still counts.
+TEST(CameraViews, ALevelEnteredAfterReversingStartsInDrive) {
+  WorldHarness h;
+  h.Run(std::string(kArcade1) + "step 60\ncall GearSelector.Select 2\ndrive 0 0 0\nwait 1");
+  ASSERT_TRUE(eng::Reversing(ActiveCar(h)->Get<eng::CarController>()));
+  h.Run("set MainMenu.LevelNo 2\nscene 5\nstep 60");
+  EXPECT_EQ(h.Run("get GearSelector.reverse"), "true\n") << "the flag is kept across scene loads";
+  const eng::CarController* car = ActiveCar(h)->Get<eng::CarController>();
+  EXPECT_FALSE(eng::Reversing(car));
+  EXPECT_EQ(car->gear, 0);
+  EXPECT_EQ(h.Run("get DrivingAids.guidesShown"), "false\n");
+  h.Run("set GearSelector.reverse false\nstep\nset GearSelector.reverse true\nstep");
+  EXPECT_TRUE(eng::Reversing(car));
+}
+
 TEST(CameraViews, DriftLevelsKeepTheirAnglesAndHideTheButton) {
   WorldHarness h;
   h.prefs.SetInt("CameraView", 1);

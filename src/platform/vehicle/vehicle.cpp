@@ -116,10 +116,12 @@ void CarController::OnDestroy() {
 
 void CarController::Start() {
   rpm = std::max(rpm, minEngineRPM);
+  reverseFlagCarried = GearSelector::reverse;
   if (g_hooks) g_hooks->CarStarted(*this);
 }
 
 void CarController::Update() {
+  if (!GearSelector::reverse) reverseFlagCarried = false;  // lowered once, a later raise is this level's
   if (g_hooks) g_hooks->CarUpdated(*this);
   // A gear change interrupted by deactivation leaves the flag up.
   if (changingGear && world().RunningSequences(this) == 0) changingGear = false;
@@ -275,7 +277,10 @@ void GearSelector::OnValueChanged() {
 
 void GearSelector::Start() { applied_ = value; }
 
-bool Reversing(const CarController* c) { return GearSelector::reverse || (c && c->gear < 0); }
+bool Reversing(const CarController* c) {
+  if (!c) return GearSelector::reverse;
+  return c->gear < 0 || (GearSelector::reverse && !c->reverseFlagCarried);
+}
 
 void GearSelector::Update() {
   if (value != applied_) {

@@ -114,6 +114,9 @@ class CarController : public Behaviour {
   bool handbrakeInput = false;
   float steerAngle = 0;  // degrees at the front wheels
   int32_t wheelsOnGround = 0;
+  // The reverse flag was already up when this car started: left over from an
+  // earlier level, so it does not make this one's car read as reversing.
+  bool reverseFlagCarried = false;
 
   // Starts the gear change sequence of the car toward `target` (-1 reverse, 0 first).
   void ChangeGear(int32_t target);
@@ -215,8 +218,10 @@ class GearSelector final : public Behaviour {
 };
 
 // The car goes backwards: in a reverse gear (the automatic box on the brake,
-// a lever at R) or with the reverse flag up, however it was raised (the
-// lever, the console). What the lever lights, the camera and the aids follow.
+// a lever at R) or with the reverse flag up, however it was raised in this
+// level (the lever, the console); a flag carried from an earlier level does
+// not count, as that level's lever is gone and this one's stands at D. What
+// the lever lights, the camera and the aids follow.
 bool Reversing(const CarController* c);
 
 // Third-person chase camera.
