@@ -200,6 +200,36 @@ TEST_F(WindowGame, AnInterstitialCoversTheGameTakesEveryTapAndClosesWithItsButto
   EXPECT_EQ(Console("active MainMenu.Series_Selection"), "1");
 }
 
+// WATCH shows the playback's own screen: the banner the complete panel holds
+// up is off it, and back in its slot as it was once the playback ends; the
+// ads themselves are left as they were.
+TEST_F(WindowGame, APlaybackShowsNoBannerOfTheGameAndItComesBackAfter) {
+  Start("0");
+  win_->SetDrawing(false);  // the drive to the park needs no pictures
+  for (const char* l : {"pref CarSelect 1", "set MainMenu.LevelNo 10", "scene 3", "step", "wait 5.1", "bot", "wait 6"})
+    Console(l);
+  win_->SetDrawing(true);
+  eng::ads::LocalAdNetwork& net = game_->world().services().ads->network();
+  ASSERT_TRUE(FramesUntil([&] { return net.Snapshot().banners.size() == 1; }, 30 * 3)) << Console("ads");
+  Frames(2);
+  const front::PixelRect slot = front::LayOutAds(net.Snapshot(), 1280, 720).banners.at(0);
+  const std::string ads = Console("ads");
+  Shot before = Screenshot("complete-banner.png");
+  Console("press ReplayButtons.Watch");
+  Frames(3);
+  ASSERT_TRUE(game_->world().stoodIn());
+  Shot during = Screenshot("playback.png");
+  EXPECT_GT(DiffShare(before, during, slot).first, 0.5) << "the game's banner is over the playback";
+  EXPECT_EQ(net.Snapshot().banners.size(), 1u) << "the banner itself was taken down";
+  win_->PushKey("Escape", true);
+  win_->PushKey("Escape", false);
+  Frames(3);
+  ASSERT_FALSE(game_->world().stoodIn());
+  Shot after = Screenshot("complete-banner-again.png");
+  EXPECT_LT(DiffShare(before, after, slot).first, 0.02) << "the banner is not back as it was";
+  EXPECT_EQ(Console("ads"), ads);
+}
+
 TEST_F(WindowGame, BannersSitInTheirSlotsAndAReturnToTheForegroundShowsTheAppOpenAd) {
   Start("0");
   auto& w = game_->world();

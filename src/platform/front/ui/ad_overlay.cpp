@@ -87,12 +87,14 @@ AdLayout LayOutAds(const eng::ads::Screen& s, int w, int h) {
   return l;
 }
 
-bool AdOverlay::Refresh(eng::ads::Sdk* sdk, int w, int h) {
+bool AdOverlay::Refresh(eng::ads::Sdk* sdk, int w, int h, bool banners) {
   sdk_ = sdk;
   w_ = w;
   h_ = h;
+  banners_ = banners;
   bool was = layout_.fullScreen;
   screen_ = sdk ? sdk->network().Snapshot() : eng::ads::Screen{};
+  if (!banners) screen_.banners.clear();
   layout_ = LayOutAds(screen_, w, h);
   if (!layout_.fullScreen) onClose_.clear();
   return layout_.fullScreen && !was;
@@ -114,7 +116,7 @@ bool AdOverlay::Finger(int64_t id, int kind, float x, float y) {
     // A press that slides off the button and lets go elsewhere is no tap, as with any button.
     if (pressedClose && CloseShows() && layout_.close.Contains(x, y) && sdk_) {
       sdk_->network().Close();
-      Refresh(sdk_, w_, h_);
+      Refresh(sdk_, w_, h_, banners_);
       return true;
     }
   }
@@ -125,7 +127,7 @@ bool AdOverlay::Back() {
   if (!layout_.fullScreen) return false;
   if (CloseShows() && sdk_) {
     sdk_->network().Close();
-    Refresh(sdk_, w_, h_);
+    Refresh(sdk_, w_, h_, banners_);
   }
   return true;
 }

@@ -36,8 +36,9 @@ class AdOverlay {
  public:
   // Once a frame before input: what is on screen now (nothing without an SDK).
   // True on the frame a full-screen ad came up, when the game must let go of
-  // what fingers and keys held.
-  bool Refresh(eng::ads::Sdk* sdk, int w, int h);
+  // what fingers and keys held. Without `banners` the banners are left off the
+  // screen (a playback's) and take no taps; the SDK keeps them as they are.
+  bool Refresh(eng::ads::Sdk* sdk, int w, int h, bool banners = true);
   bool fullScreen() const { return layout_.fullScreen; }
 
   // A finger (kind 0 down, 1 move, 2 up). True when the ads layer took it: a
@@ -54,6 +55,7 @@ class AdOverlay {
 
   eng::ads::Sdk* sdk_ = nullptr;
   int w_ = 0, h_ = 0;
+  bool banners_ = true;
   eng::ads::Screen screen_;
   AdLayout layout_;
   std::set<int64_t> held_;     // fingers the ads layer took at their press

@@ -322,8 +322,10 @@ void SdlWindow::SetAppState(bool foreground) {
 }
 
 // A full-screen ad coming up takes the screen from under the fingers and keys.
+// A playback standing in for the game shows its own screen: the game's
+// banners are off it until the game is back.
 void SdlWindow::RefreshAds() {
-  if (ads_.Refresh(world_.services().ads, w_, h_)) devices_.LetGo();
+  if (ads_.Refresh(world_.services().ads, w_, h_, !world_.stoodIn())) devices_.LetGo();
 }
 
 void SdlWindow::PollEvents() {
