@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #if PARKING_HAS_FRONT
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -99,6 +100,12 @@ class WindowLanguages : public testing_support::GameWindowTest {
       if (!english && !ownName && std::regex_search(t->text, letter) && !eng::ShownWords().Knows(t->text))
         out.push_back(where + " has no translation");
       const front::TextFit f = front::FitText(*t, w.rect, scale);
+      // A button's label is one line: two lines of smaller words fit its box but read as a fault.
+      const eng::Object* up = w.object->parent();
+      const bool label = w.object->Get<eng::Button>() || (up && up->Get<eng::Button>());
+      if (f.fits && label && f.h > f.px * 1.5f)
+        out.push_back(where + " as '" + f.shown + "' wraps onto " + std::to_string(int(std::lround(f.h / f.px))) +
+                      " lines in a box of " + std::to_string(int(w.rect.w)) + "x" + std::to_string(int(w.rect.h)));
       if (!f.fits)
         out.push_back(where + " as '" + f.shown + "' is " + std::to_string(int(f.w)) + "x" + std::to_string(int(f.h)) +
                       " px at " + std::to_string(int(f.px)) + " px in a box of " + std::to_string(int(w.rect.w)) + "x" +
@@ -143,6 +150,7 @@ const std::vector<Screen>& Screens() {
       {"store", {"scene 1", "step 3", "call MainMenu.Shop_btn"}},
       {"garage", {"scene 1", "step 3", "call MainMenu.OpenGarage"}},
       {"paint", {"call MainMenu.OpenCustomization"}},
+      {"paint to buy", {"call MainMenu.NewSetColor 3", "call MainMenu.NewSetRim 3"}},
       {"level",
        {"set MainMenu.LevelNo 3", "scene 2", "wait 3"},
        nullptr,

@@ -766,6 +766,9 @@ def garage_panel():
     # the first child of each buy button; only the previewed locked finish shows
     # its buy button, so each row's buy buttons share one place.
     paint_y, rim_y = 205, 300
+    # Wide enough for the longest language's BUY on one line (SATIN AL $ 1000),
+    # right of the last swatch and inside a 4:3 screen's edge.
+    BUY_X, BUY_W = 482, 236
     pal = [
         label("Paint Heading", "PAINT", x=-565, y=paint_y, w=130, h=50, size=30, color=GOLD),
         label("Rims Heading", "RIMS", x=-565, y=rim_y, w=130, h=50, size=30, color=GOLD),
@@ -786,7 +789,7 @@ def garage_panel():
     for i in range(7):
         x = -420 + i * 112
         tick = image("Tick", color=GOLD, x=36, y=-26, w=22, h=22, active=False)
-        glow = image("Glow", color=[1, 1, 1, 0.25], w=190, h=64, active=False)
+        glow = image("Glow", color=[1, 1, 1, 0.25], w=250, h=64, active=False)
         # A light ring, so the dark swatch stands out from the dark strip.
         pal.append(image(f"Paint Ring {i + 1}", color=[0.85, 0.87, 0.9, 1], x=x, y=paint_y, w=100, h=72))
         pal.append(
@@ -810,18 +813,18 @@ def garage_panel():
                 None,
                 "MainMenu.UnlockCarColor",
                 i,
-                x=470,
+                x=BUY_X,
                 y=paint_y,
-                w=180,
+                w=BUY_W,
                 h=60,
                 color=ORANGE,
                 id=f"colorBuy{i}",
                 active=False,
-                children=[glow, label("Label", "BUY $ 1000", w=176, h=54, size=26)],
+                children=[glow, label("Label", "BUY $ 1000", w=BUY_W - 4, h=54, size=26)],
             )
         )
         tick = image("Tick", color=GOLD, x=36, y=-26, w=22, h=22, active=False)
-        glow = image("Glow", color=[1, 1, 1, 0.25], w=190, h=64, active=False)
+        glow = image("Glow", color=[1, 1, 1, 0.25], w=250, h=64, active=False)
         pal.append(
             button(
                 f"Rim {i + 1}",
@@ -845,14 +848,14 @@ def garage_panel():
                 None,
                 "MainMenu.UnlockCarRim",
                 i,
-                x=470,
+                x=BUY_X,
                 y=rim_y,
-                w=180,
+                w=BUY_W,
                 h=60,
                 color=ORANGE,
                 id=f"rimBuy{i}",
                 active=False,
-                children=[glow, label("Label", "BUY $ 1000", w=176, h=54, size=26)],
+                children=[glow, label("Label", "BUY $ 1000", w=BUY_W - 4, h=54, size=26)],
             )
         )
     pal.append(
