@@ -10,23 +10,10 @@
 
 #include "fuzz_support.h"
 #include "platform/engine/registry.h"
-#include "platform/engine/scene.h"
 
 namespace {
 
 constexpr int kMaxLines = 48;
-
-eng::SceneFiles& Scenes() {
-  // Opened in place: scene files keep parsed data and are not copied.
-  static eng::SceneFiles scenes;
-  static const bool opened = [] {
-    std::string err;
-    if (!scenes.Open(fuzz::ShippedData(), err)) fuzz::Fail(err);
-    return true;
-  }();
-  (void)opened;
-  return scenes;
-}
 
 // At most a few frames, wherever the command sits in the line (`expect step 9 == ...`).
 bool Short(std::string_view line) {
@@ -59,7 +46,7 @@ bool Short(std::string_view line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view script(reinterpret_cast<const char*>(data), size);
-  fuzz::GameWorld g(fuzz::ShippedSettings(), &Scenes());
+  fuzz::GameWorld g(fuzz::ShippedSettings(), &fuzz::ShippedScenes());
   int lines = 0;
   while (!script.empty() && lines++ < kMaxLines && !g.console().quitRequested()) {
     size_t nl = script.find('\n');

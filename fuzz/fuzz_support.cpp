@@ -47,6 +47,17 @@ const eng::MapSettings& ShippedSettings() {
   return s;
 }
 
+eng::SceneFiles& ShippedScenes() {
+  static eng::SceneFiles scenes;
+  static const bool opened = [] {
+    std::string err;
+    if (!scenes.Open(ShippedData(), err)) Fail(err);
+    return true;
+  }();
+  (void)opened;
+  return scenes;
+}
+
 void Fail(const std::string& what) {
   std::fprintf(stderr, "fuzz: %s\n", what.c_str());
   std::abort();

@@ -1,7 +1,7 @@
 #pragma once
-// What the fuzz targets share: a scratch folder, the shipped settings, and a
-// world with the game's registry and engine parts on in-memory services, as
-// the tests' harness builds it.
+// What the fuzz targets share: a scratch folder, the shipped settings and
+// scenes, and a world with the game's registry and engine parts on in-memory
+// services, as the tests' harness builds it.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +10,7 @@
 #include "app/assembly.h"
 #include "app/game.h"
 #include "platform/console/console.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/world.h"
 
 namespace fuzz {
@@ -21,6 +22,8 @@ const std::string& Scratch();
 void WriteFile(const std::string& path, std::string_view text);
 // data/settings.json as shipped (read once).
 const eng::MapSettings& ShippedSettings();
+// The shipped scene files, opened once in place (they keep parsed data and are not copied).
+eng::SceneFiles& ShippedScenes();
 
 // Aborts with the message: an input the fuzzer should keep.
 [[noreturn]] void Fail(const std::string& what);

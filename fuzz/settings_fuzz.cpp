@@ -5,23 +5,6 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/engine/scene.h"
-
-namespace {
-
-eng::SceneFiles& Scenes() {
-  // Opened in place: scene files keep parsed data and are not copied.
-  static eng::SceneFiles scenes;
-  static const bool opened = [] {
-    std::string err;
-    if (!scenes.Open(fuzz::ShippedData(), err)) fuzz::Fail(err);
-    return true;
-  }();
-  (void)opened;
-  return scenes;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dir = fuzz::Scratch();
@@ -32,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::CheckMessage(err, "data/settings.json:");
     return 0;
   }
-  fuzz::GameWorld g(settings, &Scenes());
+  fuzz::GameWorld g(settings, &fuzz::ShippedScenes());
   if (!g.world().LoadSceneNow(0, err)) fuzz::Fail("scene 0 with these settings: " + err);
   for (int i = 0; i < 16; ++i) g.world().Frame(0.25f);
   return 0;
