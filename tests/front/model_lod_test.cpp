@@ -1,5 +1,5 @@
-// Lower-detail car models: every car has them, they cost what they should,
-// and the renderer draws them when a car is small on screen.
+// Lower-detail models: every car has them, they cost what they should, and
+// the renderer draws them, and the larger props', when a model is small on screen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -161,6 +161,67 @@ TEST(CarModels, TheFarFileIsDrawnForACarSmallOnScreen) {
   EXPECT_GT(nearCasters, 0) << "the near car casts its shape into the sun's map";
   EXPECT_EQ(farCasters, 0) << "the far car does not";
   EXPECT_EQ(farBlobs, 1) << "but a soft patch lies under it";
+}
+
+// A still prop with a lower-detail file comes from both files, each part
+// saying which it is and whether the prop's size on screen asks for the
+// lower one (the batches then draw one per patch); a prop that may move
+// comes from the one file its size asks for. A house 8.6 m tall through a
+// 60 degree lens fills 100 px of 720 at 54 m.
+TEST(PropModels, ALargerPropFarOffAsksForItsLowerDetailFile) {
+  const std::string house = "props/house.glb", low = eng::LodModelPath(house, 1);
+  struct Case {
+    float z;
+    bool still, far;
+  };
+  const Case cases[] = {{10, true, false}, {45, true, false},  {60, true, true},
+                        {300, true, true}, {10, false, false}, {60, false, true}};
+  std::string objects =
+      R"({ "name": "Cam", "position": [0, 2, -6], "components": [ { "type": "Camera", "fov": 60 } ] })";
+  for (const Case& c : cases)
+    objects += R"(, { "name": "House", "position": [)" + std::to_string(c.still ? 0 : 40) + ", 2.5, " +
+               std::to_string(c.z) +
+               R"(], "components": [ { "type": "MeshRenderer", "mesh": "box", "size": [8.5, 5, 8.5],
+               "model": ")" +
+               house + R"(" })" + (c.still ? "" : R"(, { "type": "Probe" })") + "] }";
+  testing_support::SceneData data({"Props"});
+  fs::create_directory_symlink(kData + "/models", data.path() + "/models");
+  data.Scene(0, R"({ "objects": [)" + objects + "] }");
+  testing_support::MiniWorld m(data.path());
+  std::string err;
+  ASSERT_TRUE(m.world().LoadSceneNow(0, err)) << err;
+  Loaded l;
+  front::GpuMesh shape;
+  front::ItemGatherer g({.texture = [](const std::string&) { return GLuint(0); },
+                         .shape = [&](front::Shape) -> const front::GpuMesh& { return shape; },
+                         .model = [&](const std::string& rel) { return l.Get(rel); }});
+  g.ReadCarSizes(kData);
+  std::vector<front::DrawItem> items;
+  g.Gather(m.world(), 0, {0, 2, -6}, items);
+  std::set<const front::GpuMesh*> own, lower;
+  for (auto& p : l.Get(house)->parts) own.insert(p.mesh);
+  ASSERT_TRUE(l.Get(low)) << low;
+  for (auto& p : l.Get(low)->parts) lower.insert(p.mesh);
+  for (const Case& c : cases) {
+    int fromOwn = 0, fromLower = 0;
+    for (const front::DrawItem& it : items) {
+      if (std::abs(it.model[3].x - (c.still ? 0 : 40)) > 6 || std::abs(it.model[3].z - c.z) > 6) continue;
+      bool mine = own.count(it.mesh) > 0;
+      ASSERT_TRUE(mine || lower.count(it.mesh)) << c.z;
+      ++(mine ? fromOwn : fromLower);
+      EXPECT_EQ(it.still, c.still) << c.z;
+      EXPECT_EQ(it.far, c.still && c.far) << c.z;
+      EXPECT_EQ(it.detail, c.still ? (mine ? 1 : 2) : 0) << c.z;
+      if (c.still) { EXPECT_NEAR(it.ground.y, c.z, 3) << "where the house stands, for every part of it"; }
+    }
+    if (c.still) {
+      EXPECT_EQ(fromOwn, int(own.size())) << c.z << " m: both files, still";
+      EXPECT_EQ(fromLower, int(lower.size())) << c.z << " m";
+    } else {
+      EXPECT_EQ(fromOwn, c.far ? 0 : int(own.size())) << c.z << " m, may move: one file";
+      EXPECT_EQ(fromLower, c.far ? int(lower.size()) : 0) << c.z << " m";
+    }
+  }
 }
 
 #endif

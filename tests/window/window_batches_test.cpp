@@ -97,6 +97,64 @@ TEST_F(WindowBatches, StillItemsMergeAndAnythingThatMovesOrGoesDrawsOnItsOwn) {
   EXPECT_EQ(items.size(), scene.size());
 }
 
+// Props with lower-detail files come from both files; a patch draws the
+// lower one only when every such prop on it asks for it, and so do its
+// items when its batches are taken apart; a switch changes the kept shadow.
+TEST_F(WindowBatches, APatchDrawsItsPropsLowerDetailWhenEveryOneAsksForIt) {
+  front::GpuMesh low = front::UploadMesh(front::BuildShape(front::Shape::Plane));
+  auto prop = [&](glm::vec3 at, bool far) {
+    std::vector<front::DrawItem> two = {Box(at), Box(at)};
+    two[1].mesh = &low;
+    for (int d = 0; d < 2; ++d) {
+      two[d].detail = d + 1;
+      two[d].far = far;
+      two[d].ground = {at.x, at.z};
+    }
+    return two;
+  };
+  // Two props and a plain box on one patch, a prop alone on the next.
+  auto scene = [&](bool a, bool b, bool c) {
+    std::vector<front::DrawItem> s = {Box({20, 0, 4})};
+    for (auto& p : {prop({4, 0, 4}, a), prop({12, 0, 4}, b), prop({40, 0, 4}, c)})
+      s.insert(s.end(), p.begin(), p.end());
+    return s;
+  };
+  struct Case {
+    bool a, b, c;
+    size_t firstPatch, nextPatch;  // triangles each patch draws
+  };
+  const size_t box = size_t(box_.count) / 3, plane = size_t(low.count) / 3;
+  const Case cases[] = {{true, true, true, box + 2 * plane, plane},
+                        {false, true, true, 3 * box, plane},
+                        {true, true, false, box + 2 * plane, box},
+                        {false, false, false, 3 * box, box}};
+  front::StaticBatches b;
+  for (const Case& c : cases) {
+    long version = b.version();
+    std::vector<front::DrawItem> items;
+    for (int i = 0; i < 2; ++i) {
+      items = scene(c.a, c.b, c.c);
+      b.Apply(items);
+    }
+    ASSERT_EQ(items.size(), 2u) << "one draw a patch";
+    size_t tris[2] = {0, 0};
+    for (auto& it : items) tris[it.Sphere().x > 32] += size_t(it.mesh->count) / 3;
+    EXPECT_EQ(tris[0], c.firstPatch) << c.a << c.b << c.c;
+    EXPECT_EQ(tris[1], c.nextPatch) << c.a << c.b << c.c;
+    if (&c != cases) { EXPECT_NE(b.version(), version) << "the kept shadow of still things is drawn again"; }
+  }
+  // A box on the first patch moves: its items draw alone, still at the
+  // patch's detail: all far but the first prop, so all at its own.
+  std::vector<front::DrawItem> items = scene(false, true, true);
+  items[0].model = glm::translate(items[0].model, {0, 0, 1});
+  b.Apply(items);
+  size_t tris = 0;
+  for (auto& it : items)
+    if (it.Sphere().x < 32) tris += size_t(it.mesh->count) / 3;
+  EXPECT_EQ(tris, 3 * box);
+  front::FreeMesh(low);
+}
+
 // A mirrored pose turns the winding round: merged, its outward faces must
 // still wind the way every other outward face does.
 TEST_F(WindowBatches, AMirroredItemKeepsItsOutwardFaces) {

@@ -57,14 +57,20 @@ bool Same(const DrawItem& a, const DrawItem& b) {
          a.decal == b.decal;
 }
 
+// The patch of ground an item keeps to: a prop's parts all to its own, so
+// every part of it is drawn at the same detail.
+long long Patch(const DrawItem& it) {
+  glm::vec2 at = it.detail ? it.ground : glm::vec2(it.Sphere().x, it.Sphere().z);
+  auto cell = [](float v) { return static_cast<long long>(std::floor(v / StaticBatches::kChunk)); };
+  return cell(at.x) * (1ll << 32) + cell(at.y);
+}
+
 // What items share a batch by: what they share and the patch of ground they stand on.
 std::string GroupKey(const DrawItem& it) {
   std::string k;
   EachSharedField(it, [&](const void* p, size_t n) { k.append(static_cast<const char*>(p), n); });
-  glm::vec4 s = it.Sphere();
-  int cell[2] = {static_cast<int>(std::floor(s.x / StaticBatches::kChunk)),
-                 static_cast<int>(std::floor(s.z / StaticBatches::kChunk))};
-  k.append(reinterpret_cast<const char*>(cell), sizeof cell);
+  long long patch = Patch(it);
+  k.append(reinterpret_cast<const char*>(&patch), sizeof patch);
   return k;
 }
 
@@ -103,7 +109,10 @@ StaticBatches::~StaticBatches() { Free(); }
 
 void StaticBatches::Free() {
   if (!batches_.empty()) ++version_;
-  for (auto& b : batches_) FreeMesh(b->mesh);
+  for (auto& b : batches_) {
+    FreeMesh(b->mesh);
+    FreeMesh(b->far);
+  }
   batches_.clear();
   members_.clear();
 }
@@ -130,17 +139,27 @@ void StaticBatches::Build(const std::vector<DrawItem>& items) {
   }
   for (auto& [key, group] : groups) {
     // A batch of one saves no draw, but its shadow is then kept with the rest.
-    MeshData md;
-    std::vector<VertexLook> looks;
-    for (size_t i : group) Append(items[i], md, looks);
+    MeshData md[2];
+    std::vector<VertexLook> looks[2];
+    bool lower = false;
+    for (size_t i : group) {
+      int d = items[i].detail;
+      lower |= d != 0;
+      if (d != 2) Append(items[i], md[0], looks[0]);
+      if (d != 1) Append(items[i], md[1], looks[1]);
+    }
     auto b = std::make_unique<Batch>();
-    b->mesh = UploadMesh(md, &looks);
+    if (!md[0].indices.empty()) b->mesh = UploadMesh(md[0], &looks[0]);
+    if (lower && !md[1].indices.empty()) b->far = UploadMesh(md[1], &looks[1]);
+    b->lower = lower;
+    b->patch = Patch(items[group.front()]);
     b->look = items[group.front()];
     b->look.mesh = &b->mesh;
     b->look.model = glm::mat4(1);
     b->look.color = {1, 1, 1, 1};  // each vertex has its own
     b->look.still = false;
     b->look.merged = true;
+    b->look.detail = 0;
     b->members = group.size();
     for (size_t i : group) members_.emplace(hashes_[i], Member{items[i], batches_.size()});
     batches_.push_back(std::move(b));
@@ -156,6 +175,12 @@ void StaticBatches::Apply(std::vector<DrawItem>& items) {
   for (size_t i = 0; i < items.size(); ++i)
     if (items[i].still) hashes_[i] = Hash(items[i]);
   if (frame_ >= buildAt_) Build(items);
+  // A patch is drawn at the lower detail only when every prop on it asks for it.
+  nearPatches_.clear();
+  for (const DrawItem& it : items)
+    if (it.detail && !it.far) nearPatches_.push_back(Patch(it));
+  std::sort(nearPatches_.begin(), nearPatches_.end());
+  auto farPatch = [&](long long p) { return !std::binary_search(nearPatches_.begin(), nearPatches_.end(), p); };
   // Which batches came whole: every member again, exactly as merged.
   for (auto& b : batches_) b->present = 0;
   covered_.assign(items.size(), SIZE_MAX);
@@ -184,13 +209,20 @@ void StaticBatches::Apply(std::vector<DrawItem>& items) {
       wait_ = std::min(wait_ * 2, 960L);
     }
     if (!b->broken) {
-      kept_.push_back(b->look);
+      bool far = b->lower && farPatch(b->patch);
+      if (far != b->drawnFar) ++version_;  // the kept shadow of still things changes shape
+      b->drawnFar = far;
+      b->look.mesh = far ? &b->far : &b->mesh;
+      if (b->look.mesh->count > 0) kept_.push_back(b->look);
       ++whole_;
       merged_ += b->members;
     }
   }
-  for (size_t i = 0; i < items.size(); ++i)
-    if (covered_[i] == SIZE_MAX || batches_[covered_[i]]->broken) kept_.push_back(items[i]);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& it = items[i];
+    if (it.detail && (it.detail == 2) != farPatch(Patch(it))) continue;  // the patch draws its other file
+    if (covered_[i] == SIZE_MAX || batches_[covered_[i]]->broken) kept_.push_back(it);
+  }
   items.swap(kept_);
   lastFrame_.clear();
   for (size_t h : hashes_)

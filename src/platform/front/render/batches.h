@@ -4,6 +4,9 @@
 // them. Nothing is trusted to stay still: every frame each merged item must
 // come again exactly as it was merged, or its batch is taken apart (its items
 // draw one by one again) and the batches are made anew once things settle.
+// A patch with props that have lower-detail files is merged twice, from each
+// file, and drawn from the lower one when every such prop on it is drawn
+// small enough to ask for it.
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -34,10 +37,12 @@ class StaticBatches {
 
  private:
   struct Batch {
-    GpuMesh mesh;
+    GpuMesh mesh, far;  // `far` from the lower-detail files, when its props have them
     DrawItem look;
     size_t members = 0, present = 0;
-    bool broken = false;
+    long long patch = 0;
+    bool lower = false;  // some of it is drawn from lower-detail files far off
+    bool broken = false, drawnFar = false;
   };
   struct Member {
     DrawItem item;
@@ -49,6 +54,7 @@ class StaticBatches {
   std::unordered_multimap<size_t, Member> members_;  // by the item's hash
   std::vector<size_t> hashes_, covered_, lastFrame_;
   std::vector<DrawItem> kept_;
+  std::vector<long long> nearPatches_;  // patches with a prop this frame drawn at its own detail
   long frame_ = 0, buildAt_ = 1, wait_ = 30, built_ = 0;
   size_t whole_ = 0, merged_ = 0;
   long version_ = 0;

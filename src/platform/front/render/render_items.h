@@ -34,6 +34,13 @@ struct DrawItem {
   int decal = 0;        // drawn pulled towards the eye: 1 flat floors, 2 paint on them
   bool still = false;   // of an object with no body nor behaviour of its own: may be merged
   bool merged = false;  // a whole batch of still scenery, every item of it as it was
+  // A still prop with a lower-detail file comes from both files at once, so
+  // its batch can hold both: 1 its own file's, drawn near, 2 the other's,
+  // drawn far; 0 at every distance. `far`: its own size on screen asks for
+  // the lower detail. `ground`: where it stands (x, z), which patch it keeps to.
+  int detail = 0;
+  bool far = false;
+  glm::vec2 ground{0};
   // Instanced: the mesh once for each of these (their pose, colour and
   // highlight; `model` is the first's), all inside `bound`.
   const std::vector<Instance>* instances = nullptr;
@@ -88,11 +95,11 @@ class ItemGatherer {
   // how far over the car's floor it lies (above the painted lines).
   static constexpr float kBlobDarkness = 0.6f, kBlobLift = 0.05f;
   // Wheel size per car model file from data/models/cars/cars.json, and
-  // which of those cars have lower-detail files.
+  // where to look for lower-detail files.
   void ReadCarSizes(const std::string& dataDir);
-  // The car model file to draw for a car `height` m tall at `distance` m from
+  // The model file to draw for a model `height` m tall at `distance` m from
   // the screen camera (of vertical field `fovY`): its own or a lower-detail one.
-  std::string CarModelFor(const std::string& model, float height, float distance, float fovY) const;
+  std::string ModelFileFor(const std::string& model, float height, float distance, float fovY);
 
  private:
   struct WheelSize {
@@ -100,6 +107,9 @@ class ItemGatherer {
   };
   void AddShape(const eng::Object& o, const eng::MeshRenderer& mr, const glm::mat4& pose, glm::vec4 color, GLuint tex);
   void AddModel(const Model& m, const glm::mat4& pose, glm::vec4 tint, bool paintOnly);
+  void AddProp(const eng::Object& o, const eng::MeshRenderer& mr, const Model& m, const glm::mat4& pose,
+               glm::vec4 color);
+  int LowerFiles(const std::string& model);  // how many lower-detail files it has
   void AddCar(const eng::Object& o, const eng::MeshRenderer& mr, const glm::mat4& pose, glm::vec4 color, GLuint tex,
               float dt);
   void AddWheels(const eng::Object& o, const eng::MeshRenderer& mr, const glm::mat4& pose, const Model* body, float dt);
@@ -109,9 +119,10 @@ class ItemGatherer {
   glm::vec3 eye_{0};
   std::unordered_map<const eng::Object*, float> wheelSpin_;
   std::unordered_map<std::string, WheelSize> carWheels_;
-  std::unordered_map<std::string, int> carLods_;  // model file: how many lower-detail files it has
-  float fovY_ = 0;                                // the screen camera's this frame; 0: none, full detail
-  bool wheelModels_ = true;                       // the current car's wheels may wear their models
+  std::unordered_map<std::string, int> lods_;  // model file: how many lower-detail files it has
+  std::string dataDir_;
+  float fovY_ = 0;           // the screen camera's this frame; 0: none, full detail
+  bool wheelModels_ = true;  // the current car's wheels may wear their models
 };
 
 }  // namespace front

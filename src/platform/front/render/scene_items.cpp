@@ -28,6 +28,10 @@ glm::mat4 Pose(const eng::Object& o) {
   return m * r;
 }
 
+// No body and no behaviour of its own: nothing moves it but a parent's
+// script (a barrier's arm), which the batches check for frame by frame.
+bool Still(const eng::Object& o) { return !o.Get<eng::Behaviour>() && !o.GetInParent<eng::RigidBody>(); }
+
 std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
 // A model stands on the floor of its renderer's size box: the object's
@@ -52,7 +56,8 @@ glm::vec4 DrawItem::Sphere() const { return instances ? bound : MeshSphere(*mesh
 
 void ItemGatherer::ReadCarSizes(const std::string& dataDir) {
   carWheels_.clear();
-  carLods_.clear();
+  lods_.clear();
+  dataDir_ = dataDir;
   auto r = eng::json::ParseFile(dataDir + "/models/cars/cars.json", "data/models/cars/cars.json");
   if (!r.root) return;  // no list yet: wheels take the car controller's radius
   const eng::json::Node* list = r.root->isArray() ? &*r.root : r.root->find("cars");
@@ -64,19 +69,25 @@ void ItemGatherer::ReadCarSizes(const std::string& dataDir) {
     if (const auto* n = car.find("wheelRadius"); n && n->isNumber()) s.radius = static_cast<float>(n->number);
     if (const auto* n = car.find("wheelWidth"); n && n->isNumber()) s.width = static_cast<float>(n->number);
     carWheels_[Stem(model->text)] = s;
-    int levels = 0;
-    std::error_code ec;
-    while (levels < eng::kModelLods &&
-           std::filesystem::is_regular_file(dataDir + "/models/" + eng::LodModelPath(model->text, levels + 1), ec))
-      ++levels;
-    carLods_[model->text] = levels;
   }
 }
 
-std::string ItemGatherer::CarModelFor(const std::string& model, float height, float distance, float fovY) const {
-  auto it = carLods_.find(model);
-  if (fovY <= 0 || it == carLods_.end()) return model;
-  int level = std::min(eng::ModelLodFor(eng::ScreenShare(height, distance, fovY)), it->second);
+int ItemGatherer::LowerFiles(const std::string& model) {
+  if (dataDir_.empty()) return 0;
+  auto [it, added] = lods_.emplace(model, 0);
+  if (added) {
+    std::error_code ec;
+    while (it->second < eng::kModelLods &&
+           std::filesystem::is_regular_file(dataDir_ + "/models/" + eng::LodModelPath(model, it->second + 1), ec))
+      ++it->second;
+  }
+  return it->second;
+}
+
+std::string ItemGatherer::ModelFileFor(const std::string& model, float height, float distance, float fovY) {
+  int lods = LowerFiles(model);
+  if (fovY <= 0 || lods == 0) return model;
+  int level = std::min(eng::ModelLodFor(eng::ScreenShare(height, distance, fovY)), lods);
   return eng::LodModelPath(model, level);
 }
 
@@ -94,6 +105,40 @@ void ItemGatherer::AddModel(const Model& m, const glm::mat4& pose, glm::vec4 tin
                 .specular = mat.specular,
                 .shininess = mat.shininess};
     out_->push_back(it);
+  }
+}
+
+void ItemGatherer::AddProp(const eng::Object& o, const eng::MeshRenderer& mr, const Model& m, const glm::mat4& pose,
+                           glm::vec4 color) {
+  glm::mat4 frame = ModelFrame(pose, mr);
+  glm::vec3 centre(frame * glm::vec4((m.lo + m.hi) * 0.5f, 1));
+  // Its height, as a car's, or for a long low one (a container, painted
+  // bays) the radius round it: drawn by height alone, a flat thing would
+  // always be far.
+  float size = std::max(m.hi.y - m.lo.y, glm::length(m.hi - m.lo) * 0.5f);
+  std::string file = ModelFileFor(mr.model, size, glm::length(centre - eye_), fovY_);
+  const Model* low = LowerFiles(mr.model) > 0 ? h_.model(eng::LodModelPath(mr.model, 1)) : nullptr;
+  if (!low) {
+    AddModel(m, frame, color, false);
+    return;
+  }
+  bool far = file != mr.model;
+  if (!Still(o)) {
+    // It may move, so it is never merged: the file its size asks for alone.
+    AddModel(far ? *low : m, frame, color, false);
+    return;
+  }
+  // Still: both files every frame, so what is merged stays the same while
+  // the camera moves; the batches draw one of them by the patch's props.
+  size_t first = out_->size();
+  AddModel(m, frame, color, false);
+  size_t own = out_->size();
+  AddModel(*low, frame, color, false);
+  for (size_t i = first; i < out_->size(); ++i) {
+    DrawItem& it = (*out_)[i];
+    it.detail = i < own ? 1 : 2;
+    it.far = far;
+    it.ground = {centre.x, centre.z};
   }
 }
 
@@ -221,7 +266,7 @@ void ItemGatherer::AddCar(const eng::Object& o, const eng::MeshRenderer& mr, con
   bool ownWheels = false;  // the far file wears plain wheels of its own
   wheelModels_ = true;
   if (body) {
-    std::string file = CarModelFor(mr.model, body->hi.y - body->lo.y, glm::length(glm::vec3(pose[3]) - eye_), fovY_);
+    std::string file = ModelFileFor(mr.model, body->hi.y - body->lo.y, glm::length(glm::vec3(pose[3]) - eye_), fovY_);
     if (file != mr.model)
       if (const Model* low = h_.model(file)) {
         body = low;
@@ -289,7 +334,7 @@ void ItemGatherer::Gather(eng::World& w, float dt, const glm::vec3& eye, std::ve
         if (mr->mesh == "car") {
           AddCar(o, *mr, pose, color, tex, dt);
         } else if (const Model* m = mr->model.empty() ? nullptr : h_.model(mr->model)) {
-          AddModel(*m, ModelFrame(pose, *mr), color, false);
+          AddProp(o, *mr, *m, pose, color);
         } else {
           AddShape(o, *mr, pose, color, tex);
         }
@@ -322,9 +367,7 @@ void ItemGatherer::Gather(eng::World& w, float dt, const glm::vec3& eye, std::ve
                        .decal = 1});
       }
     }
-    // No body and no behaviour of its own: nothing moves it but a parent's
-    // script (a barrier's arm), which the batches check for frame by frame.
-    if (out.size() > first && !o.Get<eng::Behaviour>() && !o.GetInParent<eng::RigidBody>())
+    if (out.size() > first && Still(o))
       for (size_t i = first; i < std::min(out.size(), wheelsFrom_); ++i) out[i].still = true;
   }
   // Opaque first, then see-through ones.
