@@ -72,6 +72,22 @@ def far_budget(m):
                 yield f"{path}: {t} triangles, over a tenth of the near car with wheels ({limit})"
 
 
+def prop_lods(m):
+    """Every larger prop has a lower-detail file, but those kept at one size."""
+    import params
+
+    lods = params.PROP_LODS
+    for path, e in m.items():
+        name = Path(path).stem
+        if not path.startswith("data/models/props/") or "_lod" in name or name in lods["kept"]:
+            continue
+        if e.get("triangles", 0) > lods["over"] and name not in lods["names"]:
+            yield (
+                f"{path}: {e['triangles']} triangles and no lower-detail file"
+                f" (over {lods['over']}: add it to PROP_LODS in tools/art/params.py)"
+            )
+
+
 def problems():
     m = outputs.load_manifest()
     known = set()
@@ -88,6 +104,7 @@ def problems():
         elif entry["sha256"] != outputs.file_hash(full):
             yield f"{path}: changed by hand since it was made (run tools/art/make_art)"
     yield from far_budget(m)
+    yield from prop_lods(m)
     text = doc_with_table(m)
     if text is not None and text != DOC.read_text():
         yield "docs/art.md: its list of files is out of date (run tools/art/check.py --write)"

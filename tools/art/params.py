@@ -240,9 +240,40 @@ CAR_LODS = [
     dict(lod=1, ratio=0.55, far=False),
     dict(lod=2, ratio=0.2, far=True, wheel_segments=8, counts={"Body": 220, "Trim": 64}, planar=4.0),
 ]
-# The larger props get one lower-detail file, NAME_lod1.glb.
+# The larger props get one lower-detail file, NAME_lod1.glb: every prop of
+# more than `over` triangles, but those in `kept`: drawn at one size only
+# (the backdrops' far ring, the garage's hall and turntable round its
+# camera), or whose small shapes are their look (a container's ribs).
 PROP_LODS = dict(
-    names=["house", "house_b", "house_snow", "shop", "shop_b", "stand", "crane", "xmas_tree", "lift"], ratio=0.4
+    names=[
+        "house",
+        "house_b",
+        "house_snow",
+        "shop",
+        "shop_b",
+        "stand",
+        "crane",
+        "xmas_tree",
+        "lift",
+        "tyre_wall",
+        "tyre_stack",
+        "bench",
+        "lamp_post",
+        "fir_snow",
+        "checkpoint",
+        "hurdle",
+        "snow_bank",
+        "barrier",
+        "barrier_arm",
+        "ramp",
+        "platform",
+        "pit",
+        "bay_row",
+        "lift_deck",
+    ],
+    ratio=0.4,
+    over=250,
+    kept=["backdrop_city", "backdrop_hills", "backdrop_snow", "showroom", "turntable", "container"],
 )
 
 # Props at their natural size; each builder in props.py reads its own entry.

@@ -68,6 +68,15 @@ class ArtCheck(unittest.TestCase):
             m["data/models/cars/van_lod2.glb"]["triangles"] = 900
             p.write_text(json.dumps(m))
 
+        def heavy_prop(t):
+            import json
+
+            p = t / "tools/art/manifest.json"
+            m = json.loads(p.read_text())
+            m["data/models/props/cone.glb"]["triangles"] = 900
+            m["data/models/props/showroom.glb"]["triangles"] = 2000
+            p.write_text(json.dumps(m))
+
         # (edit, lines it must print, files it must not blame)
         cases = [
             (edit_param, ["cars/hatchback.glb: out of date", "cars/cars.json: out of date"], ["sedan.glb"]),
@@ -76,6 +85,7 @@ class ArtCheck(unittest.TestCase):
             (stray_file, ["data/textures/downloaded.png: not made by tools/art"], []),
             (lost_file, ["wheels/rim_3.glb: missing"], ["rim_2"]),
             (fat_far_car, ["cars/van_lod2.glb: 900 triangles, over a tenth"], ["sedan"]),
+            (heavy_prop, ["props/cone.glb: 900 triangles and no lower-detail file"], ["showroom", "house"]),
         ]
         for edit, expected, spared in cases:
             with self.subTest(edit.__name__):
