@@ -893,18 +893,23 @@ def store_panel():
     )
 
 
-ROW_STEP = 42  # the settings rows, one under the other
+# The settings rows: two columns of four, 88 apart with 80-high arrows, so each
+# is a thumb's height (48 dp) on a phone held sideways; the box is wide for them.
+ROW_STEP = 88
+ROW_H = 80
+SETTINGS_W = 1200
+COLUMN_X = (-300, 300)
 
 
-def choice_row(name, caption, op, text_id, y):
-    """One setting: its name, a value between two arrows that step it."""
+def choice_row(name, caption, op, text_id, x, y):
+    """One setting: its name, a value between two arrows that step it, in a column centred on x."""
     return {
         "name": name,
         "children": [
-            label("Caption", caption, x=-220, y=y, w=300, h=ROW_STEP, size=30, align="left"),
-            button("Less", "<", "PlayerSettings." + op, -1, x=40, y=y, w=80, h=ROW_STEP - 4, color=GREY, size=36),
-            label("Value", "", x=190, y=y, w=220, h=ROW_STEP, size=30, color=GOLD, id=text_id),
-            button("More", ">", "PlayerSettings." + op, 1, x=340, y=y, w=80, h=ROW_STEP - 4, color=GREY, size=36),
+            label("Caption", caption, x=x - 190, y=y, w=200, h=ROW_STEP, size=30, align="left"),
+            button("Less", "<", "PlayerSettings." + op, -1, x=x - 40, y=y, w=80, h=ROW_H, color=GREY, size=36),
+            label("Value", "", x=x + 95, y=y, w=180, h=ROW_STEP, size=30, color=GOLD, id=text_id),
+            button("More", ">", "PlayerSettings." + op, 1, x=x + 230, y=y, w=80, h=ROW_H, color=GREY, size=36),
         ],
     }
 
@@ -924,7 +929,7 @@ def settings_panel():
                 "Box",
                 color=PANEL,
                 y=20,
-                w=900,
+                w=SETTINGS_W,
                 h=600,
                 children=[
                     label("Title", "SETTINGS", y=-250, w=600, h=64, size=50, color=GOLD),
@@ -933,9 +938,9 @@ def settings_panel():
                         "SOUND: ON",
                         "MainMenu.SoundOn",
                         x=-200,
-                        y=-172,
+                        y=-178,
                         w=360,
-                        h=72,
+                        h=64,
                         color=GREEN,
                         id="soundOn",
                     ),
@@ -944,9 +949,9 @@ def settings_panel():
                         "SOUND: OFF",
                         "MainMenu.SoundOff",
                         x=-200,
-                        y=-172,
+                        y=-178,
                         w=360,
-                        h=72,
+                        h=64,
                         color=GREY,
                         id="soundOff",
                         active=False,
@@ -956,14 +961,14 @@ def settings_panel():
                         "RELOAD ADS",
                         "MenuManager_1.ReloadAds",
                         x=200,
-                        y=-172,
+                        y=-178,
                         w=360,
-                        h=72,
+                        h=64,
                         color=BLUE,
                         size=30,
                     ),
                     *(
-                        choice_row(name, caption, op, text_id, -110 + ROW_STEP * i)
+                        choice_row(name, caption, op, text_id, COLUMN_X[i // 4], -96 + ROW_STEP * (i % 4))
                         for i, (name, caption, op, text_id) in enumerate(
                             [
                                 ("Controls", "CONTROLS", "Scheme", "setScheme"),
@@ -977,13 +982,13 @@ def settings_panel():
                             ]
                         )
                     ),
-                    button("Keys Button", "KEYS", "PlayerSettings.OpenKeys", x=-290, y=245, w=260, h=70, color=BLUE),
+                    button("Keys Button", "KEYS", "PlayerSettings.OpenKeys", x=-290, y=254, w=260, h=70, color=BLUE),
                     button(
                         "Language Button",
                         "LANGUAGE",
                         "PlayerSettings.OpenLanguages",
                         x=0,
-                        y=245,
+                        y=254,
                         w=260,
                         h=70,
                         color=BLUE,
@@ -993,7 +998,7 @@ def settings_panel():
                         "CLOSE",
                         "MainMenu.SettingBack_btn",
                         x=290,
-                        y=245,
+                        y=254,
                         w=260,
                         h=70,
                         color=RED,
@@ -1035,7 +1040,7 @@ def keys_panel():
         button("Reset Keys", "DEFAULTS", "PlayerSettings.ResetKeys", x=-200, y=245, w=300, h=70, color=ORANGE),
         button("Keys Back", "BACK", "PlayerSettings.CloseKeys", x=200, y=245, w=300, h=70, color=RED, back=True),
     ]
-    return image("Keys Panel", color=PANEL, w=900, h=600, active=False, id="keysPanel", children=kids)
+    return image("Keys Panel", color=PANEL, w=SETTINGS_W, h=600, active=False, id="keysPanel", children=kids)
 
 
 LANGUAGES = 7  # the settings table's kLanguages: the system's, then each shipped one
@@ -1066,7 +1071,7 @@ def language_panel():
             "Language Back", "BACK", "PlayerSettings.CloseLanguages", x=200, y=245, w=300, h=70, color=RED, back=True
         )
     )
-    return image("Language Panel", color=PANEL, w=900, h=600, active=False, id="languagePanel", children=kids)
+    return image("Language Panel", color=PANEL, w=SETTINGS_W, h=600, active=False, id="languagePanel", children=kids)
 
 
 def quit_panel():
