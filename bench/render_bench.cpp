@@ -8,7 +8,8 @@
 // (BM_SceneSwitch: into a level, the garage, the quiz, back to the menu);
 // draw calls on each mode's first level and on Arcade 20 (BM_LevelDraws);
 // and Arcade 20 with its cars and props copied 1, 2, 4 and 8 times
-// (BM_ScaledLevel). Run with LP_NUM_THREADS=2, pinned to two cores. Also
+// (BM_ScaledLevel); the widget layer's share on a level and three menu
+// screens (BM_WidgetLayer). Run with LP_NUM_THREADS=2, pinned to two cores. Also
 // start-up to the menu's first drawn frame ("startup_ms").
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include "platform/engine/tuning.h"
 #include "platform/front/front.h"
 #include "platform/front/render/renderer.h"
+#include "platform/front/ui/widget_cache.h"
 
 namespace {
 
@@ -196,6 +198,37 @@ void BM_CrowdedOverFloor(benchmark::State& st) {
   OverFloor(st, -1);
 }
 
+// The widget layer alone: a frame of Easy 1 (driving), the main menu, the
+// garage and the series page (the menu dimmed under panels) beside the
+// floor, with the still widgets from their textures (the game's way, 0),
+// every widget drawn as it is (1), and no widget layer (2). "blended_px" is
+// the area ImGui blended in the last frame, "cached" and "live" its widgets
+// from textures and drawn as they are, "quads" the boxes the textures took.
+const std::vector<const char*> kWidgetScreens[] = {{"scene 1", "set MainMenu.LevelNo 1", "pref mode 1", "scene 2"},
+                                                   {"scene 1"},
+                                                   {"scene 1", "call MainMenu.OpenGarage"},
+                                                   {"scene 1", "call MainMenu.Drive_btn"}};
+const char* const kWidgetScreenNames[] = {"easy1", "menu", "garage", "series"};
+const char* const kWidgetModes[] = {"cached", "plain", "none"};
+
+void BM_WidgetLayer(benchmark::State& st) {
+  const auto screen = static_cast<size_t>(st.range(0)), mode = static_cast<size_t>(st.range(1));
+  if (!Open() || !Enter(kWidgetScreens[screen])) {
+    st.SkipWithError(S().error.c_str());
+    return;
+  }
+  front::WidgetLayer() = {.drawn = mode != 2, .cached = mode == 0};
+  OverFloor(st, -1);
+  const front::WidgetLayerCounts& c = front::LastWidgetLayer();
+  st.counters["blended_px"] = c.blendedPixels;
+  st.counters["cached"] = c.cachedWidgets;
+  st.counters["live"] = c.liveWidgets;
+  st.counters["layers"] = c.layers;
+  st.counters["quads"] = c.quads;
+  front::WidgetLayer() = {};
+  st.SetLabel(std::string(kWidgetScreenNames[screen]) + " " + kWidgetModes[mode]);
+}
+
 // Arcade 20 with its cars and props (all under the level object but its
 // start and its bays) copied N times over, each copy beside the last by the
 // level's width plus 20 m: "per_copy_ms" should not grow with N.
@@ -355,6 +388,11 @@ BENCHMARK(BM_DrawOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime
 BENCHMARK(BM_ScaledLevel)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_SceneSwitch)->DenseRange(0, 4)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LevelDraws)->DenseRange(0, 6)->Iterations(120)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WidgetLayer)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 BENCHMARK(BM_CrowdedOverFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace

@@ -130,79 +130,80 @@ int LitGearStop(const eng::GearSelector& g) {
   return at < 0.25f ? 0 : at > 0.75f ? 2 : 1;
 }
 
-void DrawWidgets(ImDrawList* dl, ImFont* font, const std::vector<Widget>& ws, eng::World& w, Renderer& r, float scale) {
-  double now = w.time().realtime;
-  for (const Widget& wd : ws) {
-    const eng::Object& o = *wd.object;
-    Look look = LookOf(o, now);
-    PixelRect rect = Shrunk(wd.rect, look.shrink);
-    auto* img = o.Get<eng::Image>();
-    auto* sprite = o.Get<eng::SpriteRenderer>();
-    auto* wheel = o.Get<eng::SteeringWheel>();
-    bool drewPicture = false;
-    if (wheel && wheel->enabled()) {
-      unsigned t = r.Texture(img && !img->picture.empty() ? img->picture : "steering_wheel");
-      Rotated(dl, TexId(t), rect, wheel->angle, Col(img ? img->color : eng::Color{}, look.dim, look.alpha));
-      drewPicture = true;
-    } else if ((img && img->enabled()) || (sprite && sprite->enabled())) {
-      const std::string& pic = img && img->enabled() ? img->picture : sprite->picture;
-      eng::Color c = img && img->enabled() ? img->color : sprite->color;
-      float fill = img && img->enabled() ? std::clamp(img->fill, 0.0f, 1.0f) : 1.0f;
-      unsigned t = pic.empty() ? 0 : r.Texture(pic);
-      ImVec2 a(rect.x, rect.y), b(rect.x + rect.w * fill, rect.y + rect.h);
-      if (fill > 0) {
-        if (t) dl->AddImage(TexId(t), a, b, {0, 0}, {fill, 1}, Col(c, look.dim, look.alpha));
-        // Corners of a phone's panels: round, but not a screen-sized panel's worth.
-        else
-          dl->AddRectFilled(a, b, Col(c, look.dim, look.alpha), std::min(std::min(rect.w, rect.h) * 0.12f, 18 * scale));
-      }
-      drewPicture = true;
+void DrawWidget(ImDrawList* dl, ImFont* font, const Widget& wd, eng::World& w, Renderer& r, float scale) {
+  const double now = w.time().realtime;
+  const eng::Object& o = *wd.object;
+  Look look = LookOf(o, now);
+  PixelRect rect = Shrunk(wd.rect, look.shrink);
+  auto* img = o.Get<eng::Image>();
+  auto* sprite = o.Get<eng::SpriteRenderer>();
+  auto* wheel = o.Get<eng::SteeringWheel>();
+  bool drewPicture = false;
+  if (wheel && wheel->enabled()) {
+    unsigned t = r.Texture(img && !img->picture.empty() ? img->picture : "steering_wheel");
+    Rotated(dl, TexId(t), rect, wheel->angle, Col(img ? img->color : eng::Color{}, look.dim, look.alpha));
+    drewPicture = true;
+  } else if ((img && img->enabled()) || (sprite && sprite->enabled())) {
+    const std::string& pic = img && img->enabled() ? img->picture : sprite->picture;
+    eng::Color c = img && img->enabled() ? img->color : sprite->color;
+    float fill = img && img->enabled() ? std::clamp(img->fill, 0.0f, 1.0f) : 1.0f;
+    unsigned t = pic.empty() ? 0 : r.Texture(pic);
+    ImVec2 a(rect.x, rect.y), b(rect.x + rect.w * fill, rect.y + rect.h);
+    if (fill > 0) {
+      if (t) dl->AddImage(TexId(t), a, b, {0, 0}, {fill, 1}, Col(c, look.dim, look.alpha));
+      // Corners of a phone's panels: round, but not a screen-sized panel's worth.
+      else
+        dl->AddRectFilled(a, b, Col(c, look.dim, look.alpha), std::min(std::min(rect.w, rect.h) * 0.12f, 18 * scale));
     }
-    if (auto* b = o.Get<eng::Button>(); b && b->enabled() && !drewPicture) {
-      // A button with no picture of its own: a plain raised panel.
-      eng::Color face{0.16f, 0.45f, 0.85f, 0.95f};
-      float round = std::min(rect.w, rect.h) * 0.2f;
-      dl->AddRectFilled({rect.x, rect.y + 3 * scale}, {rect.x + rect.w, rect.y + rect.h + 3 * scale},
-                        Col({0, 0, 0, 0.35f}, 1, look.alpha), round);
-      dl->AddRectFilled({rect.x, rect.y}, {rect.x + rect.w, rect.y + rect.h}, Col(face, look.dim, look.alpha), round);
-    }
-    if (auto* cb = o.Get<eng::ControlButton>(); cb && cb->enabled() && !(img && !img->picture.empty())) {
-      static const std::pair<const char*, const char*> kPictures[] = {
-          {"throttle", "pedal"},  {"brake", "brake"},       {"handbrake", "handbrake"},
-          {"left", "arrow_left"}, {"right", "arrow_right"}, {"race", "play"}};
-      const char* pic = "circle";
-      for (auto& [role, p] : kPictures)
-        if (cb->role == role) pic = p;
-      dl->AddImage(TexId(r.Texture(pic)), {rect.x, rect.y}, {rect.x + rect.w, rect.y + rect.h}, {0, 0}, {1, 1},
-                   Col({1, 1, 1, 0.85f}, look.dim));
-    }
-    if (auto* g = o.Get<eng::GearSelector>(); g && g->enabled()) {
-      // Track with D, N and R stops; the knob sits at the value.
-      dl->AddRectFilled({rect.x, rect.y}, {rect.x + rect.w, rect.y + rect.h}, Col({0.1f, 0.12f, 0.14f, 0.8f}),
-                        rect.w * 0.3f);
-      const float at = std::clamp(g->value, 0.0f, 1.0f);
-      const int lit = LitGearStop(*g);
-      const char* labels[] = {"D", "N", "R"};
-      float px = std::max(kMinTextPixels, rect.w * 0.32f);
-      for (int k = 0; k < 3; ++k) {
-        float y = rect.y + rect.h * (0.12f + 0.38f * k);
-        eng::Color c = k == lit ? eng::Color{1, 0.8f, 0.2f, 1} : eng::Color{1, 1, 1, 0.55f};
-        dl->AddText(font, px, {rect.x + rect.w * 0.06f, y - px * 0.5f}, Col(c), labels[k]);
-      }
-      float ky = rect.y + rect.h * (0.12f + 0.76f * at);
-      dl->AddRectFilled({rect.x + rect.w * 0.45f, ky - rect.w * 0.18f}, {rect.x + rect.w * 0.92f, ky + rect.w * 0.18f},
-                        Col({0.9f, 0.9f, 0.9f, 1}), rect.w * 0.08f);
-    }
-    // The thumb stick: its ring and the knob where the finger holds it.
-    if (auto* j = o.Get<eng::Joystick>(); j && j->enabled()) {
-      float rad = std::min(rect.w, rect.h) * 0.5f;
-      dl->AddImage(TexId(r.Texture("joystick")), {rect.cx() - rad, rect.cy() - rad},
-                   {rect.cx() + rad, rect.cy() + rad});
-      ImVec2 k(rect.cx() + j->x * rad * 0.6f, rect.cy() - j->y * rad * 0.6f);
-      dl->AddCircleFilled(k, rad * 0.35f, Col({1, 1, 1, 0.8f}), 32);
-    }
-    if (auto* t = o.Get<eng::Text>(); t && t->enabled()) DrawText(dl, font, *t, rect, scale, look.alpha);
+    drewPicture = true;
   }
+  if (auto* b = o.Get<eng::Button>(); b && b->enabled() && !drewPicture) {
+    // A button with no picture of its own: a plain raised panel.
+    eng::Color face{0.16f, 0.45f, 0.85f, 0.95f};
+    float round = std::min(rect.w, rect.h) * 0.2f;
+    dl->AddRectFilled({rect.x, rect.y + 3 * scale}, {rect.x + rect.w, rect.y + rect.h + 3 * scale},
+                      Col({0, 0, 0, 0.35f}, 1, look.alpha), round);
+    dl->AddRectFilled({rect.x, rect.y}, {rect.x + rect.w, rect.y + rect.h}, Col(face, look.dim, look.alpha), round);
+  }
+  if (auto* cb = o.Get<eng::ControlButton>(); cb && cb->enabled() && !(img && !img->picture.empty())) {
+    static const std::pair<const char*, const char*> kPictures[] = {{"throttle", "pedal"},      {"brake", "brake"},
+                                                                    {"handbrake", "handbrake"}, {"left", "arrow_left"},
+                                                                    {"right", "arrow_right"},   {"race", "play"}};
+    const char* pic = "circle";
+    for (auto& [role, p] : kPictures)
+      if (cb->role == role) pic = p;
+    dl->AddImage(TexId(r.Texture(pic)), {rect.x, rect.y}, {rect.x + rect.w, rect.y + rect.h}, {0, 0}, {1, 1},
+                 Col({1, 1, 1, 0.85f}, look.dim));
+  }
+  if (auto* g = o.Get<eng::GearSelector>(); g && g->enabled()) {
+    // Track with D, N and R stops; the knob sits at the value.
+    dl->AddRectFilled({rect.x, rect.y}, {rect.x + rect.w, rect.y + rect.h}, Col({0.1f, 0.12f, 0.14f, 0.8f}),
+                      rect.w * 0.3f);
+    const float at = std::clamp(g->value, 0.0f, 1.0f);
+    const int lit = LitGearStop(*g);
+    const char* labels[] = {"D", "N", "R"};
+    float px = std::max(kMinTextPixels, rect.w * 0.32f);
+    for (int k = 0; k < 3; ++k) {
+      float y = rect.y + rect.h * (0.12f + 0.38f * k);
+      eng::Color c = k == lit ? eng::Color{1, 0.8f, 0.2f, 1} : eng::Color{1, 1, 1, 0.55f};
+      dl->AddText(font, px, {rect.x + rect.w * 0.06f, y - px * 0.5f}, Col(c), labels[k]);
+    }
+    float ky = rect.y + rect.h * (0.12f + 0.76f * at);
+    dl->AddRectFilled({rect.x + rect.w * 0.45f, ky - rect.w * 0.18f}, {rect.x + rect.w * 0.92f, ky + rect.w * 0.18f},
+                      Col({0.9f, 0.9f, 0.9f, 1}), rect.w * 0.08f);
+  }
+  // The thumb stick: its ring and the knob where the finger holds it.
+  if (auto* j = o.Get<eng::Joystick>(); j && j->enabled()) {
+    float rad = std::min(rect.w, rect.h) * 0.5f;
+    dl->AddImage(TexId(r.Texture("joystick")), {rect.cx() - rad, rect.cy() - rad}, {rect.cx() + rad, rect.cy() + rad});
+    ImVec2 k(rect.cx() + j->x * rad * 0.6f, rect.cy() - j->y * rad * 0.6f);
+    dl->AddCircleFilled(k, rad * 0.35f, Col({1, 1, 1, 0.8f}), 32);
+  }
+  if (auto* t = o.Get<eng::Text>(); t && t->enabled()) DrawText(dl, font, *t, rect, scale, look.alpha);
+}
+
+void DrawWidgets(ImDrawList* dl, ImFont* font, const std::vector<Widget>& ws, eng::World& w, Renderer& r, float scale) {
+  for (const Widget& wd : ws) DrawWidget(dl, font, wd, w, r, scale);
 }
 
 }  // namespace front

@@ -43,6 +43,8 @@ TextFit FitText(const eng::Text& t, const PixelRect& r, float scale);
 // brake, the reverse flag set from the console), though the knob stays put.
 int LitGearStop(const eng::GearSelector& g);
 
+// One widget as it looks now.
+void DrawWidget(ImDrawList* dl, ImFont* font, const Widget& wd, eng::World& w, Renderer& r, float scale);
 void DrawWidgets(ImDrawList* dl, ImFont* font, const std::vector<Widget>& ws, eng::World& w, Renderer& r, float scale);
 
 }  // namespace front

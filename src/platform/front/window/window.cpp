@@ -26,6 +26,7 @@
 #include "platform/front/input/devices.h"
 #include "platform/front/render/renderer.h"
 #include "platform/front/ui/console_overlay.h"
+#include "platform/front/ui/widget_cache.h"
 #include "platform/front/ui/widgets.h"
 #include "platform/front/window/page.h"
 
@@ -129,6 +130,7 @@ class SdlWindow final : public Window {
   Devices devices_;
   ConsoleOverlay console_overlay_;
   Toast toast_;
+  WidgetCache widgetCache_;
   bool foreground_ = true;  // as the ads SDK was last told
   Mixer mixer_;
   int w_ = 0, h_ = 0;
@@ -271,6 +273,7 @@ SdlWindow::~SdlWindow() {
   input_.FingersCancelled();
   if (audio_) SDL_CloseAudioDevice(audio_);
   if (audio_ || SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  widgetCache_.Free();
   if (imgui_) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
@@ -413,7 +416,9 @@ void SdlWindow::Render() {
   ImGui::NewFrame();
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   float scale = CanvasScale(w_, h_);
-  DrawWidgets(dl, font_, ws, shown, *renderer_, scale);
+  const bool layer = WidgetLayer().drawn;
+  LastWidgetLayer() = {};
+  if (layer) widgetCache_.Draw(dl, font_, ws, shown, *renderer_, scale, w_, h_);
   focus_.Track(ws);
   focus_.Draw(dl, ws, scale);
   // Ads sit over the game as an SDK's native views would; notices and the console over them.
@@ -422,7 +427,9 @@ void SdlWindow::Render() {
   toast_.Draw(ImGui::GetForegroundDrawList(), font_, w_, h_, shown.time().realtime);
   console_overlay_.Draw();
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  ImDrawData* data = ImGui::GetDrawData();
+  for (int i = 0; i < data->CmdListsCount; ++i) LastWidgetLayer().blendedPixels += DrawnArea(*data->CmdLists[i]);
+  if (layer) ImGui_ImplOpenGL3_RenderDrawData(data);
 }
 
 void SdlWindow::Draw() {
