@@ -31,6 +31,8 @@ constexpr float kCreepBeyond = 1.5f;         // metres past a spot's planned end
 // middle line, aiming this far ahead on it.
 constexpr float kBayLineFrom = 6.0f;
 constexpr float kBayLook = 1.6f;
+constexpr float kOntoDeck = 1.2f;      // m/s onto a deck that carries the car
+constexpr float kOntoDeckFrom = 8.0f;  // metres from its bay
 
 float WrapAngle(float a) {
   while (a > kPi) a -= 2 * kPi;
@@ -329,6 +331,10 @@ bool Autopilot::Plan(eng::World& w, eng::Object& carObj, eng::CarController& car
     why_ = "no parking spot in the level";
     return false;
   }
+  // A spot that a lift or a ramp carries the car into is reached by stopping
+  // in the bay painted on its deck: that bay and its freeze point are the aim.
+  if (!targetIsVia_ && !targetIsIntermediate_ && !target->Get<eng::GroundMarking>())
+    if (const eng::GroundMarking* deckBay = BayOf(w, *target)) target = &deckBay->object();
   target_ = target;
   // Aim at the middle of the trigger volume, not the object's origin: a stop
   // line may sit at the front of its bay.
@@ -610,6 +616,12 @@ void Autopilot::Follow(eng::World& w, eng::Object& carObj, eng::CarController& c
   float target = (dir > 0 ? 2.6f : 1.7f) * (car.drift ? 0.8f : 1.0f);
   target = std::min(target, 0.5f + 0.8f * rem);
   if (creep && (rem < 0.45f || past > 0)) target = 0.5f;
+  // Near a bay on a lift's or a ramp's deck, slowly: how the car drives on is rated.
+  if (const eng::Object* bay = targetIsVia_ ? nullptr : target_.get())
+    if (const auto* deck = bay->GetInParent<eng::RigidBody>(); deck && deck->kinematic) {
+      const eng::Vec3 d = bay->position() - cp;
+      if (d.x * d.x + d.z * d.z < kOntoDeckFrom * kOntoDeckFrom) target = std::min(target, kOntoDeck);
+    }
   float along = v * sgn;  // speed in the direction of travel
   if (along < -0.3f) {
     out.brake = 1;

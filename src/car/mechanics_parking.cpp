@@ -43,6 +43,27 @@ void Parking2Points_Mode::Describe(eng::TypeBuilder<Parking2Points_Mode>& t) {
       .Sequence("parkingpoint", &Parking2Points_Mode::parkingpoint);
 }
 
+const eng::GroundMarking* BayOf(const eng::World& w, const eng::Object& spot) {
+  if (const auto* m = spot.Get<eng::GroundMarking>()) return m;
+  if (const auto* m = spot.GetInParent<eng::GroundMarking>()) return m;
+  constexpr float kReach = 6;  // metres, across the ground, from the spot to its deck's bay
+  const eng::GroundMarking* best = nullptr;
+  float bestSq = kReach * kReach;
+  const eng::Vec3 at = spot.position();
+  for (const auto& sp : w.objects()) {
+    const eng::Object& o = *sp;
+    const auto* m = o.Get<eng::GroundMarking>();
+    const auto* deck = m ? o.GetInParent<eng::RigidBody>() : nullptr;
+    if (!deck || !deck->kinematic || !o.activeInHierarchy() || o.destroyed()) continue;
+    const eng::Vec3 d = o.position() - at;
+    if (const float sq = d.x * d.x + d.z * d.z; sq < bestSq) {
+      bestSq = sq;
+      best = m;
+    }
+  }
+  return best;
+}
+
 void CarFreeze::OnTriggerEnter(eng::Object& other) {
   if (!IsPlayer(other) || OwnBoxSwitchedOff(*this)) return;
   log().Write(kEnteredLog);

@@ -1,6 +1,7 @@
 #pragma once
 // Parking points that hold the car: the intermediate point of a two-point park
-// (in two versions), and the lift points that pin the car along X and free it.
+// (in two versions), the lift points that pin the car along X and free it, and
+// the bay a spot is rated against.
 #include "platform/engine/components.h"
 #include "platform/engine/world.h"
 
@@ -43,6 +44,12 @@ class Parking2Points_Mode final : public IntermediatePoint {
   Parking2Points_Mode() : IntermediatePoint({.carFromTag = false, .showsMarker = true}) {}
   static void Describe(eng::TypeBuilder<Parking2Points_Mode>& t);
 };
+
+// The painted bay a spot is rated against: its own marking or its parent's.
+// A spot that a lift or a ramp carries the car into has none of its own: its
+// bay is painted on the deck that carries the car, where the car must stop,
+// so it is the bay on a moving body nearest the spot. Null when there is none.
+const eng::GroundMarking* BayOf(const eng::World& w, const eng::Object& spot);
 
 // Pins the car along X and starts the lift 0.5 s later; fires once.
 class CarFreeze final : public eng::Behaviour {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "car/mechanics_parking.h"
 #include "level/level_controller.h"
 #include "level/park_moment.h"
 #include "platform/engine/registry.h"
@@ -120,8 +121,7 @@ void BayBeacon::Build(eng::Object& shown) {
   eng::World& w = world();
   for (eng::Object* f : w.FindAllWithTag("Finish")) {
     if (!f->activeInHierarchy() || !Under(f, &shown)) continue;
-    auto* gm = f->Get<eng::GroundMarking>();
-    if (!gm) gm = f->GetInParent<eng::GroundMarking>();
+    const eng::GroundMarking* gm = car::BayOf(w, *f);
     if (!gm) continue;
     eng::Object* bay = &gm->object();
     if (std::find(markings_.begin(), markings_.end(), eng::ObjRef(bay)) != markings_.end()) continue;

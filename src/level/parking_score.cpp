@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "car/mechanics_parking.h"
 #include "level/level_clock.h"
 #include "platform/engine/catalogue.h"
 #include "platform/engine/registry.h"
@@ -140,8 +141,7 @@ void ParkingScore::Rate(const eng::Object& car, const eng::Object& spot) {
   const Referee* r = Referee::current.get();
   const bool refereed = r && &r->world() == &world();
   if (refereed && !r->Armed()) return;
-  const auto* marking = spot.Get<eng::GroundMarking>();
-  if (!marking) marking = spot.GetInParent<eng::GroundMarking>();
+  const auto* marking = car::BayOf(world(), spot);
   const eng::Object& bay = marking ? marking->object() : spot;
   float length = kDefaultCarLength;
   if (const auto* box = car.Get<eng::BoxCollider>()) length = std::max(box->size.x, box->size.z);

@@ -82,7 +82,7 @@ TEST(MechanicsTwoPoint, PlainPointReleasesThePParkingBodyOrTheCar) {
 TEST(MechanicsLift, PinsXOnlyFiresOnceAndTheLiftCarriesTheCar) {
   MechanicsWorld w("lift");
   eng::RigidBody& car = w.Body("Car");
-  eng::Object& freeze = w.Obj("FreezePoint");
+  eng::Object& freeze = w.Obj("DeckBay");
   eng::Object& unfreeze = w.Obj("UnfreezePoint");
   eng::Animation& lifter = w.Anim("Deck");
   ASSERT_TRUE(w.DriveUntil(car, {0, 0, 2}, [&] { return car.constraints != 0; }));

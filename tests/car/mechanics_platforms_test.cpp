@@ -16,13 +16,14 @@ TEST(MechanicsPlatform, PinsZForTheHoldThenClearsEveryConstraint) {
   struct Case {
     const char* scene;
     const char* animated;
+    const char* volume;
     double hold;
-  } cases[] = {{"platform", "Deck", 8}, {"ramp", "Hinge", 4}};
+  } cases[] = {{"platform", "Deck", "Trigger", 8}, {"ramp", "Hinge", "DeckBay", 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     MechanicsWorld w(c.scene);
     eng::RigidBody& car = w.Body("Car");
-    eng::Object& trigger = w.Obj("Trigger");
+    eng::Object& trigger = w.Obj(c.volume);
     const car::PlatformTrigger& mover = *trigger.Get<car::PlatformTrigger>();
     eng::Animation& anim = w.Anim(c.animated);
     car.SetConstraints(eng::kFreezeRotationY);

@@ -18,11 +18,16 @@ eng::Object* Path(eng::World& w, const std::string& path) {
 }
 
 // Every volume of the mechanics, by its path in the props scene.
-const char* const kVolumes[] = {"Barriers",           "Barrier",
-                                "HurdleGate",         "Spikes",
-                                "ArrowOff",           "Lift/Deck/FreezePoint",
-                                "Lift/UnfreezePoint", "Platform/Deck/Trigger",
-                                "Ramp/Hinge/Trigger", "TwoPoint/Point1"};
+const char* const kVolumes[] = {"Barriers",
+                                "Barrier",
+                                "HurdleGate",
+                                "Spikes",
+                                "ArrowOff",
+                                "Lift/Deck/DeckBay",
+                                "Lift/UnfreezePoint",
+                                "Platform/Deck/Trigger",
+                                "Ramp/Hinge/Plate/DeckBay",
+                                "TwoPoint/Point1"};
 
 struct Snapshot {
   int animationsOn = 0;

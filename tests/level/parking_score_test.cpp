@@ -130,7 +130,8 @@ TEST(ParkingScore, NoseOnTheBaysFrontLineDoesNotPark) {
 
 // Up the lift of Fun 10 from square in its chute: the ride up is the lift's,
 // the drive onto its deck the car's own. Rammed on at full throttle it is
-// rated on that speed (one star), rolled on gently on a walking pace.
+// rated on that speed (one star); rolled on gently and stopped as the deck's
+// freeze point holds it, it stands in the bay painted on the deck (three).
 TEST(ParkingScore, OnALiftTheCarsOwnSpeedOnTheDeckIsRated) {
   const struct {
     const char* what;
@@ -152,8 +153,9 @@ TEST(ParkingScore, OnALiftTheCarsOwnSpeedOnTheDeckIsRated) {
     const eng::Vec3 ahead = lvl->rotation() * eng::Vec3{0, 0, 1};
     for (int f = 0; f < 60 * 30 && Line(h, "get FunParking.checkcf") == "true"; ++f) {
       const float v = eng::Dot(car->Get<eng::RigidBody>()->velocity, ahead);
-      in.throttle = run.fast ? run.throttle : std::clamp((1.2f - v) * 0.8f, 0.0f, 1.0f);
-      in.brake = !run.fast && v > 1.6f ? 0.5f : 0.0f;
+      const bool held = car->Get<eng::RigidBody>()->constraints != 0;
+      in.throttle = run.fast ? run.throttle : held ? 0.0f : std::clamp((1.2f - v) * 0.8f, 0.0f, 1.0f);
+      in.brake = !run.fast && ((held && v > 0.05f) || v > 1.6f) ? 1.0f : 0.0f;  // held at rest: no reverse
       h.Frames(1);
     }
     in = {};
@@ -164,6 +166,8 @@ TEST(ParkingScore, OnALiftTheCarsOwnSpeedOnTheDeckIsRated) {
       EXPECT_EQ(Line(h, "get ParkingScore.stars"), "1");
     } else {
       EXPECT_LT(speed, 2.0f);
+      EXPECT_EQ(Line(h, "get ParkingScore.stars"), "3")
+          << "angle " << Line(h, "get ParkingScore.angle") << " offset " << Line(h, "get ParkingScore.offset");
     }
   }
 }

@@ -56,11 +56,12 @@ def _objects(root, objs, x0=0.0, z0=0.0, yaw0=0.0):
 
 
 def _spot(root, doc):
-    """The level's main spot (the last bay tagged Finish) as (x, z, yaw, width, depth)."""
+    """The level's main spot (the last bay tagged Finish, or painted on a lift's or a ramp's
+    deck) as (x, z, yaw, width, depth)."""
     best = None
     for o, x, z, yaw in _objects(root, doc["children"]):
         marks = rules._components(o, "GroundMarking")
-        if o.get("tag") == "Finish" and marks:
+        if (o.get("tag") == "Finish" or o.get("name") == "DeckBay") and marks:
             best = (x, z, yaw, marks[0].get("width", 2.8), marks[0].get("depth", 5.4))
     return best
 

@@ -11,8 +11,8 @@ Common row keys (all optional unless a layout says otherwise):
   movers   [[x, z, w, d, dx, dz, period], ...] sliding hurdles
   props    [[prefab, x, z, yaw], ...] mechanics prefabs from data/prefabs/mechanics
   vias     [[x, z] or [x, z, y], ...] route hints Via1, Via2, ... in order
-  lifts    [[x, z], ...] a lift that takes the car up to the spot on its roof
-  rampspots [[x, z], ...] the spot on the upper deck of a ramp prop at (x, z)
+  lifts    [[x, z], ...] a lift that takes the car up to the spot on its roof, its bay on the deck
+  rampspots [[x, z], ...] the spot at the lip of a ramp prop at (x, z), its bay on the ramp's deck
   solid    true: the spot has a buffer on its far line instead of a trigger
   fails    [[x, z, w, d(, look)], ...] fail zones, drawn as the mode's hazard unless look is given
   containers [[x, z, yaw], ...] shipping containers along z at yaw 0 (solid, no chance lost)
@@ -33,9 +33,18 @@ def common(L, row):
         x, z, yaw, y = (row["spot"] + [0, 0])[:4]
         L.finish(x, z, yaw, y, solid=row.get("solid", False))
     for sp in row.get("rampspots", []):
-        # The spot on the upper deck of a ramp at (x, z, yaw), at its lip: the ramp tilts the car into it.
+        # Up at the lip of a ramp at (x, z, yaw), touched by the roof of a car the ramp tilts up:
+        # the bay is the one painted on the ramp's deck, where the car stops.
         x, z, yaw = (sp + [0])[:3]
-        L.finish(*at(x, z, yaw, 0, 7.8), yaw, 1.8, centre=[0, 1.0, -2.5], size=[2.4, 1.0, 3.0], name=L.name("RampSpot"))
+        L.finish(
+            *at(x, z, yaw, 0, 2.7),
+            yaw,
+            1.8,
+            centre=[0, 1.0, 2.6],
+            size=[2.4, 1.0, 3.0],
+            name=L.name("RampSpot"),
+            marked=False,
+        )
     for c in row.get("cones", []):
         L.cone(*c)
     for ln in row.get("lines", []):
@@ -89,27 +98,14 @@ def at(x, z, yaw, lx, lz):
 
 
 def lift(L, ident, x, z, yaw=0):
-    """A lift at (x, z) that takes the car up into the spot on its roof.
+    """A lift at (x, z) that takes the car up to its roof.
 
-    The lift's own freeze point sits right at the end of its deck; a deeper one in front
-    of it starts the same lift as soon as the whole car is on the deck. The spot is
-    marked above the deck, so the car parks as the deck arrives at the top.
+    The bay is painted on the lift's deck: a car stopped in it touches the deck's freeze
+    point, and the lift starts. The spot up top is touched by the roof of the car only as
+    the deck arrives there; the car is rated on where it stands in the deck's bay.
     """
     L.include(PREFABS % "lift", x, z, yaw, id=ident)
-    px, pz = at(x, z, yaw, 0, 4.65)
-    L.add(
-        {
-            "name": L.name("LiftStart"),
-            "position": lib.vec(px, 1.1, pz),
-            "rotation": lib.vec(0, yaw, 0),
-            "components": [
-                {"type": "BoxCollider", "isTrigger": True, "size": [3, 2, 1.5]},
-                {"type": "CarFreeze", "Lifter": "#%s/Deck" % ident},
-            ],
-        }
-    )
-    # Touched by the roof of the car only as the deck arrives at the top.
-    L.finish(*at(x, z, yaw, 0, 3), yaw, 3.0, centre=[0, 1.45, 0], size=[2.4, 1.0, 3.0], name=L.name("RoofSpot"))
+    L.finish(*at(x, z, yaw, 0, 3), yaw, 3.0, centre=[0, 1.45, 0], size=[2.4, 1.0, 3.0], name=L.name("RoofSpot"), marked=False)
     # The slope behind the tower is not the way up.
     L.wall(*at(x, z, yaw, -3.5, 23), *at(x, z, yaw, 3.5, 23), h=1.2, role="wall")
     # A chute that brings the car onto the deck straight.

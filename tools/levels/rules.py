@@ -4,8 +4,8 @@
   just inside the far line, so only a car that is inside the bay touches it: the
   longest car of the range touching its near face is within the entry line (a solid
   spot: its buffer, on the far line); a
-  spot that a mechanism carries the car into (a lift's roof, a ramp's deck) has
-  it where only the carried car reaches;
+  spot that a mechanism carries the car into (a lift's roof, a ramp's lip) has
+  it where only the carried car reaches, and its bay painted on the deck that carries it;
 - room beyond the bay: nothing solid stands within BEYOND of a bay's far line, so a
   car that rolls a little past its trigger meets nothing;
 - layouts: no two levels, in any mode, are laid out alike (their solid things,
@@ -20,6 +20,7 @@ import json
 TRIGGER_DEPTH = (0.3, 1.0)  # how deep the trigger may be, metres
 FAR_LINE_GAP = (-0.01, 0.6)  # between the trigger's far face and the far line
 CARRIED = ("RoofSpot", "RampSpot")
+CARRIED_ABOVE = 2.2  # metres over the floor: the lowest a carried spot's trigger reaches
 CELL = 1.5  # metres per cell of a layout's footprint
 LIKE = 0.6  # footprints sharing more than this are one layout
 BEYOND = 0.6  # metres kept clear past a bay's far line
@@ -49,6 +50,20 @@ def spot_problems(where, o, car_length=5.1):
     out = []
     marks = _components(o, "GroundMarking")
     boxes = [c for c in _components(o, "BoxCollider") if c.get("isTrigger")]
+    name = o.get("name", "")
+    if name.startswith(CARRIED):
+        # Its bay is painted on the deck that carries the car; the trigger stands where
+        # only the carried car's roof reaches.
+        if marks:
+            out.append("%s: carried spot '%s' is painted: its bay is the one on the deck" % (where, name))
+        for b in boxes[:1]:
+            bottom = (o.get("position") or [0, 0, 0])[1] + b.get("center", [0, 0, 0])[1] - b.get("size", [1, 1, 1])[1] / 2
+            if bottom < CARRIED_ABOVE:
+                out.append(
+                    "%s: carried spot '%s': its trigger reaches down to %.2f m, a car on the floor touches it"
+                    % (where, name, bottom)
+                )
+        return out
     if not marks:
         return out
     if boxes:
@@ -61,14 +76,6 @@ def spot_problems(where, o, car_length=5.1):
     depth, width = m.get("depth", 5.2), m.get("width", 2.6)
     cx, cy, cz = b.get("center", [0, 0, 0])
     sx, sy, sz = b.get("size", [1, 1, 1])
-    name = o.get("name", "")
-    if name.startswith(CARRIED):
-        if cy - sy / 2 < 0.45:
-            out.append(
-                "%s: carried spot '%s': its trigger reaches down to %.2f m, a car on the floor touches it"
-                % (where, name, cy - sy / 2)
-            )
-        return out
     far = cz + sz / 2
     if not (TRIGGER_DEPTH[0] <= sz <= TRIGGER_DEPTH[1]):
         out.append("%s: spot '%s': trigger %.2f m deep, not %.1f to %.1f" % (where, name, sz, *TRIGGER_DEPTH))
@@ -127,7 +134,8 @@ def footprint(root, doc):
                 continue
             if "include" in o:
                 visit(_prefab(root, o["include"]).get("children", []), x, z, yaw)
-            for m in _components(o, "GroundMarking") if o.get("tag") == "Finish" else []:
+            # A spot's bay; the bay on a lift's or a ramp's deck is the spot of its level.
+            for m in _components(o, "GroundMarking") if o.get("tag") == "Finish" or o.get("name") == "DeckBay" else []:
                 for k in range(3):  # where the spot is weighs more than any one obstacle
                     cover("spot%d" % k, x, z, yaw, m.get("width", 2.6), m.get("depth", 5.2))
             for b in _components(o, "BoxCollider"):
