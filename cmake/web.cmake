@@ -58,7 +58,7 @@ function(parking_web_executable target)
     -sPTHREAD_POOL_SIZE=4 -sTOTAL_STACK=8388608 -sMODULARIZE=0 -lidbfs.js
     # SDL's audio and input reach these from its inline JavaScript.
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json"
-    "-sEXPORTED_FUNCTIONS=_main,_parking_web_run_script,_parking_web_script_output,_parking_web_notice,_parking_web_pause,_parking_web_back,_malloc,_free"
+    "-sEXPORTED_FUNCTIONS=_main,_parking_web_run_script,_parking_web_script_output,_parking_web_notice,_parking_web_turn_words,_parking_web_pause,_parking_web_back,_malloc,_free"
     "-sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,IDBFS,UTF8ToString,addRunDependency,removeRunDependency"
     "--preload-file=${CMAKE_SOURCE_DIR}/data@/data" "--preload-file=${PARKING_WEB_FONT}@/fonts/DejaVuSans.ttf"
     "--preload-file=${PROJECT_BINARY_DIR}/locale@/locale"

@@ -139,10 +139,13 @@
   // its own pause button would; leaving the app is not what happened, so no
   // app-open ad on the way back). A tap on it tries full screen and landscape again.
   const turnBox = document.getElementById("turn");
+  const turnWords = document.getElementById("turn-words");
   const upright = window.matchMedia("(orientation: portrait) and (pointer: coarse)");
   function showTurn() {
     const show = running && upright.matches;
     if (show === !turnBox.hidden) return;
+    // In the game's language, which the player may have changed since the last time.
+    if (show) turnWords.textContent = Module.ccall("parking_web_turn_words", "string", [], []);
     turnBox.hidden = !show;
     if (show) Module.runScript("press PauseBtn\n");  // fails quietly where there is none to press
   }

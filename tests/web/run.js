@@ -290,9 +290,11 @@ test("phone-held", async (ctx) => {
   const turn = (shown) => g.page.waitForFunction((s) => document.getElementById("turn").hidden === !s,
                                                  { timeout: 10000 }, shown);
   await turn(true).catch(() => { throw new Error("upright, the page does not ask for the phone turned"); });
+  const turnWords = () => g.page.evaluate(() => document.getElementById("turn-words").textContent);
+  if (!(await turnWords())) throw new Error("upright, the page's prompt has no words");
   await g.page.setViewport(phone(844, 390));
   await turn(false).catch(() => { throw new Error("sideways, the page still asks for the phone turned"); });
-  await script(g, EASY1 + "ads close\nstep 2\n");
+  await script(g, "scene 1\nstep 2\ncall PlayerSettings.Language 2\n" + EASY1 + "ads close\nstep 2\n");  // German from here on
   // Where Easy's layout puts the throttle pedal and the wheel's rim at 844x390.
   const pedal = { x: 751, y: 255, id: 1 };
   await fingers(g, [pedal, { x: 173, y: 172, id: 2 }], "touchStart");
@@ -311,6 +313,8 @@ test("phone-held", async (ctx) => {
   await g.page.setViewport(phone(390, 844));
   await turn(true);
   if ((await script(g, "step 2\nactive PausePanel\n")).trim() !== "1") throw new Error("turned upright, the level plays on");
+  if ((await turnWords()) !== "Dreh dein Handy quer, um zu spielen")
+    throw new Error(`in German the page asks "${await turnWords()}"`);
   if (g.problems.length) throw new Error("console problems: " + g.problems.join(" | "));
   await browser.close();
 });

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/engine/catalogue.h"
 #include "platform/engine/notices.h"
 #include "platform/store/sqlite_prefs.h"
 #endif
@@ -89,6 +90,13 @@ EMSCRIPTEN_KEEPALIVE const char* parking_web_script_output(int which) {
 }
 
 EMSCRIPTEN_KEEPALIVE void parking_web_notice(const char* text) { eng::Notices::Get().Post(text ? text : ""); }
+
+// The page's prompt for a phone held upright, in the language the game shows.
+EMSCRIPTEN_KEEPALIVE const char* parking_web_turn_words() {
+  static std::string words;
+  words = eng::ShownWords().Translate(N_("Turn your phone sideways to play"));
+  return words.c_str();
+}
 
 // The tab was hidden (1) or shown again (0): the app leaves and comes back,
 // and one frame hears it before the browser stops the frames.
