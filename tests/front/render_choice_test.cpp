@@ -1,6 +1,6 @@
 // What the renderer works out before it draws: whether the GL it was given
-// draws on the CPU (which picks the tier), and which rows of the screen the
-// sky can show in.
+// draws on the CPU (which picks the tier), which rows of the screen the sky
+// can show in, and what the sun's shadow square reaches.
 #include <gtest/gtest.h>
 
 #if PARKING_HAS_FRONT
@@ -65,6 +65,48 @@ TEST(RenderChoice, TheSkyIsDrawnOnlyInTheRowsAboveTheHorizon) {
   ASSERT_TRUE(Rows(10, r, true));
   EXPECT_EQ(r[0], 0);
   EXPECT_LT(r[1], 360 - 100);
+}
+
+// The sun's square as the shadow map makes it: 20 m across round (5, 0, 5),
+// the sun slanting in from one side.
+glm::mat4 SunSquare() {
+  glm::vec3 focus(5, 0, 5), sun = glm::normalize(glm::vec3(0.6f, -1, 0.3f));
+  return glm::ortho(-10.0f, 10.0f, -10.0f, 10.0f, 0.0f, 80.0f) *
+         glm::lookAt(focus - sun * 40.0f, focus, glm::vec3(0, 0, 1));
+}
+
+TEST(RenderChoice, OnlyWhatTheSunsSquareReachesLooksUpTheShadow) {
+  const glm::mat4 light = SunSquare();
+  struct Case {
+    glm::vec4 sphere;
+    bool reaches;
+  } cases[] = {
+      {{5, 0, 5, 0.5f}, true},   // at the square's middle
+      {{5, 0, 60, 1}, false},    // far to one side
+      {{-40, 0, 5, 1}, false},   // and the other
+      {{5, 0, 60, 60}, true},    // far off, but big enough to reach in
+      {{5, -90, 5, 1}, false},   // past the far plane, under the ground
+      {{29, 40, 17, 1}, false},  // towards the sun, before the near plane
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(front::ShadowReaches(light, c.sphere), c.reaches)
+        << c.sphere.x << "," << c.sphere.y << "," << c.sphere.z << " r " << c.sphere.w;
+  // The ground the square reaches lies inside its footprint: the ground
+  // outside is drawn without the lookup, so no point of it may be shadowed.
+  glm::vec2 lo, hi;
+  front::ShadowFootprint(light, -0.62f, lo, hi);
+  ASSERT_LT(lo.x, hi.x);
+  ASSERT_LT(lo.y, hi.y);
+  int inside = 0;
+  for (float x = -30; x <= 40; x += 0.5f)
+    for (float z = -30; z <= 40; z += 0.5f) {
+      if (!front::ShadowReaches(light, {x, -0.62f, z, 0.01f})) continue;
+      ++inside;
+      EXPECT_TRUE(x >= lo.x && x <= hi.x && z >= lo.y && z <= hi.y) << x << "," << z;
+    }
+  EXPECT_GT(inside, 1000) << "the square reaches the ground";
+  EXPECT_EQ(lo, glm::floor(lo)) << "corners on whole metres";
+  EXPECT_LT(hi.x - lo.x, 40) << "not the whole ground";
 }
 
 }  // namespace

@@ -184,10 +184,13 @@ TEST_F(WindowBatches, AMirroredItemKeepsItsOutwardFaces) {
 TEST_F(WindowBatches, InstancedAndMergedDrawsShowWhatPlainDrawsShow) {
   std::string err;
   const auto glsl = front::GlslTarget::Desktop330;
-  front::LitProgram lit;
-  lit.id = front::LinkProgram(front::kLitVertex, front::kLitFragment, err, glsl, front::LitDefines(front::kTiers[0]));
-  ASSERT_NE(lit.id, 0u) << err;
-  lit.Locate();
+  front::LitProgram lit[front::kLitLooks];
+  for (int k = 0; k < front::kLitLooks; ++k) {
+    lit[k].id = front::LinkProgram(front::kLitVertex, front::kLitFragment, err, glsl,
+                                   front::LitDefines(front::kTiers[0], k));
+    ASSERT_NE(lit[k].id, 0u) << err;
+    lit[k].Locate();
+  }
   GLuint sky = front::LinkProgram(front::kSkyVertex, front::kSkyFragment, err, glsl);
   GLuint depth = front::LinkProgram(front::kDepthVertex, front::kDepthFragment, err, glsl);
   ASSERT_NE(sky * depth, 0u) << err;
@@ -222,7 +225,7 @@ TEST_F(WindowBatches, InstancedAndMergedDrawsShowWhatPlainDrawsShow) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, W, H);
     glEnable(GL_DEPTH_TEST);
-    front::PassSetup s{.lit = &lit,
+    front::PassSetup s{.lit = lit,
                        .sky = sky,
                        .emptyVao = vao,
                        .shadowMap = shadow.texture(),
@@ -265,7 +268,7 @@ TEST_F(WindowBatches, InstancedAndMergedDrawsShowWhatPlainDrawsShow) {
   glDeleteBuffers(1, &instances);
   glDeleteVertexArrays(1, &vao);
   front::FreeMesh(plane);
-  glDeleteProgram(lit.id);
+  for (const front::LitProgram& p : lit) glDeleteProgram(p.id);
   glDeleteProgram(sky);
   glDeleteProgram(depth);
 }

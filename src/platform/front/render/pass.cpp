@@ -24,7 +24,6 @@ void LitProgram::Locate() {
   tex = u("uTex");
   shadow = u("uShadow");
   shadowTexel = u("uShadowTexel");
-  hasTex = u("uHasTex");
   fogColor = u("uFogColor");
 }
 
@@ -51,13 +50,39 @@ bool SkyRows(const glm::mat4& invViewProj, const glm::vec3& eye, int height, int
   return rows[1] > rows[0];
 }
 
+bool ShadowReaches(const glm::mat4& light, const glm::vec4& sphere) {
+  glm::vec4 c = light * glm::vec4(glm::vec3(sphere), 1);
+  for (int k = 0; k < 3; ++k) {
+    float reach = sphere.w * glm::length(glm::vec3(light[0][k], light[1][k], light[2][k]));
+    if (c[k] + reach < -c.w || c[k] - reach > c.w) return false;
+  }
+  return true;
+}
+
+void ShadowFootprint(const glm::mat4& light, float y, glm::vec2& lo, glm::vec2& hi) {
+  lo = glm::vec2(1e9f), hi = glm::vec2(-1e9f);
+  glm::mat4 inv = glm::inverse(light);
+  for (float cx : {-1.0f, 1.0f})
+    for (float cy : {-1.0f, 1.0f}) {
+      glm::vec4 a = inv * glm::vec4(cx, cy, -1, 1), b = inv * glm::vec4(cx, cy, 1, 1);
+      glm::vec3 pa = glm::vec3(a) / a.w, pb = glm::vec3(b) / b.w;
+      if (std::abs(pb.y - pa.y) < 1e-6f) {  // a sun along the ground: it may shadow any of it
+        lo = glm::vec2(-1e9f), hi = glm::vec2(1e9f);
+        return;
+      }
+      glm::vec3 p = pa + (pb - pa) * ((y - pa.y) / (pb.y - pa.y));
+      lo = glm::min(lo, glm::vec2(p.x, p.z)), hi = glm::max(hi, glm::vec2(p.x, p.z));
+    }
+  lo = glm::floor(lo), hi = glm::ceil(hi);
+}
+
 namespace {
 
 // The GL state one pass changes item by item, set only when it changes.
 class LitPass {
  public:
   LitPass(const PassSetup& s, const glm::mat4& vp, const glm::vec3& eye, bool mirrored)
-      : s_(s), P_(*s.lit), L_(*s.sun), vp_(vp), eye_(eye), mirrored_(mirrored) {}
+      : s_(s), L_(*s.sun), vp_(vp), eye_(eye), mirrored_(mirrored) {}
 
   void Begin(const glm::mat4& light) {
     // The horizon's colour under everything: the sky is drawn only in the rows
@@ -66,20 +91,25 @@ class LitPass {
     glClearColor(h.r, h.g, h.b, 1);
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glUseProgram(P_.id);
-    glUniformMatrix4fv(P_.viewProj, 1, GL_FALSE, glm::value_ptr(vp_));
-    glUniformMatrix4fv(P_.light, 1, GL_FALSE, glm::value_ptr(light));
-    glUniform3fv(P_.sunDir, 1, glm::value_ptr(L_.sunDir));
-    glUniform3fv(P_.eye, 1, glm::value_ptr(eye_));
-    glUniform2fv(P_.fog, 1, glm::value_ptr(L_.fog));
-    glUniform3fv(P_.sunColor, 1, glm::value_ptr(L_.sun));
-    glUniform3fv(P_.skyAmb, 1, glm::value_ptr(L_.skyAmb));
-    glUniform3fv(P_.groundAmb, 1, glm::value_ptr(L_.groundAmb));
-    glUniform3fv(P_.fogColor, 1, glm::value_ptr(L_.horizon));
+    light_ = light;
     float texel = 1.0f / static_cast<float>(s_.shadowSize);
-    glUniform2f(P_.shadowTexel, texel, texel);
-    glUniform1i(P_.tex, 0);
-    glUniform1i(P_.shadow, 1);
+    for (int k = 0; k < kLitLooks; ++k) {
+      const LitProgram& P = s_.lit[k];
+      glUseProgram(P.id);
+      glUniformMatrix4fv(P.viewProj, 1, GL_FALSE, glm::value_ptr(vp_));
+      glUniformMatrix4fv(P.light, 1, GL_FALSE, glm::value_ptr(light));
+      glUniform3fv(P.sunDir, 1, glm::value_ptr(L_.sunDir));
+      glUniform3fv(P.eye, 1, glm::value_ptr(eye_));
+      glUniform2fv(P.fog, 1, glm::value_ptr(L_.fog));
+      glUniform3fv(P.sunColor, 1, glm::value_ptr(L_.sun));
+      glUniform3fv(P.skyAmb, 1, glm::value_ptr(L_.skyAmb));
+      glUniform3fv(P.groundAmb, 1, glm::value_ptr(L_.groundAmb));
+      glUniform3fv(P.fogColor, 1, glm::value_ptr(L_.horizon));
+      glUniform2f(P.shadowTexel, texel, texel);
+      glUniform1i(P.tex, 0);
+      glUniform1i(P.shadow, 1);
+    }
+    look_ = -1;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, s_.shadowMap);
     glActiveTexture(GL_TEXTURE0);
@@ -122,7 +152,8 @@ class LitPass {
     return seen_.Sees(sphere) && far - sphere.w <= L_.fog.y && sphere.w >= far * 0.002f;
   }
 
-  void Draw(const DrawItem& it) {
+  // `shadowed`: whether the sun's square reaches it; -1: found from its sphere.
+  void Draw(const DrawItem& it, int shadowed = -1) {
     if (it.instances) {
       shown_.clear();
       for (const Instance& in : *it.instances)
@@ -139,11 +170,14 @@ class LitPass {
       GLenum want = turned ? GL_CCW : GL_CW;
       if (want != front_) glFrontFace(front_ = want);
     }
-    glUniform4f(P_.color, 1, 1, 1, it.color.a);
-    glUniform1f(P_.hasTex, it.tex ? 1.0f : 0.0f);
-    glUniform3fv(P_.emissive, 1, glm::value_ptr(it.emissive));
-    glUniform2fv(P_.uvScale, 1, glm::value_ptr(it.uvScale));
-    glUniform1f(P_.worldUv, it.faceUv ? 2.0f : it.worldUv ? 1.0f : 0.0f);
+    if (shadowed < 0) shadowed = ShadowReaches(light_, it.Sphere());
+    int look = (it.tex ? kLitTextured : 0) | (shadowed ? kLitShadowed : 0);
+    if (look != look_) glUseProgram(s_.lit[look_ = look].id);
+    const LitProgram& P = s_.lit[look];
+    glUniform4f(P.color, 1, 1, 1, it.color.a);
+    glUniform3fv(P.emissive, 1, glm::value_ptr(it.emissive));
+    glUniform2fv(P.uvScale, 1, glm::value_ptr(it.uvScale));
+    glUniform1f(P.worldUv, it.faceUv ? 2.0f : it.worldUv ? 1.0f : 0.0f);
     if (it.decal != decal_) {
       // Paint on a floor, a floor on a box's top: pulled towards the eye by
       // whole depth steps, so coplanar surfaces never share a depth.
@@ -172,17 +206,41 @@ class LitPass {
     s_.counts->triangles += triangles;
   }
 
-  // The ground everything stands on, a little below the scene's own floors,
-  // then the sky behind all.
+  // The ground everything stands on, a little below the scene's own floors:
+  // the part the sun's square reaches, with the shadow's lookup, and the
+  // rest round it without. Corners on whole metres, so that the pieces'
+  // shared edges come out of the shader the same and leave no crack.
+  void Ground() {
+    const float y = -0.62f, half = 750;
+    glm::vec2 lo = glm::floor(glm::vec2(eye_.x, eye_.z)) - half, hi = lo + 2 * half, slo, shi;
+    ShadowFootprint(light_, y, slo, shi);
+    slo = glm::clamp(slo, lo, hi), shi = glm::clamp(shi, lo, hi);
+    auto piece = [&](glm::vec2 a, glm::vec2 b, bool shadowed) {
+      if (b.x <= a.x || b.y <= a.y) return;
+      glm::vec2 mid = (a + b) * 0.5f, size = b - a;
+      DrawItem ground{.mesh = s_.plane,
+                      .model = glm::scale(glm::translate(glm::mat4(1), {mid.x, y, mid.y}), {size.x, 1, size.y}),
+                      .color = Linear(0.36f, 0.5f, 0.32f, 1),
+                      .tex = s_.grass,
+                      .uvScale = {0.2f, 0.2f},
+                      .worldUv = true,
+                      .specular = 0.02f};
+      Draw(ground, shadowed);
+    };
+    if (slo.x >= shi.x || slo.y >= shi.y) {
+      piece(lo, hi, false);
+      return;
+    }
+    piece(slo, shi, true);
+    piece(lo, {slo.x, hi.y}, false);
+    piece({shi.x, lo.y}, hi, false);
+    piece({slo.x, lo.y}, {shi.x, slo.y}, false);
+    piece({slo.x, shi.y}, {shi.x, hi.y}, false);
+  }
+
+  // The ground, then the sky behind all.
   void Sky() {
-    DrawItem ground{.mesh = s_.plane,
-                    .model = glm::scale(glm::translate(glm::mat4(1), {eye_.x, -0.62f, eye_.z}), {1500, 1, 1500}),
-                    .color = Linear(0.36f, 0.5f, 0.32f, 1),
-                    .tex = s_.grass,
-                    .uvScale = {0.2f, 0.2f},
-                    .worldUv = true,
-                    .specular = 0.02f};
-    Draw(ground);
+    Ground();
     glDisable(GL_CULL_FACE);
     culling_ = false;
     skyDrawn_ = true;
@@ -209,12 +267,13 @@ class LitPass {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
-    glUseProgram(P_.id);
+    look_ = -1;  // the next item's program is bound again
   }
 
   const PassSetup& s_;
-  const LitProgram& P_;
   const Light& L_;
+  glm::mat4 light_{1};
+  int look_ = -1;  // the lit program in use
   glm::mat4 vp_;
   Frustum seen_{vp_};
   glm::vec3 eye_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/front/gl/gl.h"
+#include "platform/front/render/programs.h"
 #include "platform/front/render/render_items.h"
 
 namespace front {
@@ -15,7 +16,7 @@ namespace front {
 struct LitProgram {
   GLuint id = 0;
   GLint viewProj, light, sunDir, eye, uvScale, worldUv, fog, sunColor, skyAmb, groundAmb, color, emissive, tex, shadow,
-      shadowTexel, hasTex, fogColor;
+      shadowTexel, fogColor;
   void Locate();
 };
 
@@ -33,8 +34,8 @@ struct DrawCounts {
 
 // What a pass draws with besides its items.
 struct PassSetup {
-  const LitProgram* lit = nullptr;
-  GLuint sky = 0, emptyVao = 0;  // the sky's program, and a vertex array for full-screen triangles
+  const LitProgram* lit = nullptr;  // one for each look (kLitLooks), by its bits
+  GLuint sky = 0, emptyVao = 0;     // the sky's program, and a vertex array for full-screen triangles
   GLuint shadowMap = 0;
   int shadowSize = 1;
   const GpuMesh* plane = nullptr;  // the ground's mesh
@@ -51,6 +52,15 @@ struct PassSetup {
 // rows above it are those of the corners and edge crossings where it is not
 // negative.
 bool SkyRows(const glm::mat4& invViewProj, const glm::vec3& eye, int height, int rows[2]);
+
+// Whether the sun's square (`light`, its view-projection) reaches into
+// `sphere`: outside it nothing is shadowed, and an item there is drawn
+// without the shadow's lookup.
+bool ShadowReaches(const glm::mat4& light, const glm::vec4& sphere);
+
+// The ground's rectangle (x, z) the sun's square reaches at height `y`,
+// widened to whole metres; empty (lo > hi) when it reaches none.
+void ShadowFootprint(const glm::mat4& light, float y, glm::vec2& lo, glm::vec2& hi);
 
 // `light`: the sun's view-projection. `mirrored`: the projection turns the
 // picture over (cameras into pictures).

@@ -6,9 +6,10 @@
 
 namespace front {
 
-std::string LitDefines(const Tier& t) {
-  return std::string(t.perPixel ? "#define PER_PIXEL 1\n" : "") + "#define SHADOW_TAPS " +
-         std::to_string(t.shadowTaps) + "\n";
+std::string LitDefines(const Tier& t, int look) {
+  return std::string(t.perPixel ? "#define PER_PIXEL 1\n" : "") + (look & kLitTextured ? "#define TEXTURED 1\n" : "") +
+         (look & kLitShadowed ? "#define SHADOWED 1\n" : "") + "#define SHADOW_TAPS " + std::to_string(t.shadowTaps) +
+         "\n";
 }
 
 std::string PostDefines(int filter) { return "#define POST_AA " + std::to_string(filter) + "\n"; }
@@ -20,7 +21,9 @@ bool Programs::Link(GlslTarget t, std::string& err) {
     std::string defines;
   };
   std::vector<Row> rows;
-  for (int i = 0; i < kTierCount; ++i) rows.push_back({&lit[i], kLitVertex, kLitFragment, LitDefines(kTiers[i])});
+  for (int i = 0; i < kTierCount; ++i)
+    for (int k = 0; k < kLitLooks; ++k)
+      rows.push_back({&lit[i][k], kLitVertex, kLitFragment, LitDefines(kTiers[i], k)});
   rows.push_back({&depth, kDepthVertex, kDepthFragment, ""});
   rows.push_back({&sky, kSkyVertex, kSkyFragment, ""});
   for (int i = 0; i < kPostFilters; ++i)
@@ -31,7 +34,8 @@ bool Programs::Link(GlslTarget t, std::string& err) {
 }
 
 void Programs::Free() {
-  for (GLuint& p : lit) glDeleteProgram(p);
+  for (auto& tier : lit)
+    for (GLuint& p : tier) glDeleteProgram(p);
   for (GLuint& p : upscale) glDeleteProgram(p);
   glDeleteProgram(depth);
   glDeleteProgram(sky);

@@ -79,7 +79,7 @@ glm::vec3 EyeOf(const eng::Object& o) {
 struct Renderer::Impl : eng::ModelFiles {
   bool es = false, software = false;
   Programs programs;
-  LitProgram lit[kTierCount];
+  LitProgram lit[kTierCount][kLitLooks];
   GLuint emptyVao = 0, white = 0, instanceBuffer = 0;
   int tier = -1;       // the tier the GL objects are set up for
   int askedTier = -2;  // Tuning().renderTier when they were
@@ -208,7 +208,7 @@ struct Renderer::Impl : eng::ModelFiles {
   // `mirrored`: the projection turns the picture over (cameras into pictures).
   void Pass(const glm::mat4& view, const glm::mat4& proj, const glm::vec3& eye, const glm::mat4& light,
             bool mirrored = false) {
-    PassSetup s{.lit = &lit[tier],
+    PassSetup s{.lit = lit[tier],
                 .sky = programs.sky,
                 .emptyVao = emptyVao,
                 .shadowMap = shadows.texture(),
@@ -388,10 +388,11 @@ bool Renderer::Init(std::string& err) {
   p.software = LiveGl().caps.software;
   // Every variant now, so that switching tiers or entering a scene never compiles.
   if (!p.programs.Link(LiveGl().glsl(), err)) return false;
-  for (int i = 0; i < kTierCount; ++i) {
-    p.lit[i].id = p.programs.lit[i];
-    p.lit[i].Locate();
-  }
+  for (int i = 0; i < kTierCount; ++i)
+    for (int k = 0; k < kLitLooks; ++k) {
+      p.lit[i][k].id = p.programs.lit[i][k];
+      p.lit[i][k].Locate();
+    }
   glGenVertexArrays(1, &p.emptyVao);
   glGenBuffers(1, &p.instanceBuffer);
   for (Shape s : {Shape::Box, Shape::Cylinder, Shape::Sphere, Shape::Plane, Shape::Cone, Shape::Arrow, Shape::CarBody,

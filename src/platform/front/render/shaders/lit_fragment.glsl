@@ -1,5 +1,12 @@
+#ifdef TEXTURED
 in vec2 vUv;
+uniform sampler2D uTex;
+#endif
+#ifdef SHADOWED
 in vec3 vShadowPos;
+uniform highp sampler2DShadow uShadow;
+uniform vec2 uShadowTexel;
+#endif
 #ifdef PER_PIXEL
 in float vAo;
 in float vDepth;
@@ -11,22 +18,21 @@ uniform vec3 uSunDir;
 uniform vec3 uSkyAmb;
 uniform vec3 uGroundAmb;
 #else
-in vec3 vAmb;  // occlusion and colour included
+in vec3 vAmb;  // occlusion and colour included, and the sun when unshadowed
+#ifdef SHADOWED
 in vec3 vSun;
+#endif
 in float vSpec;
 in float vFog;
 #endif
 uniform vec3 uSunColor;
 uniform vec4 uColor;  // the see-through ones' alpha; the colour comes with the vertices (aTint)
 uniform vec3 uEmissive;
-uniform sampler2D uTex;
-uniform highp sampler2DShadow uShadow;
-uniform vec2 uShadowTexel;
-uniform float uHasTex;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 out vec4 fragColor;
 
+#ifdef SHADOWED
 float Shadow(vec3 p) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
 #if SHADOW_TAPS >= 9
@@ -42,6 +48,7 @@ float Shadow(vec3 p) {
   return texture(uShadow, p);
 #endif
 }
+#endif
 
 void main() {
   // Baked occlusion multiplies the colour, as glTF has it.
@@ -50,11 +57,15 @@ void main() {
 #else
   vec4 base = uColor;
 #endif
-  if (uHasTex > 0.5) {
-    vec4 t = texture(uTex, vUv);
-    base *= vec4(t.rgb * t.rgb, t.a);
-  }
+#ifdef TEXTURED
+  vec4 t = texture(uTex, vUv);
+  base *= vec4(t.rgb * t.rgb, t.a);
+#endif
+#ifdef SHADOWED
   float sh = Shadow(vShadowPos);
+#else
+  const float sh = 1.0;
+#endif
 #ifdef PER_PIXEL
   vec3 n = normalize(vNormal);
   float ndl = max(dot(n, -uSunDir), 0.0);
@@ -62,8 +73,10 @@ void main() {
   float spec = ndl > 0.0 ? vSpecular.x * pow(max(dot(n, h), 0.0), vSpecular.y) : 0.0;
   vec3 amb = mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
   vec3 c = base.rgb * vTint * (amb + uSunColor * (ndl * sh)) + uSunColor * (spec * sh) + uEmissive;
-#else
+#elif defined(SHADOWED)
   vec3 c = base.rgb * (vAmb + vSun * sh) + uSunColor * (vSpec * sh) + uEmissive;
+#else
+  vec3 c = base.rgb * vAmb + uSunColor * vSpec + uEmissive;
 #endif
   // Fog from the view depth, which is exact to interpolate: a big floor's
   // far corners must not fog its near middle.
