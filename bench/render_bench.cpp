@@ -138,6 +138,14 @@ double CpuMs() {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// The calling thread's CPU time in ms: the game, the GL calls and the
+// software renderer's vertex work, which its rasterizer threads wait on.
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // The last frame's draw calls and triangles, in the views and into the shadow map.
 void Counts(benchmark::State& st) {
   front::DrawCounts c = front::Renderer::LastFrame();
@@ -155,16 +163,17 @@ void OverFloor(benchmark::State& st, int quality) {
   eng::Tuning().renderTier = quality;
   for (int i = 0; i < 5; ++i) S().win->Frame();  // the tier's targets made
   using clock = std::chrono::steady_clock;
-  double clear = 0, frame = 0, clearCpu = 0, frameCpu = 0;
+  double clear = 0, frame = 0, clearCpu = 0, frameCpu = 0, frameMain = 0;
   for (auto _ : st) {
     auto t0 = clock::now();
     double c0 = CpuMs();
     S().win->ClearAndSwap();
     auto t1 = clock::now();
-    double c1 = CpuMs();
+    double c1 = CpuMs(), m1 = ThreadMs();
     S().win->Frame();
     auto t2 = clock::now();
     double c2 = CpuMs();
+    frameMain += ThreadMs() - m1;
     clear += std::chrono::duration<double, std::milli>(t1 - t0).count();
     frame += std::chrono::duration<double, std::milli>(t2 - t1).count();
     clearCpu += c1 - c0;
@@ -176,6 +185,7 @@ void OverFloor(benchmark::State& st, int quality) {
   st.counters["frame_ms"] = frame / n;
   st.counters["ratio"] = clear > 0 ? frame / clear : 0;
   st.counters["cpu_ratio"] = clearCpu > 0 ? frameCpu / clearCpu : 0;
+  st.counters["main_ms"] = frameMain / n;
   st.counters["fps"] = frame > 0 ? 1000.0 * n / frame : 0;
   eng::Tuning().renderTier = -1;
 }
@@ -225,6 +235,7 @@ void BM_WidgetLayer(benchmark::State& st) {
   st.counters["live"] = c.liveWidgets;
   st.counters["layers"] = c.layers;
   st.counters["quads"] = c.quads;
+  st.counters["build_ms"] = c.buildMs;
   front::WidgetLayer() = {};
   st.SetLabel(std::string(kWidgetScreenNames[screen]) + " " + kWidgetModes[mode]);
 }

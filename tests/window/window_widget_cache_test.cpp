@@ -53,10 +53,13 @@ TEST(WidgetCover, CoversTheUnionOnceWithoutOverlaps) {
 
 class WindowWidgetCache : public testing_support::GameWindowTest {
  protected:
-  void SetUp() override {
+  void Start(bool gles = false) {
     if (!xvfb_.ok()) GTEST_SKIP() << xvfb_.error();
     std::string e;
-    ASSERT_TRUE(OpenGame({.scene = "MainMenu"}, e)) << e;
+    if (!OpenGame({.scene = "MainMenu", .gles = gles}, e)) {
+      if (game_ && gles) GTEST_SKIP() << "no OpenGL ES context here: " << e;
+      FAIL() << e;
+    }
     Frames(30);
   }
   void TearDown() override {
@@ -97,6 +100,8 @@ class WindowWidgetCache : public testing_support::GameWindowTest {
 };
 
 TEST_F(WindowWidgetCache, AMenuInTwoLanguagesAndAButtonTapped) {
+  Start();
+  if (IsSkipped() || HasFatalFailure()) return;
   ExpectSamePicture("menu");
   // A button just tapped looks pressed for a moment: drawn as it is, then
   // from a texture again once it has stayed so; the same picture throughout.
@@ -121,7 +126,16 @@ TEST_F(WindowWidgetCache, AMenuInTwoLanguagesAndAButtonTapped) {
   ExpectSamePicture("menu-translated");
 }
 
+// The phone's and the browser's GL draws the textures the same way.
+TEST_F(WindowWidgetCache, TheMenuThroughOpenGlEs) {
+  Start(true);
+  if (IsSkipped() || HasFatalFailure()) return;
+  ExpectSamePicture("es-menu");
+}
+
 TEST_F(WindowWidgetCache, ALevelsControlsWithAPedalHeld) {
+  Start();
+  if (IsSkipped() || HasFatalFailure()) return;
   Console("set MainMenu.LevelNo 1");
   Console("pref mode 1");
   Console("scene 2");

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -26,6 +27,8 @@ namespace {
 constexpr int kSettleFrames = 2, kMostSettleFrames = 90;
 // Textures at most; still widgets past them draw as they are.
 constexpr size_t kMaxLayers = 4;
+// Frames a texture stays unused before it goes.
+constexpr int kIdleFrames = 120;
 
 constexpr uint64_t kFnvBasis = 0xcbf29ce484222325ull, kFnvPrime = 0x100000001b3ull;
 
@@ -225,6 +228,30 @@ std::vector<Box> DisjointCover(const std::vector<Box>& boxes) {
   return out;
 }
 
+void WidgetCache::Target::Size(int width, int height) {
+  if (fbo && w == width && h == height) return;
+  if (!fbo) {
+    glGenFramebuffers(1, &fbo);
+    glGenTextures(1, &color);
+  }
+  w = width;
+  h = height;
+  glBindTexture(GL_TEXTURE_2D, color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+}
+
+void WidgetCache::Target::Free() {
+  if (fbo) glDeleteFramebuffers(1, &fbo);
+  if (color) glDeleteTextures(1, &color);
+  *this = {};
+}
+
 WidgetCache::WidgetCache() = default;
 WidgetCache::~WidgetCache() = default;
 
@@ -249,6 +276,7 @@ void WidgetCache::Draw(ImDrawList* dl, ImFont* font, const std::vector<Widget>& 
     DrawWidgets(dl, font, ws, w, r, scale);
     return;
   }
+  const auto start = std::chrono::steady_clock::now();
   // Each widget drawn on its own, and known by what it drew.
   const std::set<std::string> cameras = CameraPictures(w);
   struct Drawn {
@@ -324,6 +352,7 @@ void WidgetCache::Draw(ImDrawList* dl, ImFont* font, const std::vector<Widget>& 
     p.boxes = DisjointCover(p.boxes);
   }
 
+  counts.buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   // Layers that hold what a plan wants keep it; the others are drawn again.
   if (layers_.size() < plans.size()) layers_.resize(plans.size());
   for (Layer& l : layers_) l.used = false;
@@ -355,10 +384,7 @@ void WidgetCache::Draw(ImDrawList* dl, ImFont* font, const std::vector<Widget>& 
       scissor = glIsEnabled(GL_SCISSOR_TEST);
       bound = true;
     }
-    l.target.Size(screenW, screenH, false);
-    glBindTexture(GL_TEXTURE_2D, l.target.color);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    l.target.Size(screenW, screenH);
     glBindFramebuffer(GL_FRAMEBUFFER, l.target.fbo);
     glViewport(0, 0, screenW, screenH);
     // Only the boxes composited are read: only they are cleared.
@@ -413,6 +439,15 @@ void WidgetCache::Draw(ImDrawList* dl, ImFont* font, const std::vector<Widget>& 
     counts.cachedWidgets += static_cast<int>(p.members.size());
     counts.quads += static_cast<int>(l.boxes.size());
     ++counts.layers;
+  }
+  // A texture no screen has wanted for a while goes (a phone's screen-sized one is megabytes).
+  for (Layer& l : layers_) {
+    l.idle = l.used ? 0 : l.idle + 1;
+    if (l.idle > kIdleFrames && l.target.fbo) {
+      l.target.Free();
+      l.key = 0;
+      l.boxes.clear();
+    }
   }
 }
 

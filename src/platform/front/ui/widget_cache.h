@@ -14,7 +14,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/front/render/targets.h"
 #include "platform/front/ui/layout.h"
 
 struct ImDrawList;
@@ -37,6 +36,7 @@ struct WidgetLayerCounts {
   int cachedWidgets = 0, liveWidgets = 0;
   int layers = 0, redrawnLayers = 0;  // textures composited, and redrawn this frame
   int quads = 0;                      // boxes they were composited with
+  double buildMs = 0;                 // the widgets' draw lists made, known and planned, on the CPU
 };
 WidgetLayerCounts& LastWidgetLayer();
 
@@ -69,11 +69,19 @@ class WidgetCache {
     int sameFrames = 0;  // frames in a row it drew the same
     int gap = 0;         // frames it stayed the same before its last change
   };
+  // A screen-sized texture to draw into (no depth: widgets need none).
+  struct Target {
+    unsigned fbo = 0, color = 0;
+    int w = 0, h = 0;
+    void Size(int width, int height);
+    void Free();
+  };
   struct Layer {
-    ViewTarget target;
+    Target target;
     uint64_t key = 0;        // what it holds; 0 empty
     std::vector<Box> boxes;  // where it drew, put on the screen
     bool used = false;
+    int idle = 0;  // frames in a row not used
   };
   ImDrawList& Scratch(size_t i);
 
