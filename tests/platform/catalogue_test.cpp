@@ -129,6 +129,14 @@ TEST(Catalogue, FindsTextsWholeByShapeAndByHalvesAndLeavesTheRestEnglish) {
       {"", ""},
   };
   for (const Case& k : cases) EXPECT_EQ(c.Translate(k.english), k.shown) << k.english;
+  // Halves are joined the language's way.
+  eng::Catalogue fr;
+  ASSERT_TRUE(fr.Load(BuildMo(dir, "fr",
+                              "msgid \"Gear: drive\"\nmsgstr \"Marche avant\"\n\n"
+                              "#, c-format\nmsgid \"%s: %s\"\nmsgstr \"%s : %s\"\n"),
+                      err))
+      << err;
+  EXPECT_EQ(fr.Translate("Gear: drive: E"), "Marche avant : E");
   EXPECT_TRUE(c.Knows("Ad")) << "a translation that equals the English is still one";
   EXPECT_FALSE(c.Knows("untranslated"));
 }

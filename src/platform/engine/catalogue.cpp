@@ -123,7 +123,11 @@ bool Lookup(const Catalogue& c, std::string_view text, std::string& out, int dep
   const bool h = Lookup(c, text.substr(0, colon), head, depth + 1);
   const bool t = Lookup(c, text.substr(colon + 2), tail, depth + 1);
   if (!h && !t) return false;
-  out = (h ? head : std::string(text.substr(0, colon))) + ": " + (t ? tail : std::string(text.substr(colon + 2)));
+  if (!h) head = text.substr(0, colon);
+  if (!t) tail = text.substr(colon + 2);
+  // Joined as the language writes a label and its value (French puts a space before the colon).
+  const std::string* join = c.Find(N_("%s: %s"));
+  out = join ? FillList(*join, {head, tail}) : head + ": " + tail;
   return true;
 }
 
