@@ -227,7 +227,7 @@ void BM_WidgetLayer(benchmark::State& st) {
     st.SkipWithError(S().error.c_str());
     return;
   }
-  front::WidgetLayer() = {.drawn = mode != 2, .cached = mode == 0};
+  front::WidgetLayer() = {.drawn = mode != 2, .cached = mode == 0, .counted = true};
   OverFloor(st, -1);
   const front::WidgetLayerCounts& c = front::LastWidgetLayer();
   st.counters["blended_px"] = c.blendedPixels;

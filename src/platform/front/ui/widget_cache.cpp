@@ -178,15 +178,48 @@ WidgetLayerCounts& LastWidgetLayer() {
   return c;
 }
 
-double DrawnArea(const ImDrawList& dl) {
+double DrawnArea(const ImDrawList& dl, float screenW, float screenH) {
+  // Each triangle cut to the screen (a panel larger than the screen, so
+  // that it covers any shape of one, is drawn only where the screen is).
+  struct P {
+    float x, y;
+  };
+  auto clip = [](std::vector<P>& poly, std::vector<P>& tmp, auto inside, auto cross) {
+    tmp.clear();
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const P a = poly[i], b = poly[(i + 1) % poly.size()];
+      const bool ia = inside(a), ib = inside(b);
+      if (ia) tmp.push_back(a);
+      if (ia != ib) tmp.push_back(cross(a, b));
+    }
+    poly.swap(tmp);
+  };
+  auto atX = [](float x) { return [x](P a, P b) { return P{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; }; };
+  auto atY = [](float y) { return [y](P a, P b) { return P{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; }; };
+  std::vector<P> poly, tmp;
   double area = 0;
   for (const ImDrawCmd& c : dl.CmdBuffer) {
     if (c.UserCallback) continue;
     const ImDrawIdx* idx = dl.IdxBuffer.Data + c.IdxOffset;
     const ImDrawVert* v = dl.VtxBuffer.Data + c.VtxOffset;
     for (unsigned i = 0; i + 2 < c.ElemCount; i += 3) {
-      const ImVec2 a = v[idx[i]].pos, b = v[idx[i + 1]].pos, d = v[idx[i + 2]].pos;
-      area += std::abs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) * 0.5;
+      poly = {{v[idx[i]].pos.x, v[idx[i]].pos.y},
+              {v[idx[i + 1]].pos.x, v[idx[i + 1]].pos.y},
+              {v[idx[i + 2]].pos.x, v[idx[i + 2]].pos.y}};
+      clip(
+          poly, tmp, [](P p) { return p.x >= 0; }, atX(0));
+      clip(
+          poly, tmp, [&](P p) { return p.x <= screenW; }, atX(screenW));
+      clip(
+          poly, tmp, [](P p) { return p.y >= 0; }, atY(0));
+      clip(
+          poly, tmp, [&](P p) { return p.y <= screenH; }, atY(screenH));
+      double twice = 0;
+      for (size_t k = 0; k < poly.size(); ++k) {
+        const P a = poly[k], b = poly[(k + 1) % poly.size()];
+        twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+      }
+      area += std::abs(twice) * 0.5;
     }
   }
   return area;
@@ -401,7 +434,8 @@ void WidgetCache::Draw(ImDrawList* dl, ImFont* font, const std::vector<Widget>& 
       lists.push_back(scratch_[m].get());
       data.TotalVtxCount += scratch_[m]->VtxBuffer.Size;
       data.TotalIdxCount += scratch_[m]->IdxBuffer.Size;
-      counts.blendedPixels += DrawnArea(*scratch_[m]);
+      if (WidgetLayer().counted)
+        counts.blendedPixels += DrawnArea(*scratch_[m], static_cast<float>(screenW), static_cast<float>(screenH));
     }
     data.Valid = true;
     data.CmdLists = lists.data();

@@ -25,14 +25,15 @@ class Renderer;
 
 // Switches for the benches and the pixel tests.
 struct WidgetLayerSwitches {
-  bool drawn = true;   // the widget layer at all
-  bool cached = true;  // still widgets from textures
+  bool drawn = true;     // the widget layer at all
+  bool cached = true;    // still widgets from textures
+  bool counted = false;  // LastWidgetLayer's blended area measured (a pass over every triangle)
 };
 WidgetLayerSwitches& WidgetLayer();
 
 // What the last drawn frame's widget layer cost.
 struct WidgetLayerCounts {
-  double blendedPixels = 0;  // area of every triangle ImGui blended, into the window and the textures
+  double blendedPixels = 0;  // area of every triangle ImGui blended, into the window and the textures (when counted)
   int cachedWidgets = 0, liveWidgets = 0;
   int layers = 0, redrawnLayers = 0;  // textures composited, and redrawn this frame
   int quads = 0;                      // boxes they were composited with
@@ -40,8 +41,8 @@ struct WidgetLayerCounts {
 };
 WidgetLayerCounts& LastWidgetLayer();
 
-// The blended area of a list's triangles, in pixels.
-double DrawnArea(const ImDrawList& dl);
+// The blended area of a list's triangles on a screen of that size, in pixels.
+double DrawnArea(const ImDrawList& dl, float screenW, float screenH);
 
 // Integer boxes, [x0, x1) x [y0, y1).
 struct Box {

@@ -428,7 +428,8 @@ void SdlWindow::Render() {
   console_overlay_.Draw();
   ImGui::Render();
   ImDrawData* data = ImGui::GetDrawData();
-  for (int i = 0; i < data->CmdListsCount; ++i) LastWidgetLayer().blendedPixels += DrawnArea(*data->CmdLists[i]);
+  for (int i = 0; WidgetLayer().counted && i < data->CmdListsCount; ++i)
+    LastWidgetLayer().blendedPixels += DrawnArea(*data->CmdLists[i], io.DisplaySize.x, io.DisplaySize.y);
   if (layer) ImGui_ImplOpenGL3_RenderDrawData(data);
 }
 
