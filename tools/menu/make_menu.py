@@ -740,11 +740,13 @@ def garage_panel():
         for k, (row, cap) in enumerate(
             [("Speed", "SPEED"), ("Acceleration", "ACCEL"), ("Steering", "STEER"), ("Braking", "BRAKE")]
         ):
-            o = label(row, cap, x=-60, y=-48 + 32 * k, w=160, h=30, size=23, align="left")
+            # The caption's box ends where the track starts, so a long word (DİREKSİYON)
+            # draws smaller rather than into the bar.
+            o = label(row, cap, x=-65, y=-48 + 32 * k, w=150, h=30, size=23, align="left")
             # The track is inset from the box's right edge, so a full bar stays inside it.
             o["children"] = [
                 image(
-                    "Track", color=[1, 1, 1, 0.18], x=115, w=140, h=14, children=[image("Bar", color=GOLD, w=140, h=14)]
+                    "Track", color=[1, 1, 1, 0.18], x=136, w=110, h=14, children=[image("Bar", color=GOLD, w=110, h=14)]
                 )
             ]
             rows.append(o)
