@@ -211,15 +211,17 @@ void BM_CrowdedOverFloor(benchmark::State& st) {
 // The widget layer alone: a frame of Easy 1 (driving), the main menu, the
 // garage and the series page (the menu dimmed under panels) beside the
 // floor, with the still widgets from their textures (the game's way, 0),
-// every widget drawn as it is (1), and no widget layer (2). "blended_px" is
-// the area ImGui blended in the last frame, "cached" and "live" its widgets
-// from textures and drawn as they are, "quads" the boxes the textures took.
+// every widget drawn as it is (1), no widget layer (2), and the textures
+// drawn again every frame (3: what a frame that redraws them costs).
+// "blended_px" is the area ImGui blended in the last frame, "cached" and
+// "live" its widgets from textures and drawn as they are, "quads" the boxes
+// the textures took, "build_ms" the CPU time making and knowing their lists.
 const std::vector<const char*> kWidgetScreens[] = {{"scene 1", "set MainMenu.LevelNo 1", "pref mode 1", "scene 2"},
                                                    {"scene 1"},
                                                    {"scene 1", "call MainMenu.OpenGarage"},
                                                    {"scene 1", "call MainMenu.Drive_btn"}};
 const char* const kWidgetScreenNames[] = {"easy1", "menu", "garage", "series"};
-const char* const kWidgetModes[] = {"cached", "plain", "none"};
+const char* const kWidgetModes[] = {"cached", "plain", "none", "redrawn"};
 
 void BM_WidgetLayer(benchmark::State& st) {
   const auto screen = static_cast<size_t>(st.range(0)), mode = static_cast<size_t>(st.range(1));
@@ -227,7 +229,7 @@ void BM_WidgetLayer(benchmark::State& st) {
     st.SkipWithError(S().error.c_str());
     return;
   }
-  front::WidgetLayer() = {.drawn = mode != 2, .cached = mode == 0, .counted = true};
+  front::WidgetLayer() = {.drawn = mode != 2, .cached = mode == 0 || mode == 3, .counted = true, .redrawn = mode == 3};
   OverFloor(st, -1);
   const front::WidgetLayerCounts& c = front::LastWidgetLayer();
   st.counters["blended_px"] = c.blendedPixels;
@@ -400,7 +402,7 @@ BENCHMARK(BM_ScaledLevel)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMill
 BENCHMARK(BM_SceneSwitch)->DenseRange(0, 4)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LevelDraws)->DenseRange(0, 6)->Iterations(120)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WidgetLayer)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();

@@ -392,7 +392,7 @@ void WidgetCache::Draw(ImDrawList* dl, ImFont* font, const std::vector<Widget>& 
   std::vector<Layer*> chosen(plans.size(), nullptr);
   for (size_t k = 0; k < plans.size(); ++k)
     for (Layer& l : layers_)
-      if (!l.used && l.key == plans[k].key) {
+      if (!l.used && l.key == plans[k].key && !WidgetLayer().redrawn) {
         chosen[k] = &l;
         l.used = true;
         break;

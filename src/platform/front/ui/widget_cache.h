@@ -28,6 +28,7 @@ struct WidgetLayerSwitches {
   bool drawn = true;     // the widget layer at all
   bool cached = true;    // still widgets from textures
   bool counted = false;  // LastWidgetLayer's blended area measured (a pass over every triangle)
+  bool redrawn = false;  // every texture drawn again each frame (what a frame that redraws one costs)
 };
 WidgetLayerSwitches& WidgetLayer();
 
