@@ -11,6 +11,11 @@
 #include "progress/modes.h"
 #include "support/fixtures.h"
 
+#if PARKING_HAS_FRONT
+#include "platform/front/input/input.h"
+#include "platform/front/ui/layout.h"
+#endif
+
 namespace {
 
 using testing_support::WorldHarness;
@@ -76,6 +81,50 @@ TEST(LevelPages, EachButtonOpensOnceTheLevelBeforeItIsDone) {
     progress::LevelNo = 0;
   }
 }
+
+#if PARKING_HAS_FRONT
+// A finger's stroke turns the grid's pages, as on a phone: left across the
+// tiles to the second page, right back to the first, and the tile it started
+// on is not played; a short stroke is still a tap. Modes of 20 levels do not turn.
+TEST(LevelPages, AStrokeAcrossTheTilesTurnsThePage) {
+  const int W = 1280, H = 720;
+  struct Case {
+    const char* what;
+    int mode;
+    int from;   // the tile the finger goes down on
+    float dx;   // how far it goes across, screen pixels
+    bool page;  // the second page shows after
+    int plays;  // the level a tap played (0 none)
+  };
+  const Case cases[] = {
+      {"left on the first page", 3, 1, -400, true, 0},       {"right on the second page", 3, 25, 400, false, 0},
+      {"right on the first page", 3, 1, 400, false, 0},      {"a short stroke", 3, 1, -30, false, 1},
+      {"left in a mode of 20 levels", 1, 1, -400, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorldHarness h;
+    h.prefs.SetInt("CrismisComplete", 30);
+    eng::Object* page = SecondPage(h, c.mode, "call");
+    ASSERT_NE(page, nullptr);
+    if (eng::Object* rate = h.world().FindAny("Popup Panel")) rate->SetActive(false);  // the menu's rate card
+    if (c.from <= 20) h.Run("call LevelPages.Close\nstep");
+    eng::Object* tile = Tile(c.from <= 20 ? h.world().FindAny("Level Panel") : page, c.from);
+    ASSERT_TRUE(tile && tile->activeInHierarchy());
+    const front::PixelRect r = front::WidgetRect(*tile, W, H);
+    progress::LevelNo = 0;
+    front::Input in;
+    eng::World& w = h.world();
+    in.FingerDown(w, front::CollectWidgets(w, W, H), 1, r.cx(), r.cy());
+    for (int i = 1; i <= 4; ++i) in.FingerMove(w, front::CollectWidgets(w, W, H), 1, r.cx() + c.dx * i / 4, r.cy() + 4);
+    in.FingerUp(w, front::CollectWidgets(w, W, H), 1, r.cx() + c.dx, r.cy() + 4);
+    h.Run("step");
+    EXPECT_EQ(page->activeInHierarchy(), c.page);
+    EXPECT_EQ(progress::LevelNo, c.plays);
+    progress::LevelNo = 0;
+  }
+}
+#endif
 
 // Parked for real by the autopilot, then back on the grid.
 TEST(LevelPages, ACrismis25ParkShowsItsStarsAndTimeOnItsTile) {

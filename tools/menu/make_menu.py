@@ -612,6 +612,7 @@ def level_page(more=10):
         color=PAGE_DARK,
     )
     p["components"].append(level_tiles("lvlGreen", "", True, n=more, first=PAGE + 1, buttons=True))
+    p["components"].append({"type": "Swipe", "onRight": {"call": "LevelPages.Close"}})  # back to the first page
     return p
 
 
@@ -654,6 +655,8 @@ def level_panel():
                 "click": "#click",
                 "firstLevel": PAGE + 1,
             },
+            # A stroke to the left turns to the second page, where there is one.
+            {"type": "Swipe", "onLeft": {"call": "LevelPages.Open"}},
         ]
     }
 

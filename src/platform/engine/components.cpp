@@ -175,6 +175,7 @@ void RegisterEngineComponents(Registry& r) {
   r.Register<AudioSource>("AudioSource");
   r.Register<Animation>("Animation");
   r.Register<TouchArea>("TouchArea");
+  r.Register<Swipe>("Swipe");
 }
 
 }  // namespace eng

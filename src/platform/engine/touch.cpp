@@ -45,4 +45,6 @@ void TouchArea::Describe(TypeBuilder<TouchArea>& t) {
       .Op("EndDrag", &TouchArea::EndDrag);
 }
 
+void Swipe::Describe(TypeBuilder<Swipe>& t) { t.Field("onLeft", &Swipe::onLeft).Field("onRight", &Swipe::onRight); }
+
 }  // namespace eng

@@ -1,6 +1,6 @@
 #pragma once
 // Finger drags over a screen area, for views that follow the finger (the
-// garage's orbit camera).
+// garage's orbit camera), and pages turned by a sideways stroke.
 //
 // For the window's input side: when a pointer goes down inside the Rect of an
 // active object carrying a TouchArea, call BeginDrag(); on every move while it
@@ -36,5 +36,17 @@ class TouchArea final : public Component {
   void OnDisable() override;      // a hidden area ends its drag
   static void Describe(TypeBuilder<TouchArea>& t);
 };
+
+// A page a finger turns with a sideways stroke, as a phone's pages turn. The
+// window's input starts a stroke on the page or anything on it (a button the
+// stroke starts on is then not tapped); one that goes mostly sideways over
+// at least kSwipeShare of the page's width calls onLeft (the finger went
+// left: what comes next) or onRight. An empty call does nothing.
+class Swipe final : public Component {
+ public:
+  Call onLeft, onRight;
+  static void Describe(TypeBuilder<Swipe>& t);
+};
+inline constexpr float kSwipeShare = 0.15f;
 
 }  // namespace eng

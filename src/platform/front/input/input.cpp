@@ -24,6 +24,10 @@ Input::Finger* Input::Find(int64_t id) {
 
 namespace {
 
+// A stroke on a page that turns counts as a swipe, not a tap, once it has
+// gone this share of the page's width, mostly sideways.
+constexpr float kSwipeStart = 0.03f;
+
 float AngleAt(const PixelRect& r, float x, float y) { return std::atan2(y - r.cy(), x - r.cx()) * eng::kRad2Deg; }
 
 // Down the selector goes from drive (top) through neutral to reverse.
@@ -87,6 +91,26 @@ void Input::FingerDown(eng::World& w, const std::vector<Widget>& ws, int64_t id,
     f.area = a;
     a->BeginDrag();
   }  // else a picture or panel over the point: it takes the finger and does nothing
+  // On a page that turns by a stroke (a tap on its buttons still counts until the finger goes sideways).
+  if (f.grab == Grab::Button || f.grab == Grab::None)
+    for (eng::Object* p = o; p; p = p->parent())
+      if (auto* s = p->Get<eng::Swipe>(); s && s->isActiveAndEnabled()) {
+        f.swipe = s;
+        // Its part on the screen: a page may be drawn wider than any screen, to fill every shape.
+        PixelRect r = rectOf(*p);
+        for (const eng::Object* q = p; q; q = q->parent())
+          if (q->Get<eng::Canvas>()) {
+            const PixelRect screen = rectOf(*q);
+            const float x0 = std::max(r.x, screen.x), x1 = std::min(r.x + r.w, screen.x + screen.w);
+            r.x = x0;
+            r.w = std::max(0.0f, x1 - x0);
+            break;
+          }
+        f.swipeRect = r;
+        f.x0 = x;
+        f.y0 = y;
+        break;
+      }
   fingers_.push_back(f);
 }
 
@@ -96,6 +120,15 @@ void Input::FingerMove(eng::World& w, const std::vector<Widget>&, int64_t id, fl
   float dx = x - f->x, dy = y - f->y;
   f->x = x;
   f->y = y;
+  // A stroke mostly sideways, a little way across its page, is a swipe: the button it started on lets go.
+  if (f->swipe && !f->swiping) {
+    const float sx = std::fabs(x - f->x0), sy = std::fabs(y - f->y0);
+    if (sx > kSwipeStart * f->swipeRect.w && sx > 2 * sy) {
+      f->swiping = true;
+      Release(*f);
+      f->grab = Grab::None;
+    }
+  }
   switch (f->grab) {
     case Grab::Wheel:
       if (auto* s = f->wheel.get()) {
@@ -155,6 +188,12 @@ void Input::FingerUp(eng::World& w, const std::vector<Widget>& ws, int64_t id, f
   Release(held);
   if (held.grab == Grab::Gear)
     if (auto* g = held.gear.get()) g->SetValue(GearValueAt(held.rect, y));
+  if (auto* s = held.swipe.get(); s && held.swiping && s->isActiveAndEnabled()) {
+    const float sx = x - held.x0;
+    const eng::Call& turn = sx < 0 ? s->onLeft : s->onRight;
+    if (std::fabs(sx) >= eng::kSwipeShare * held.swipeRect.w && std::fabs(sx) > 2 * std::fabs(y - held.y0) && turn.op)
+      turn.Invoke();
+  }
   // A tap: released over the same button, which is still the one there.
   if (held.grab == Grab::Button)
     if (auto* b = held.button.get()) {

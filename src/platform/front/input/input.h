@@ -59,6 +59,11 @@ class Input {
     eng::Ref<eng::TouchArea> area;
     PixelRect rect;  // of what it grabbed, at the press
     float x = 0, y = 0, lastAngle = 0;
+    // A page turned by a sideways stroke, when the finger went down on one.
+    eng::Ref<eng::Swipe> swipe;
+    PixelRect swipeRect;
+    float x0 = 0, y0 = 0;  // where it went down
+    bool swiping = false;  // the stroke went sideways: no tap
   };
   Finger* Find(int64_t id);
   eng::SteeringWheel* ShownWheel(eng::World& w) const;
