@@ -167,7 +167,8 @@ TEST(CarModels, TheFarFileIsDrawnForACarSmallOnScreen) {
 // saying which it is and whether the prop's size on screen asks for the
 // lower one (the batches then draw one per patch); a prop that may move
 // comes from the one file its size asks for. A house 8.6 m tall through a
-// 60 degree lens fills 100 px of 720 at 54 m.
+// 60 degree lens fills 100 px of 720 at 54 m; it keeps the file it drew
+// until it is a tenth past that.
 TEST(PropModels, ALargerPropFarOffAsksForItsLowerDetailFile) {
   const std::string house = "props/house.glb", low = eng::LodModelPath(house, 1);
   struct Case {
@@ -221,6 +222,18 @@ TEST(PropModels, ALargerPropFarOffAsksForItsLowerDetailFile) {
       EXPECT_EQ(fromOwn, c.far ? 0 : int(own.size())) << c.z << " m, may move: one file";
       EXPECT_EQ(fromLower, c.far ? int(lower.size()) : 0) << c.z << " m";
     }
+  }
+  // The eye comes nearer the house at 300 m and goes back.
+  struct Step {
+    float distance;
+    bool far;
+  };
+  for (Step s : {Step{70, true}, Step{52, true}, Step{45, false}, Step{56, false}, Step{62, true}}) {
+    g.Gather(m.world(), 0, {0, 2, 300 - s.distance}, items);
+    int far = 0, near = 0;
+    for (const front::DrawItem& it : items)
+      if (std::abs(it.model[3].z - 300) < 6 && it.detail) ++(it.far ? far : near);
+    EXPECT_EQ(far > 0 && near == 0, s.far) << s.distance << " m";
   }
 }
 

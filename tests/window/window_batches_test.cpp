@@ -112,22 +112,29 @@ TEST_F(WindowBatches, APatchDrawsItsPropsLowerDetailWhenEveryOneAsksForIt) {
     }
     return two;
   };
-  // Two props and a plain box on one patch, a prop alone on the next.
+  // Two props on one patch, a plain box among them (merged apart from them),
+  // a prop alone on the next patch.
   auto scene = [&](bool a, bool b, bool c) {
-    std::vector<front::DrawItem> s = {Box({20, 0, 4})};
-    for (auto& p : {prop({4, 0, 4}, a), prop({12, 0, 4}, b), prop({40, 0, 4}, c)})
+    std::vector<front::DrawItem> s = {Box({6, 0, 4})};
+    for (auto& p : {prop({2, 0, 4}, a), prop({10, 0, 4}, b), prop({24, 0, 4}, c)})
       s.insert(s.end(), p.begin(), p.end());
     return s;
   };
   struct Case {
     bool a, b, c;
-    size_t firstPatch, nextPatch;  // triangles each patch draws
+    size_t firstPatch, nextPatch;  // triangles drawn on each, the plain box's in the first
   };
   const size_t box = size_t(box_.count) / 3, plane = size_t(low.count) / 3;
   const Case cases[] = {{true, true, true, box + 2 * plane, plane},
                         {false, true, true, 3 * box, plane},
                         {true, true, false, box + 2 * plane, box},
                         {false, false, false, 3 * box, box}};
+  auto trianglesOn = [](const std::vector<front::DrawItem>& items, bool next) {
+    size_t n = 0;
+    for (auto& it : items)
+      if ((it.Sphere().x > front::StaticBatches::kDetailChunk) == next) n += size_t(it.mesh->count) / 3;
+    return n;
+  };
   front::StaticBatches b;
   for (const Case& c : cases) {
     long version = b.version();
@@ -136,22 +143,18 @@ TEST_F(WindowBatches, APatchDrawsItsPropsLowerDetailWhenEveryOneAsksForIt) {
       items = scene(c.a, c.b, c.c);
       b.Apply(items);
     }
-    ASSERT_EQ(items.size(), 2u) << "one draw a patch";
-    size_t tris[2] = {0, 0};
-    for (auto& it : items) tris[it.Sphere().x > 32] += size_t(it.mesh->count) / 3;
-    EXPECT_EQ(tris[0], c.firstPatch) << c.a << c.b << c.c;
-    EXPECT_EQ(tris[1], c.nextPatch) << c.a << c.b << c.c;
+    ASSERT_EQ(items.size(), 3u) << "one draw a patch, and the plain box's";
+    EXPECT_EQ(trianglesOn(items, false), c.firstPatch) << c.a << c.b << c.c;
+    EXPECT_EQ(trianglesOn(items, true), c.nextPatch) << c.a << c.b << c.c;
     if (&c != cases) { EXPECT_NE(b.version(), version) << "the kept shadow of still things is drawn again"; }
   }
-  // A box on the first patch moves: its items draw alone, still at the
-  // patch's detail: all far but the first prop, so all at its own.
+  // The first prop moves: the first patch's items draw alone, still at the
+  // patch's detail (all far but the first prop, so all at their own).
   std::vector<front::DrawItem> items = scene(false, true, true);
-  items[0].model = glm::translate(items[0].model, {0, 0, 1});
+  items[1].model = glm::translate(items[1].model, {0, 0, 1});
   b.Apply(items);
-  size_t tris = 0;
-  for (auto& it : items)
-    if (it.Sphere().x < 32) tris += size_t(it.mesh->count) / 3;
-  EXPECT_EQ(tris, 3 * box);
+  EXPECT_EQ(trianglesOn(items, false), 3 * box);
+  EXPECT_EQ(trianglesOn(items, true), plane);
   front::FreeMesh(low);
 }
 

@@ -57,12 +57,14 @@ bool Same(const DrawItem& a, const DrawItem& b) {
          a.decal == b.decal;
 }
 
-// The patch of ground an item keeps to: a prop's parts all to its own, so
-// every part of it is drawn at the same detail.
+// The patch of ground an item keeps to. A prop with a lower-detail file
+// keeps to a smaller one of its own, by where it stands, so every part of
+// it is drawn at the same detail, and a patch is far sooner.
 long long Patch(const DrawItem& it) {
   glm::vec2 at = it.detail ? it.ground : glm::vec2(it.Sphere().x, it.Sphere().z);
-  auto cell = [](float v) { return static_cast<long long>(std::floor(v / StaticBatches::kChunk)); };
-  return cell(at.x) * (1ll << 32) + cell(at.y);
+  float side = it.detail ? StaticBatches::kDetailChunk : StaticBatches::kChunk;
+  auto cell = [&](float v) { return static_cast<long long>(std::floor(v / side)) & 0x3fffffff; };
+  return (it.detail ? 1ll << 62 : 0) | cell(at.x) << 31 | cell(at.y);
 }
 
 // What items share a batch by: what they share and the patch of ground they stand on.

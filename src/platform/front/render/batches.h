@@ -34,6 +34,10 @@ class StaticBatches {
   long version() const { return version_; }
   // The side of the square patches of ground a batch keeps to, so each is culled on its own.
   static constexpr float kChunk = 32;
+  // Props with lower-detail files keep to patches of their own, this big:
+  // each is drawn from those files only when every prop on it asks for
+  // them, so smaller patches are far sooner, for a few draws more.
+  static constexpr float kDetailChunk = 16;
 
  private:
   struct Batch {

@@ -118,6 +118,7 @@ class ItemGatherer {
   size_t wheelsFrom_ = SIZE_MAX;  // the current object's first wheel item
   glm::vec3 eye_{0};
   std::unordered_map<const eng::Object*, float> wheelSpin_;
+  std::unordered_map<const eng::Object*, bool> propFar_;  // the file each prop drew last: its lower one
   std::unordered_map<std::string, WheelSize> carWheels_;
   std::unordered_map<std::string, int> lods_;  // model file: how many lower-detail files it has
   std::string dataDir_;

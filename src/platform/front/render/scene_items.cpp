@@ -116,13 +116,17 @@ void ItemGatherer::AddProp(const eng::Object& o, const eng::MeshRenderer& mr, co
   // bays) the radius round it: drawn by height alone, a flat thing would
   // always be far.
   float size = std::max(m.hi.y - m.lo.y, glm::length(m.hi - m.lo) * 0.5f);
-  std::string file = ModelFileFor(mr.model, size, glm::length(centre - eye_), fovY_);
   const Model* low = LowerFiles(mr.model) > 0 ? h_.model(eng::LodModelPath(mr.model, 1)) : nullptr;
   if (!low) {
     AddModel(m, frame, color, false);
     return;
   }
-  bool far = file != mr.model;
+  // It keeps the file it drew until it is a tenth past the switch, so a
+  // camera swaying there does not flip it (and the kept shadow) every frame.
+  bool& wasFar = propFar_[&o];
+  float distance = glm::length(centre - eye_) * (wasFar ? 1.1f : 1 / 1.1f);
+  bool far = ModelFileFor(mr.model, size, distance, fovY_) != mr.model;
+  wasFar = far;
   if (!Still(o)) {
     // It may move, so it is never merged: the file its size asks for alone.
     AddModel(far ? *low : m, frame, color, false);
