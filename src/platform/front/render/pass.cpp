@@ -133,12 +133,17 @@ class LitPass {
         blending_ = true;
       }
       Draw(it);
+      if (s_.flushEvery && sinceFlush_ >= s_.flushEvery) {
+        glFlush();
+        sinceFlush_ = 0;
+      }
     }
     if (blending_) {
       glDisable(GL_BLEND);
       glDepthMask(GL_TRUE);
     }
     if (!skyDrawn_) Sky();
+    if (s_.flushEvery) glFlush();  // drawn while the widgets are laid out
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
@@ -201,6 +206,7 @@ class LitPass {
     Count(it.mesh->count / 3);
   }
   void Count(long triangles) {
+    sinceFlush_ += triangles;
     if (!s_.counts) return;
     ++s_.counts->draws;
     s_.counts->triangles += triangles;
@@ -273,7 +279,8 @@ class LitPass {
   const PassSetup& s_;
   const Light& L_;
   glm::mat4 light_{1};
-  int look_ = -1;  // the lit program in use
+  int look_ = -1;        // the lit program in use
+  long sinceFlush_ = 0;  // triangles sent since the rasterizer was last handed its work
   glm::mat4 vp_;
   Frustum seen_{vp_};
   glm::vec3 eye_;

@@ -43,6 +43,10 @@ struct PassSetup {
   GLuint instances = 0;            // a buffer for instanced draws' instances
   const Light* sun = nullptr;
   DrawCounts* counts = nullptr;  // added to, when given
+  // A software renderer shades nothing until it is flushed, and its
+  // rasterizer threads wait while this thread sends the rest: flushed every
+  // this many triangles and at the end (0: never).
+  long flushEvery = 0;
 };
 
 // The rows [rows[0], rows[1]) of a viewport `height` pixels tall where the

@@ -34,7 +34,8 @@ namespace front {
 namespace {
 
 constexpr float kNear = 0.25f, kFar = 800;
-DrawCounts lastCounts;  // the last frame's, in the process
+constexpr long kFlushTriangles = 2000;  // on a software renderer, PassSetup::flushEvery
+DrawCounts lastCounts;                  // the last frame's, in the process
 constexpr int kTargetW = PictureTarget::kPictureW, kTargetH = PictureTarget::kPictureH;
 
 // A view that keeps the engine's axes: +X right, +Y up, looking along +Z.
@@ -217,7 +218,8 @@ struct Renderer::Impl : eng::ModelFiles {
                 .grass = Tex("grass"),
                 .instances = instanceBuffer,
                 .sun = &L,
-                .counts = &counts};
+                .counts = &counts,
+                .flushEvery = software ? kFlushTriangles : 0};
     DrawPass(s, items, view, proj, eye, light, mirrored);
   }
   void PictureCameras(eng::World& w, const std::set<std::string>& pictures, const glm::mat4& light);
