@@ -3,7 +3,8 @@
 // each quality tier (-1 the game's default, which is low here; 0 low, 1
 // medium, 2 high) beside the floor frame (clear, one full-screen textured
 // triangle, swap), in the same run ("ratio" of BM_GameplayOverFloor/-1, with
-// the frame's draw calls and triangles), on Easy 1 and on Arcade 20
+// the frame's draw calls and triangles, and "main_ms", the CPU time of the
+// thread that sends the drawing), on Easy 1 and on Arcade 20
 // (BM_CrowdedOverFloor); the worst frame across a scene switch
 // (BM_SceneSwitch: into a level, the garage, the quiz, back to the menu);
 // draw calls on each mode's first level and on Arcade 20 (BM_LevelDraws);
