@@ -70,11 +70,14 @@ void CarFreeze::OnTriggerEnter(eng::Object& other) {
   StartSequence(parkingpoint(), "parkingpoint");
   SetConstraints(&other, eng::kFreezePositionX);
   SwitchOffOwnBox(*this);
+  ride_.Take(other);
 }
 
 eng::Task CarFreeze::parkingpoint() {
   co_await eng::WaitSeconds(0.5);
   SwitchOn(Lifter);
+  while (Lifter && Lifter->isPlaying) co_await eng::NextFrame();
+  ride_.Release();
 }
 
 void CarFreeze::Describe(eng::TypeBuilder<CarFreeze>& t) {

@@ -2,6 +2,7 @@
 // Parking points that hold the car: the intermediate point of a two-point park
 // (in two versions), the lift points that pin the car along X and free it, and
 // the bay a spot is rated against.
+#include "car/mechanics_platforms.h"
 #include "platform/engine/components.h"
 #include "platform/engine/world.h"
 
@@ -51,13 +52,19 @@ class Parking2Points_Mode final : public IntermediatePoint {
 // so it is the bay on a moving body nearest the spot. Null when there is none.
 const eng::GroundMarking* BayOf(const eng::World& w, const eng::Object& spot);
 
-// Pins the car along X and starts the lift 0.5 s later; fires once.
+// Pins the car along X and starts the lift 0.5 s later; fires once. The car
+// rides in its box until the lift has stopped.
 class CarFreeze final : public eng::Behaviour {
  public:
   eng::Ref<eng::Animation> Lifter;
   void OnTriggerEnter(eng::Object& other) override;
+  void Update() override { ride_.Hold(); }
+  void OnDisable() override { ride_.Release(); }
   eng::Task parkingpoint();
   static void Describe(eng::TypeBuilder<CarFreeze>& t);
+
+ private:
+  RideHold ride_;
 };
 
 // Frees the car from every constraint; fires once.

@@ -5,6 +5,36 @@
 
 namespace car {
 
+void RideHold::Take(eng::Object& entered) {
+  auto* c = entered.GetInParent<eng::CarController>();
+  if (!c || c->input == &held_) return;
+  car_ = c;
+  before_ = c->input;
+  c->input = &held_;
+  Hold();
+}
+
+void RideHold::Hold() {
+  eng::CarController* c = car_.get();
+  if (!c || c->input != &held_) return;
+  c->input = before_;
+  const eng::ControlState* pressed = c->CurrentInput();
+  c->input = &held_;
+  held_ = {};
+  if (!pressed) return;
+  // In the automatic box the brake pedal selects reverse at rest and drives
+  // in it, so there it holds the car by the handbrake instead.
+  const bool automatic = eng::VehicleSettings::automaticGear && !c->semiAutomaticGear;
+  held_.handbrake = pressed->handbrake || (automatic && pressed->brake > 0);
+  if (!automatic) held_.brake = pressed->brake;
+}
+
+void RideHold::Release() {
+  if (eng::CarController* c = car_.get(); c && c->input == &held_) c->input = before_;
+  car_ = nullptr;
+  before_ = nullptr;
+}
+
 void PlatformTrigger::OnTriggerEnter(eng::Object& other) {
   if (!IsPlayer(other) || check || OwnBoxSwitchedOff(*this)) return;
   check = true;
@@ -17,12 +47,14 @@ void PlatformTrigger::OnTriggerEnter(eng::Object& other) {
   if (k_.carriesCharli && Activecar) Activecar->SetParent(&object(), true);
   StartSequence(PlayerMove(), "PlayerMove");
   entered = &other;
+  ride_.Take(other);
 }
 
 eng::Task PlatformTrigger::PlayerMove() {
   co_await eng::WaitSeconds(k_.holdSeconds);
   check = false;
   SetConstraints(entered.get(), eng::kConstraintNone);
+  ride_.Release();
 }
 
 void CarMoveWithAnim::Describe(eng::TypeBuilder<CarMoveWithAnim>& t) {
