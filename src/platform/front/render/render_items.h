@@ -118,7 +118,13 @@ class ItemGatherer {
   size_t wheelsFrom_ = SIZE_MAX;  // the current object's first wheel item
   glm::vec3 eye_{0};
   std::unordered_map<const eng::Object*, float> wheelSpin_;
-  std::unordered_map<const eng::Object*, bool> propFar_;  // the file each prop drew last: its lower one
+  struct PropDetail {
+    bool far = false;  // it drew its lower-detail file
+    unsigned frame = 0;
+  };
+  std::unordered_map<const eng::Object*, PropDetail> propFar_;  // as each prop drew last
+  unsigned frame_ = 0;
+  size_t propsSeen_ = 0;  // this frame
   std::unordered_map<std::string, WheelSize> carWheels_;
   std::unordered_map<std::string, int> lods_;  // model file: how many lower-detail files it has
   std::string dataDir_;

@@ -123,10 +123,11 @@ void ItemGatherer::AddProp(const eng::Object& o, const eng::MeshRenderer& mr, co
   }
   // It keeps the file it drew until it is a tenth past the switch, so a
   // camera swaying there does not flip it (and the kept shadow) every frame.
-  bool& wasFar = propFar_[&o];
-  float distance = glm::length(centre - eye_) * (wasFar ? 1.1f : 1 / 1.1f);
+  PropDetail& was = propFar_[&o];
+  float distance = glm::length(centre - eye_) * (was.far ? 1.1f : 1 / 1.1f);
   bool far = ModelFileFor(mr.model, size, distance, fovY_) != mr.model;
-  wasFar = far;
+  was = {far, frame_};
+  ++propsSeen_;
   if (!Still(o)) {
     // It may move, so it is never merged: the file its size asks for alone.
     AddModel(far ? *low : m, frame, color, false);
@@ -317,6 +318,8 @@ void ItemGatherer::AddCar(const eng::Object& o, const eng::MeshRenderer& mr, con
 void ItemGatherer::Gather(eng::World& w, float dt, const glm::vec3& eye, std::vector<DrawItem>& out) {
   out.clear();
   out_ = &out;
+  ++frame_;
+  propsSeen_ = 0;
   eye_ = eye;
   auto* screen = static_cast<const eng::Camera*>(Renderer::ScreenCamera(w));
   fovY_ = screen ? screen->fov : 0;
@@ -377,6 +380,8 @@ void ItemGatherer::Gather(eng::World& w, float dt, const glm::vec3& eye, std::ve
   // Opaque first, then see-through ones.
   std::stable_sort(out.begin(), out.end(),
                    [](const DrawItem& a, const DrawItem& b) { return a.seeThrough() < b.seeThrough(); });
+  // Props of scenes gone are forgotten, not kept for the whole session.
+  if (propFar_.size() > 2 * propsSeen_ + 64) std::erase_if(propFar_, [&](auto& p) { return p.second.frame != frame_; });
   out_ = nullptr;
 }
 
