@@ -248,13 +248,14 @@ def lift_pen(z=8, x=0):
     return [[x - 3.2, z + 8, x - 16, z + 8], [x + 3.2, z + 8, x + 16, z + 8]]
 
 
-def ferry_pens(z=8, cars=()):
-    """Walls round a moving platform at z that carries the car 12 m to the right."""
+def ferry_pens(z=8, cars=(), way_off=2.6):
+    """Walls round a moving platform at z that carries the car 12 m to the right;
+    the car leaves by a gap `way_off` either side of where it is set down."""
     return [
         [-8, z - 0.5, -2.6, z - 0.5],
         [2.6, z - 0.5, 8.2, z - 0.5],
-        [-8, z + 7.5, 9.4, z + 7.5],
-        [14.6, z + 7.5, 22, z + 7.5],
+        [-8, z + 7.5, 12 - way_off, z + 7.5],
+        [12 + way_off, z + 7.5, 22, z + 7.5],
         [-8, z - 12, -8, z - 0.5],
         [8.2, z - 12, 8.2, z - 0.5],
     ]
@@ -442,7 +443,7 @@ FUN = [
         "props": [["barrier", 0, 10], ["platform", 0, 14]],
         "lifts": [[12, 35]],
         "vias": [[0, 18], [12, 26]],
-        "walls": ferry_pens(14) + lift_pen(35, 12),
+        "walls": ferry_pens(14, way_off=3.6) + lift_pen(35, 12),
         "pointer": [-3, 2],
     },
 ]
