@@ -102,6 +102,26 @@ void DrawInstanced(const GpuMesh& m, GLuint buffer, const std::vector<Instance>&
   }
 }
 
+Picture HalfSize(const Picture& pic) {
+  Picture out;
+  out.width = std::max(1, pic.width / 2);
+  out.height = std::max(1, pic.height / 2);
+  out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+  auto at = [&](int x, int y, int c) {
+    return unsigned{pic.rgba[(static_cast<size_t>(y) * pic.width + x) * 4 + static_cast<size_t>(c)]};
+  };
+  for (int y = 0; y < out.height; ++y) {
+    const int y0 = std::min(2 * y, pic.height - 1), y1 = std::min(2 * y + 1, pic.height - 1);
+    for (int x = 0; x < out.width; ++x) {
+      const int x0 = std::min(2 * x, pic.width - 1), x1 = std::min(2 * x + 1, pic.width - 1);
+      for (int c = 0; c < 4; ++c)
+        out.rgba[(static_cast<size_t>(y) * out.width + x) * 4 + static_cast<size_t>(c)] = static_cast<uint8_t>(
+            (at(x0, y0, c) + at(x1, y0, c) + at(x0, y1, c) + at(x1, y1, c) + 2) / 4);
+    }
+  }
+  return out;
+}
+
 GLuint UploadTexture(const Picture& pic) {
   if (pic.empty()) return 0;
   GLuint id = 0;
@@ -109,7 +129,17 @@ GLuint UploadTexture(const Picture& pic) {
   glBindTexture(GL_TEXTURE_2D, id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.width, pic.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // The levels are made here rather than by glGenerateMipmap: a software
+  // renderer compiles its mipmap blit anew for each kind of size (a side a
+  // power of two or not), 40-50 ms inside the frame that first uploads one.
+  Picture level;
+  const Picture* above = &pic;
+  for (int l = 1; above->width > 1 || above->height > 1; ++l) {
+    level = HalfSize(*above);
+    glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 level.rgba.data());
+    above = &level;
+  }
   // Nearest between mip levels: a software renderer reads half the texels.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -48,6 +48,10 @@ void SetLook(const glm::mat4& model, const glm::vec3& tint, float specular, floa
 // `m` once per instance: the instances go into `buffer` and ride the mesh's
 // vertex array for this draw only. Leaves that vertex array bound.
 void DrawInstanced(const GpuMesh& m, GLuint buffer, const std::vector<Instance>& instances);
+// The next mip level down, halved and rounded down as GL sizes levels: each
+// texel the mean of the two by two above it (an odd size's last row or column
+// is left out, a side of one kept).
+Picture HalfSize(const Picture& pic);
 // Mipmapped, repeating; row 0 of the picture at v = 0.
 GLuint UploadTexture(const Picture& pic);
 
