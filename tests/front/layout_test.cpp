@@ -198,6 +198,59 @@ TEST_F(WindowWidgets, FingersPressDriveControlsAndTapButtonsOnRelease) {
   EXPECT_LT(b.pressedUntil, before + 1e5f);
 }
 
+// A thumb that lands just beside a small button, on the panel it is on or on
+// nothing, taps the nearest one; a driving control, another panel over it or
+// a finger further off keep theirs.
+TEST_F(WindowWidgets, AFingerJustBesideAButtonTapsIt) {
+  eng::Object& canvas = Canvas("C", 0);
+  eng::Object& box = Widget("Box", &canvas, MakeRect(0, 0, 100, 100, 400, 300));
+  w.AddComponent<eng::Image>(box);
+  eng::Object& nextO = Widget("Next", &box, MakeRect(0, 0, 90, 100, 220, 64));  // y 200..264
+  auto& next = w.AddComponent<eng::Button>(nextO);
+  eng::Object& replayO = Widget("Replay", &box, MakeRect(0, 0, 90, 180, 220, 64));  // y 280..344
+  auto& replay = w.AddComponent<eng::Button>(replayO);
+  eng::Object& pauseO = Widget("Pause", &canvas, MakeRect(0, 0, 800, 100, 90, 90));  // bare canvas
+  auto& pause = w.AddComponent<eng::Button>(pauseO);
+  eng::Object& pedalO = Widget("Pedal", &canvas, MakeRect(0, 0, 892, 100, 100, 100));  // 2 right of Pause
+  w.AddComponent<eng::ControlButton>(pedalO).role = "throttle";
+  eng::Object& popup = Canvas("Popup", 1);
+  w.AddComponent<eng::Image>(Widget("Sheet", &popup, MakeRect(0, 0, 0, 500, 1280, 220))).color = {0, 0, 0, 0.6f};
+  eng::Object& underO = Widget("Under", &canvas, MakeRect(0, 0, 600, 470, 100, 20));  // y 470..490, sheet from 500
+  auto& under = w.AddComponent<eng::Button>(underO);
+  const auto ws = front::CollectWidgets(w, 1280, 720);
+
+  struct Case {
+    const char* what;
+    float x, y;
+    eng::Button* pressed;  // nullptr: none
+  } cases[] = {
+      {"on the box, 8 above Next", 300, 192, &next},
+      {"in the gap, nearer Next", 300, 268, &next},
+      {"in the gap, nearer Replay", 300, 277, &replay},
+      {"on the box, 20 below Replay", 300, 364, nullptr},
+      {"on nothing, 6 left of Pause", 794, 150, &pause},
+      {"on the pedal, 6 right of Pause", 896, 150, nullptr},
+      {"on the sheet over it, 12 below Under", 650, 502, nullptr},
+  };
+  for (const Case& c : cases) {
+    for (eng::Button* b : {&next, &replay, &pause, &under}) b->pressedUntil = 0;
+    front::Input in;
+    in.FingerDown(w, ws, 1, c.x, c.y);
+    in.FingerUp(w, ws, 1, c.x, c.y);
+    for (eng::Button* b : {&next, &replay, &pause, &under})
+      EXPECT_EQ(b->pressedUntil > 0, b == c.pressed) << c.what << ": " << b->object().name();
+  }
+
+  // The reach grows with the screen: 20 px off on a screen twice the size.
+  const auto big = front::CollectWidgets(w, 2560, 1440);
+  front::Input in;
+  in.SetScreen(2560, 1440);
+  pause.pressedUntil = 0;
+  in.FingerDown(w, big, 1, 1580, 300);
+  in.FingerUp(w, big, 1, 1580, 300);
+  EXPECT_GT(pause.pressedUntil, 0);
+}
+
 // The way back is what the scene data marks: the menu's panels, a level's
 // pause button, then the pause panel's resume, each the topmost one showing.
 TEST_F(WindowWidgets, EscapeStandsForTheTopmostButtonMarkedBack) {
@@ -359,6 +412,55 @@ TEST_F(WindowWidgets, AButtonOverADrivingControlTakesTheFingerAndKeysTurnTheShow
   in.SetKey(eng::Action::SteerLeft, true);
   in.Apply(w);
   EXPECT_EQ(eng::InputSlot(w, eng::InputSource::Keyboard).steer, -1);
+}
+
+// A plain opaque panel over the whole screen hides the 3D view, which is then
+// not drawn; anything that lets the view show through does not.
+TEST_F(WindowWidgets, OnlyAnOpaquePanelOverTheWholeScreenHidesTheView) {
+  struct Case {
+    const char* what;
+    R r;
+    eng::Color color;
+    float fill;
+    const char* picture;  // on the panel
+    const char* over;     // a picture drawn over it
+    bool hidden;
+  };
+  const eng::Color dark{0.04f, 0.05f, 0.08f, 1};
+  const Case cases[] = {
+      {"a loading screen's panel", MakeRect(0.5f, 0.5f, 0, 0, 4000, 3000), dark, 1, "", "", true},
+      {"see-through", MakeRect(0.5f, 0.5f, 0, 0, 4000, 3000), {0, 0, 0, 0.6f}, 1, "", "", false},
+      {"a picture may have holes", MakeRect(0.5f, 0.5f, 0, 0, 4000, 3000), dark, 1, "splash", "", false},
+      {"half filled", MakeRect(0.5f, 0.5f, 0, 0, 4000, 3000), dark, 0.5f, "", "", false},
+      {"screen-sized: its round corners show the view", MakeRect(0.5f, 0.5f, 0, 0, 1280, 720), dark, 1, "", "", false},
+      {"short of an edge", MakeRect(0, 0.5f, 0, 0, 1200, 3000), dark, 1, "", "", false},
+      {"a picture over it (a camera's may be the view)", MakeRect(0.5f, 0.5f, 0, 0, 4000, 3000), dark, 1, "", "minimap",
+       false},
+  };
+  for (const Case& c : cases) {
+    eng::Object& canvas = Canvas(c.what, 0);
+    eng::Object& panel = Widget("Panel", &canvas, c.r);
+    auto& img = w.AddComponent<eng::Image>(panel);
+    img.color = c.color;
+    img.fill = c.fill;
+    img.picture = c.picture;
+    w.AddComponent<eng::Text>(Widget("Caption", &panel, MakeRect(0.5f, 0.5f, 0, 0, 400, 60))).text = "LOADING";
+    if (*c.over) w.AddComponent<eng::Image>(Widget("Over", &panel, MakeRect(0, 0, 0, 0, 200, 200))).picture = c.over;
+    EXPECT_EQ(front::HideTheView(front::CollectWidgets(w, 1280, 720), 1280, 720, 1), c.hidden) << c.what;
+    canvas.SetActive(false);
+  }
+
+  // The menu's own loading panel, at three shapes of screen; the menu without it shows the view.
+  h.Run("scene 1");
+  for (auto [sw, sh] : {std::pair{1280, 720}, std::pair{800, 600}, std::pair{2340, 1080}}) {
+    const float s = front::CanvasScale(sw, sh);
+    EXPECT_FALSE(front::HideTheView(front::CollectWidgets(w, sw, sh), sw, sh, s)) << sw << "x" << sh;
+  }
+  h.Run("call MainMenu.drivingmode");
+  for (auto [sw, sh] : {std::pair{1280, 720}, std::pair{800, 600}, std::pair{2340, 1080}}) {
+    const float s = front::CanvasScale(sw, sh);
+    EXPECT_TRUE(front::HideTheView(front::CollectWidgets(w, sw, sh), sw, sh, s)) << sw << "x" << sh;
+  }
 }
 
 }  // namespace

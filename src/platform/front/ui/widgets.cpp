@@ -123,6 +123,30 @@ std::set<std::string> VisiblePictures(const std::vector<Widget>& ws) {
   return out;
 }
 
+bool HideTheView(const std::vector<Widget>& ws, int screenW, int screenH, float scale) {
+  bool hidden = false;
+  for (const Widget& wd : ws) {
+    const eng::Object& o = *wd.object;
+    auto* img = o.Get<eng::Image>();
+    auto* sprite = o.Get<eng::SpriteRenderer>();
+    if (hidden &&
+        ((img && img->enabled() && !img->picture.empty()) || (sprite && sprite->enabled() && !sprite->picture.empty())))
+      return false;
+    if (!img || !img->enabled() || !img->picture.empty() || img->fill < 1 || img->color.a < 1 ||
+        o.Get<eng::SteeringWheel>())
+      continue;
+    const Look look = LookOf(o, o.world().time().realtime);
+    if (look.alpha < 1 || look.shrink > 0) continue;
+    // The panel's rounded corners (as DrawWidget rounds them) lie off the screen.
+    const PixelRect& r = wd.rect;
+    const float round = std::min(std::min(r.w, r.h) * 0.12f, 18 * scale);
+    if (r.x + round <= 0 && r.y + round <= 0 && r.x + r.w - round >= static_cast<float>(screenW) &&
+        r.y + r.h - round >= static_cast<float>(screenH))
+      hidden = true;
+  }
+  return hidden;
+}
+
 int LitGearStop(const eng::GearSelector& g) {
   if (const eng::Object* car = g.world().FindWithTag("Player"); car && car->activeInHierarchy())
     if (eng::Reversing(car->Get<eng::CarController>())) return 2;

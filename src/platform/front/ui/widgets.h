@@ -25,6 +25,11 @@ constexpr float kMinTextPixels = 15;
 // The picture names the widgets show (camera targets draw only when seen).
 std::set<std::string> VisiblePictures(const std::vector<Widget>& ws);
 
+// Whether the widgets hide the 3D view, so it need not be drawn: a plain
+// opaque panel covers the whole screen, corners and all (a loading screen's),
+// and nothing drawn over it shows a picture (a camera's might be the view).
+bool HideTheView(const std::vector<Widget>& ws, int screenW, int screenH, float scale);
+
 // How a text sits in its box as drawn, in the shown language: the pixel size
 // it draws at (its reference size, the player's text size as far as the line
 // has room, smaller when it would spill out of the box, never below

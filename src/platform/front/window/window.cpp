@@ -404,7 +404,18 @@ void SdlWindow::Render() {
   ApplyLanguage();
   eng::World& shown = world_.shown();
   auto ws = Widgets();
-  renderer_->DrawWorld(shown, w_, h_, VisiblePictures(ws));
+  float scale = CanvasScale(w_, h_);
+  const bool layer = WidgetLayer().drawn;
+  if (layer && HideTheView(ws, w_, h_, scale)) {
+    // A loading screen's panel hides the view: drawing it under the panel
+    // cost a software renderer most of such a frame.
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, w_, h_);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    renderer_->DrawWorld(shown, w_, h_, VisiblePictures(ws));
+  }
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   // Widgets are laid out in drawable pixels, so ImGui draws in them too; on a
@@ -415,8 +426,6 @@ void SdlWindow::Render() {
   io.DisplayFramebufferScale = ImVec2(1, 1);
   ImGui::NewFrame();
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
-  float scale = CanvasScale(w_, h_);
-  const bool layer = WidgetLayer().drawn;
   LastWidgetLayer() = {};
   if (layer) widgetCache_.Draw(dl, font_, ws, shown, *renderer_, scale, w_, h_);
   focus_.Track(ws);
