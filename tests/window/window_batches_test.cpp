@@ -221,14 +221,15 @@ TEST_F(WindowBatches, InstancedAndMergedDrawsShowWhatPlainDrawsShow) {
   }
   scene[5].model = glm::scale(scene[5].model, {-1, 1, 1});  // mirrored: turned winding, culled as itself
   const int W = 320, H = 180;
-  auto draw = [&](const std::vector<front::DrawItem>& items) {
+  glm::mat4 lastLight(1);
+  auto draw = [&](const std::vector<front::DrawItem>& items, const front::LitProgram* looks) {
     glm::mat4 view = glm::lookAt(glm::vec3(5, 3, -2), glm::vec3(5, 1, 8), {0, 1, 0});
     glm::mat4 proj = glm::perspective(glm::radians(50.0f), float(W) / H, 0.25f, 800.0f);
-    glm::mat4 light = shadow.Draw(items, sun.sunDir, 12, {5, 0, 8}, depth, 1);
+    glm::mat4 light = lastLight = shadow.Draw(items, sun.sunDir, 12, {5, 0, 8}, depth, 1);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, W, H);
     glEnable(GL_DEPTH_TEST);
-    front::PassSetup s{.lit = lit,
+    front::PassSetup s{.lit = looks,
                        .sky = sky,
                        .emptyVao = vao,
                        .shadowMap = shadow.texture(),
@@ -243,12 +244,12 @@ TEST_F(WindowBatches, InstancedAndMergedDrawsShowWhatPlainDrawsShow) {
   };
   // Channels apart by more than the software renderer's rounding between
   // one draw and another (a few steps at a face's edge).
-  auto differ = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  auto differ = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int by = 8) {
     size_t n = 0;
-    for (size_t i = 0; i < a.size(); ++i) n += std::abs(int(a[i]) - int(b[i])) > 8;
+    for (size_t i = 0; i < a.size(); ++i) n += std::abs(int(a[i]) - int(b[i])) > by;
     return n;
   };
-  std::vector<unsigned char> plain = draw(scene), none = draw({});
+  std::vector<unsigned char> plain = draw(scene, lit), none = draw({}, lit);
   EXPECT_GT(differ(plain, none), 3000u) << "the boxes are in view";
 
   std::vector<front::DrawItem> grouped = scene;
@@ -257,7 +258,7 @@ TEST_F(WindowBatches, InstancedAndMergedDrawsShowWhatPlainDrawsShow) {
   ASSERT_EQ(grouped.size(), 2u) << "five boxes as one draw, the mirrored one alone";
   ASSERT_TRUE(grouped[0].instances);
   EXPECT_EQ(grouped[0].instances->size(), 5u);
-  EXPECT_EQ(differ(draw(grouped), plain), 0u);
+  EXPECT_EQ(differ(draw(grouped, lit), plain), 0u);
 
   front::StaticBatches batches;
   std::vector<front::DrawItem> merged;
@@ -266,7 +267,25 @@ TEST_F(WindowBatches, InstancedAndMergedDrawsShowWhatPlainDrawsShow) {
     batches.Apply(merged);
   }
   ASSERT_EQ(merged.size(), 1u) << "one batch of every colour";
-  EXPECT_EQ(differ(draw(merged), plain), 0u);
+  EXPECT_EQ(differ(draw(merged, lit), plain), 0u);
+
+  // Past the sun's square the looks without the shadow's lookup light
+  // things as the full program does there, whose lookup finds no shadow.
+  front::LitProgram shadowed[front::kLitLooks];
+  for (int k = 0; k < front::kLitLooks; ++k) {
+    shadowed[k].id = front::LinkProgram(front::kLitVertex, front::kLitFragment, err, glsl,
+                                        front::LitDefines(front::kTiers[0], k | front::kLitShadowed));
+    ASSERT_NE(shadowed[k].id, 0u) << err;
+    shadowed[k].Locate();
+  }
+  std::vector<front::DrawItem> beyond = scene;
+  for (front::DrawItem& it : beyond) it.model = glm::translate(glm::mat4(1), {0, 0, 30}) * it.model;
+  std::vector<unsigned char> unshadowed = draw(beyond, lit);
+  for (const front::DrawItem& it : beyond) ASSERT_FALSE(front::ShadowReaches(lastLight, it.Sphere()));
+  EXPECT_GT(differ(unshadowed, none), 300u) << "the boxes beyond the square are in view";
+  // The same program but for a sum per vertex rather than per pixel: only rounding apart.
+  EXPECT_EQ(differ(unshadowed, draw(beyond, shadowed), 2), 0u);
+  for (const front::LitProgram& p : shadowed) glDeleteProgram(p.id);
 
   glDeleteBuffers(1, &instances);
   glDeleteVertexArrays(1, &vao);
