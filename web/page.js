@@ -152,6 +152,27 @@
   upright.addEventListener("change", showTurn);
   turnBox.addEventListener("click", landscapeFullScreen);
 
+  // ---- the drawing buffer's size. SDL draws the canvas's CSS box times the
+  // device pixel ratio; a phone at 3x would fill 2532x1170 pixels, more than
+  // its GPU fills at a steady pace. The ratio SDL reads is held to 2 and to
+  // about 1920x1080 pixels in all (never under one pixel a CSS pixel); the
+  // browser scales the canvas up to the screen's pixels for free.
+  const MAX_RATIO = 2, MAX_PIXELS = 1920 * 1080;
+  const ratioOf = Object.getOwnPropertyDescriptor(window, "devicePixelRatio") ||
+                  Object.getOwnPropertyDescriptor(Window.prototype, "devicePixelRatio");
+  if (ratioOf && ratioOf.get && ratioOf.configurable !== false) {
+    const deviceRatio = () => ratioOf.get.call(window) || 1;
+    Object.defineProperty(window, "devicePixelRatio", {
+      configurable: true,
+      get: () => {
+        const r = canvas.getBoundingClientRect(), area = Math.max(1, r.width * r.height);
+        const fits = Math.max(1, Math.min(MAX_RATIO, Math.sqrt(MAX_PIXELS / area)));
+        return Math.min(deviceRatio(), fits);
+      },
+    });
+    Module.deviceRatio = deviceRatio;  // the screen's own, for tests
+  }
+
   // SDL sizes its pixels on the window's resize; the safe area can change the
   // canvas's box without one (a notch's inset settling after a turn).
   if (window.ResizeObserver) {

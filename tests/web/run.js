@@ -259,14 +259,27 @@ test("looks-like-desktop", async (ctx) => {
 });
 
 // A phone held sideways (844x390 CSS pixels at 3 device pixels each, touch):
-// the game draws 2532x1170 pixels laid out as the desktop's 19.5:9 window.
+// the game draws at most 2 pixels a CSS pixel, 1688x780, laid out as the
+// desktop's 19.5:9 window. A large screen is held to about 1920x1080 pixels,
+// one at 1x keeps its own.
 test("phone-viewport", async (ctx) => {
   const browser = await launch();
+  const sizes = [[{ width: 1366, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true }, [1663, 1246]],
+                 [{ width: 2560, height: 1440 }, [2560, 1440]]];
+  for (const [vp, want] of sizes) {
+    const t = await open(browser, ctx.url, vp);
+    await running(t);
+    const got = await t.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    if (Math.abs(got[0] - want[0]) > 2 || Math.abs(got[1] - want[1]) > 2)
+      throw new Error(`at ${vp.width}x${vp.height} CSS pixels, ${vp.deviceScaleFactor || 1}x, the canvas is ${got.join("x")}, not ${want.join("x")}`);
+    await t.page.close();
+  }
   const g = await open(browser, ctx.url + "?args=--seed%201",
                        { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   await running(g);
-  const size = await g.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-  if (size[0] !== 2532 || size[1] !== 1170) throw new Error("the canvas is " + size.join("x") + ", not 2532x1170");
+  const size = await g.page.evaluate(() => [Module.canvas.width, Module.canvas.height, Module.deviceRatio()]);
+  if (size[0] !== 1688 || size[1] !== 780 || size[2] !== 3)
+    throw new Error("the canvas is " + size.slice(0, 2).join("x") + " at a ratio of " + size[2] + ", not 1688x780 at 3");
   await script(g, FIXED + "wait 3\nscreenshot /tmp/phone-menu.png\n");
   const file = path.join(outDir, "web-phone-menu.png");
   fs.writeFileSync(file, Buffer.from(await g.page.evaluate(() => Array.from(Module.FS.readFile("/tmp/phone-menu.png")))));
@@ -306,10 +319,10 @@ test("phone-held", async (ctx) => {
   // A notch and a home bar: the game draws inside the safe area, at its size.
   await (await g.page.target().createCDPSession()).send("Emulation.setSafeAreaInsetsOverride",
                                                         { insets: { left: 47, top: 0, right: 47, bottom: 21 } });
-  await g.page.waitForFunction(() => Module.canvas.width === 750 * 3 && Module.canvas.height === 369 * 3,
+  await g.page.waitForFunction(() => Module.canvas.width === 750 * 2 && Module.canvas.height === 369 * 2,
                                { timeout: 10000 })
     .catch(async () => { throw new Error("inside a safe area the canvas is " + (await g.page.evaluate(() =>
-      Module.canvas.width + "x" + Module.canvas.height)) + ", not 2250x1107"); });
+      Module.canvas.width + "x" + Module.canvas.height)) + ", not 1500x738"); });
   await g.page.setViewport(phone(390, 844));
   await turn(true);
   if ((await script(g, "step 2\nactive PausePanel\n")).trim() !== "1") throw new Error("turned upright, the level plays on");
@@ -321,40 +334,56 @@ test("phone-held", async (ctx) => {
 
 // Frames a second in a level (bench/web.sh; not part of the test run): the
 // browser's own pace (animation frames while the game's loop runs) and the
-// console's `step` drawn as fast as it goes, at 1280x720 and at a phone's viewport.
+// console's `step` drawn as fast as it goes, on Easy 1 after its intro and on
+// Arcade 20, at 1280x720 and at a phone's viewport at 3x and 2x; with the
+// canvas's pixels and the quality tier the game picked (its save log).
+const FPS_LEVELS = [["Easy 1", "pref CarSelect 1\npref mode 1\nset MainMenu.LevelNo 1\nscene 2\nwait 6\n"],
+                    ["Arcade 20", "set MainMenu.LevelNo 20\nscene 5\nwait 6\n"]];
+const FPS_VIEWS = [["1280x720", { width: 1280, height: 720 }],
+                   ["phone 844x390 at 3x", { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true }],
+                   ["phone 844x390 at 2x", { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true }]];
+async function calm(g) {  // WebGL queues the drawing; the frames a script ran are drawn after it returns
+  await g.page.evaluate(() => new Promise((res) => {
+    let last = performance.now(), n = 0;
+    const tick = () => {
+      const now = performance.now();
+      n = now - last < 500 ? n + 1 : 0;
+      last = now;
+      if (n >= 10) res(); else requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  }));
+}
 test("fps", async (ctx) => {
-  for (const [name, vp] of [["1280x720", { width: 1280, height: 720 }],
-                            ["phone 844x390 at 3x", { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true }]]) {
-    const browser = await launch();
-    const g = await open(browser, ctx.url + "?args=--seed%201", vp);
-    await running(g);
-    await script(g, "pref CarSelect 1\npref mode 1\nset MainMenu.LevelNo 1\nscene 2\nwait 6\n");
-    // WebGL queues the drawing; the frames a script ran are drawn after it
-    // returns. Measure once the browser's frames come steadily again.
-    await g.page.evaluate(() => new Promise((res) => {
-      let last = performance.now(), calm = 0;
-      const tick = () => {
-        const now = performance.now();
-        calm = now - last < 500 ? calm + 1 : 0;
-        last = now;
-        if (calm >= 10) res(); else requestAnimationFrame(tick);
-      };
-      requestAnimationFrame(tick);
-    }));
-    const paced = await g.page.evaluate(() => new Promise((res) => {
-      let n = 0;
-      const t0 = performance.now();
-      const tick = () => { ++n; if (performance.now() - t0 < 5000) requestAnimationFrame(tick); else res(n / ((performance.now() - t0) / 1000)); };
-      requestAnimationFrame(tick);
-    }));
-    // A script's frames drawn to the end: the screenshot reads the last one back.
-    await script(g, "screenshot /tmp/fps0.png\n");
-    const t0 = Date.now();
-    await script(g, "step 60\nscreenshot /tmp/fps1.png\n");
-    const stepped = 60 / ((Date.now() - t0) / 1000);
-    ctx.figures["fps " + name] = { paced: +paced.toFixed(1), stepped: +stepped.toFixed(1) };
-    await browser.close();
-  }
+  const runs = parseInt(opt("--runs") || "1", 10);
+  for (let run = 0; run < runs; ++run)
+    for (const [view, vp] of FPS_VIEWS) {
+      const browser = await launch();
+      const g = await open(browser, ctx.url + "?args=--seed%201", vp);
+      await running(g);
+      for (const [level, enter] of FPS_LEVELS) {
+        await script(g, enter);
+        await calm(g);
+        const paced = await g.page.evaluate(() => new Promise((res) => {
+          let n = 0;
+          const t0 = performance.now();
+          const tick = () => { ++n; if (performance.now() - t0 < 4000) requestAnimationFrame(tick); else res(n / ((performance.now() - t0) / 1000)); };
+          requestAnimationFrame(tick);
+        }));
+        // A script's frames drawn to the end: the screenshot reads the last one back.
+        await script(g, "screenshot /tmp/fps0.png\n");
+        const t0 = Date.now();
+        await script(g, "step 60\nscreenshot /tmp/fps1.png\n");
+        const stepped = 60 / ((Date.now() - t0) / 1000);
+        const f = (ctx.figures[level + ", " + view] ||= { paced: [], stepped: [] });
+        f.paced.push(+paced.toFixed(1));
+        f.stepped.push(+stepped.toFixed(1));
+        f.canvas = await g.page.evaluate(() => Module.canvas.width + "x" + Module.canvas.height);
+        const said = await g.page.evaluate(() => new TextDecoder().decode(FS.readFile("/save/parking.log")));
+        f.window = (said.match(/run: window: (.*)/g) || ["none"]).pop().replace("run: window: ", "");
+      }
+      await browser.close();
+    }
 });
 tests.find((t) => t.name === "fps").benchOnly = true;
 
