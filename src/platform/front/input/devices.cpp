@@ -151,6 +151,7 @@ void Devices::PadButton(int button, bool down) {
 }
 
 void Devices::Event(const SDL_Event& e, int w, int h, const std::function<void(float&, float&)>& toDrawable) {
+  input_.SetScreen(w, h);
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: KeyEvent(e.key.keysym.scancode, e.type == SDL_KEYDOWN, e.key.repeat != 0); break;

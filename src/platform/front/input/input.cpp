@@ -42,6 +42,32 @@ void StickTo(eng::Joystick& s, const PixelRect& r, float x, float y) {
   s.y = std::clamp((r.cy() - y) / rad, -1.0f, 1.0f);  // up the screen is forward
 }
 
+// A finger just beside a button, on nothing else that takes it (the empty
+// screen or the panel the button is on), taps the nearest visible button
+// within `reach`. Nullptr when none is.
+const Widget* ButtonBeside(const std::vector<Widget>& ws, const Widget* top, float x, float y, float reach) {
+  if (top && top->object->Get<eng::Button>()) return nullptr;
+  const Widget* best = nullptr;
+  float bestD = reach;
+  for (const Widget& wd : ws) {
+    auto* b = wd.object->Get<eng::Button>();
+    if (!b || !b->enabled() || !b->pressable) continue;
+    const PixelRect& r = wd.rect;
+    const float dx = std::max({r.x - x, 0.0f, x - (r.x + r.w)}), dy = std::max({r.y - y, 0.0f, y - (r.y + r.h)});
+    const float d = std::max(dx, dy);
+    if (d > bestD || (best && d == bestD)) continue;
+    if (top) {  // only from the panel it is on
+      const eng::Object* p = wd.object->parent();
+      while (p && p != top->object) p = p->parent();
+      if (!p) continue;
+    }
+    if (WidgetAt(ws, r.cx(), r.cy()) != &wd) continue;  // covered
+    best = &wd;
+    bestD = d;
+  }
+  return best;
+}
+
 }  // namespace
 
 void Input::FingerDown(eng::World& w, const std::vector<Widget>& ws, int64_t id, float x, float y) {
@@ -57,6 +83,7 @@ void Input::FingerDown(eng::World& w, const std::vector<Widget>& ws, int64_t id,
   // The topmost thing under the finger takes it: a button over the controls
   // wins, a panel over them takes the tap, and what it covers gets nothing.
   const Widget* top = WidgetAt(ws, x, y);
+  if (const Widget* beside = ButtonBeside(ws, top, x, y, tapReach_)) top = beside;
   eng::Object* o = top ? top->object : nullptr;
   if (!o) {
     f.grab = Grab::Orbit;
@@ -194,10 +221,11 @@ void Input::FingerUp(eng::World& w, const std::vector<Widget>& ws, int64_t id, f
     if (std::fabs(sx) >= eng::kSwipeShare * held.swipeRect.w && std::fabs(sx) > 2 * std::fabs(y - held.y0) && turn.op)
       turn.Invoke();
   }
-  // A tap: released over the same button, which is still the one there.
+  // A tap: released over (or just beside) the same button, which is still the one there.
   if (held.grab == Grab::Button)
     if (auto* b = held.button.get()) {
       const Widget* at = WidgetAt(ws, x, y);
+      if (const Widget* beside = ButtonBeside(ws, at, x, y, tapReach_)) at = beside;
       if (at && at->object->Get<eng::Button>() == b) b->Press();
     }
 }

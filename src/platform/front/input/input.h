@@ -30,6 +30,11 @@ class Input {
   void FingerMove(eng::World& w, const std::vector<Widget>& ws, int64_t id, float x, float y);
   void FingerUp(eng::World& w, const std::vector<Widget>& ws, int64_t id, float x, float y);
   void FingersCancelled();  // window lost focus, scene changed
+  // The screen's size, for how far beside a button a finger still taps it.
+  void SetScreen(int w, int h) { tapReach_ = kTapReach * CanvasScale(w, h); }
+  // Reference pixels beside a button that still tap it: a thumb is wider than
+  // a 64-high button on a phone (35 CSS px); with this it is 48.
+  static constexpr float kTapReach = 12;
 
   // A driving action's key (engine/key_bindings.h), held or let go.
   void SetKey(eng::Action a, bool down);
@@ -70,6 +75,7 @@ class Input {
   void Release(Finger& f);
 
   std::vector<Finger> fingers_;
+  float tapReach_ = kTapReach;
   bool keys_[eng::kDriveActions] = {};
   eng::ControlState pad_;
   eng::Ref<eng::SteeringWheel> keyWheel_;  // the wheel keys or the stick are turning
