@@ -1072,9 +1072,7 @@ def language_panel():
             )
         )
     kids.append(
-        button(
-            "Language Back", "BACK", "PlayerSettings.CloseLanguages", x=200, y=245, w=300, h=70, color=RED, back=True
-        )
+        button("Language Back", "BACK", "PlayerSettings.CloseLanguages", x=0, y=245, w=300, h=70, color=RED, back=True)
     )
     return image("Language Panel", color=PANEL, w=SETTINGS_W, h=600, active=False, id="languagePanel", children=kids)
 
