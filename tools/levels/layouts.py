@@ -105,7 +105,9 @@ def lift(L, ident, x, z, yaw=0):
     the deck arrives there; the car is rated on where it stands in the deck's bay.
     """
     L.include(PREFABS % "lift", x, z, yaw, id=ident)
-    L.finish(*at(x, z, yaw, 0, 3), yaw, 3.0, centre=[0, 1.45, 0], size=[2.4, 1.0, 3.0], name=L.name("RoofSpot"), marked=False)
+    L.finish(
+        *at(x, z, yaw, 0, 3), yaw, 3.0, centre=[0, 1.45, 0], size=[2.4, 1.0, 3.0], name=L.name("RoofSpot"), marked=False
+    )
     # The slope behind the tower is not the way up.
     L.wall(*at(x, z, yaw, -3.5, 23), *at(x, z, yaw, 3.5, 23), h=1.2, role="wall")
     # A chute that brings the car onto the deck straight.

@@ -104,7 +104,9 @@ class Level:
     def start(self, x=0, z=0, yaw=0):
         self.add({"name": "Start", "id": "start", "position": vec(x, 0.05, z), "rotation": vec(0, yaw, 0)})
 
-    def finish(self, x, z, yaw=0, y=0, centre=None, size=None, name="ParkingSpot", colour=None, solid=False, marked=True):
+    def finish(
+        self, x, z, yaw=0, y=0, centre=None, size=None, name="ParkingSpot", colour=None, solid=False, marked=True
+    ):
         """The parking spot: a trigger tagged "Finish" and its marking, painted on the floor at
         height y. yaw turns the bay: at 0 its open end faces -z, the way in. The trigger is a
         thin box just inside the far line, so only a car that is inside the bay touches it.
@@ -125,7 +127,8 @@ class Level:
             "tag": "Finish",
             "position": vec(x, y + 0.01, z),
             "rotation": vec(0, yaw, 0),
-            "components": [box] + ([{"type": "GroundMarking", "width": BAY[0], "depth": BAY[1], "color": colour}] if marked else []),
+            "components": [box]
+            + ([{"type": "GroundMarking", "width": BAY[0], "depth": BAY[1], "color": colour}] if marked else []),
         }
         if solid:
             o["children"] = [

@@ -57,7 +57,9 @@ def spot_problems(where, o, car_length=5.1):
         if marks:
             out.append("%s: carried spot '%s' is painted: its bay is the one on the deck" % (where, name))
         for b in boxes[:1]:
-            bottom = (o.get("position") or [0, 0, 0])[1] + b.get("center", [0, 0, 0])[1] - b.get("size", [1, 1, 1])[1] / 2
+            bottom = (
+                (o.get("position") or [0, 0, 0])[1] + b.get("center", [0, 0, 0])[1] - b.get("size", [1, 1, 1])[1] / 2
+            )
             if bottom < CARRIED_ABOVE:
                 out.append(
                     "%s: carried spot '%s': its trigger reaches down to %.2f m, a car on the floor touches it"
