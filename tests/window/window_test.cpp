@@ -186,9 +186,9 @@ TEST_F(WindowGame, AnInterstitialCoversTheGameTakesEveryTapAndClosesWithItsButto
   auto [onButton, elsewhere] = DiffShare(menuUnder, closable, ad.close);
   EXPECT_GT(onButton, 0.3) << "the close button did not appear where the layout says";
   EXPECT_LT(elsewhere, 0.01);
-  win_->PushTap(ad.close.cx(), ad.close.cy());
+  win_->PushTap(ad.close.x - 12, ad.close.y + ad.close.h + 12);  // a thumb just off its lower left
   Frames(2);
-  EXPECT_FALSE(onScreen()) << "the close button did not close the ad";
+  EXPECT_FALSE(onScreen()) << "a tap just beside the close button did not close the ad";
   EXPECT_THAT(Console("ads"), ::testing::Not(::testing::HasSubstr("on screen: interstitial")));
   Shot after = Screenshot("after-interstitial.png");
   auto [gone, unused2] = DiffShare(closable, after, ad.picture);

@@ -81,6 +81,7 @@ AdLayout LayOutAds(const eng::ads::Screen& s, int w, int h) {
   l.picture = {(W - pw) / 2, (H - ph) / 2, pw, ph};
   float c = 64 * scale, m = 18 * scale;
   l.close = {W - m - c, m, c, c};
+  l.closeTap = {W - 2 * m - c, 0, c + 2 * m, c + 2 * m};  // 64 is 35 CSS px on a phone; this 54
   if (s.fullScreen->format == eng::ads::Format::Rewarded)
     l.progress = {l.picture.x + l.picture.w * 0.06f, l.picture.y + l.picture.h - 34 * scale, l.picture.w * 0.88f,
                   10 * scale};
@@ -106,7 +107,7 @@ bool AdOverlay::Finger(int64_t id, int kind, float x, float y) {
                                 [&](const PixelRect& r) { return r.Contains(x, y); });
     if (!layout_.fullScreen && !onBanner) return false;
     held_.insert(id);
-    if (CloseShows() && layout_.close.Contains(x, y)) onClose_.insert(id);
+    if (CloseShows() && layout_.closeTap.Contains(x, y)) onClose_.insert(id);
     return true;
   }
   bool held = held_.count(id) > 0;
@@ -114,7 +115,7 @@ bool AdOverlay::Finger(int64_t id, int kind, float x, float y) {
     held_.erase(id);
     bool pressedClose = onClose_.erase(id) > 0;
     // A press that slides off the button and lets go elsewhere is no tap, as with any button.
-    if (pressedClose && CloseShows() && layout_.close.Contains(x, y) && sdk_) {
+    if (pressedClose && CloseShows() && layout_.closeTap.Contains(x, y) && sdk_) {
       sdk_->network().Close();
       Refresh(sdk_, w_, h_, banners_);
       return true;

@@ -25,6 +25,7 @@ struct AdLayout {
   std::vector<PixelRect> banners;  // one per Screen::banners, same order
   PixelRect picture;               // the full-screen ad's house picture
   PixelRect close;                 // its close button (or countdown, until it shows)
+  PixelRect closeTap;              // where a finger taps it: the button and its margin to the corner, for a thumb
   PixelRect progress;              // a rewarded ad's bar
   bool fullScreen = false;
 };
