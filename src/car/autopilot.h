@@ -18,6 +18,7 @@
 //      along the long axis of its GroundMarking when it has one.
 // While the car is held (frozen constraints, kinematic, or not yet shown) it
 // brakes and waits. It is done when the level controller's watch has ended.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,10 @@ struct PlanGoal {
   float yaw = 0;         // the bay's axis; either direction is accepted
   float lateral = 1e9f;  // how far off the axis (with a heading)
   float headingTolerance = 0.3f;
+  // A straight way in: the search ends on the bay's middle line, square to it,
+  // between `straightMin` and `straightMax` metres before (x, z), and the path
+  // runs straight on from there. `yaw` is then the way into the bay.
+  float straightMin = 0, straightMax = 0;
 };
 
 struct CarShape {
@@ -77,9 +82,10 @@ struct CarShape {
 };
 
 // A path from `start` to `goal`, or empty when none was found; a thorough
-// plan, finding none at first, looks further before it gives up.
+// plan, finding none at first, looks further before it gives up. A staged
+// goal's straight may cross `avoid`; the way to it may not.
 std::vector<PathPoint> PlanPath(const OccupancyGrid& grid, const CarShape& shape, Pose start, const PlanGoal& goal,
-                                bool thorough = true);
+                                bool thorough = true, const OccupancyGrid* avoid = nullptr);
 
 class Autopilot final : public eng::System {
  public:
@@ -93,7 +99,9 @@ class Autopilot final : public eng::System {
 
  private:
   // A re-look from a moving car is not thorough: the plan it is on still holds.
-  bool Plan(eng::World& w, eng::Object& carObj, eng::CarController& car, bool thorough);
+  // A re-look from a moving car keeps the way it is on while that is clear,
+  // and trades a straight way into a bay only for another.
+  bool Plan(eng::World& w, eng::Object& carObj, eng::CarController& car, bool thorough, bool relook = false);
   void Follow(eng::World& w, eng::Object& carObj, eng::CarController& car);
   void SetDirection(eng::World& w, eng::CarController& car, int dir);
   bool LevelEnded(eng::World& w, bool& failed) const;
@@ -112,6 +120,10 @@ class Autopilot final : public eng::System {
   // The bay's middle line (a point on it and its heading), for the way in.
   bool bayLine_ = false;
   float bayX_ = 0, bayZ_ = 0, bayYaw_ = 0;
+  // The plan ends on a straight along that line, from this point of path_ on.
+  bool staged_ = false;
+  size_t straightFrom_ = 0;
+  uint64_t layout_ = 0;  // where the obstacles stood at the last look
 };
 
 }  // namespace car
