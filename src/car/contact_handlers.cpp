@@ -95,7 +95,11 @@ void ContactHandler<K>::OnTriggerEnter(eng::Object& other) {
     Parked = true;
     level::FlagsOf(K).dropBool = true;
   }
-  if (other.CompareTag("fail")) {
+  // A ride pins the car on the deck that carries it over the harbour: the
+  // water it passes over is under the deck, not round the car.
+  const auto* body = object().template Get<eng::RigidBody>();
+  const bool carried = body && body->constraints != 0;
+  if (other.CompareTag("fail") && !carried) {
     StartSequence(FAIL(), "FAIL");
     log().Write("fail..");
   }

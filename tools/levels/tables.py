@@ -249,16 +249,26 @@ def lift_pen(z=8, x=0):
 
 
 def ferry_pens(z=8, cars=(), way_off=2.6):
-    """Walls round a moving platform at z that carries the car 12 m to the right;
-    the car leaves by a gap `way_off` either side of where it is set down."""
+    """Walls round a moving platform at z that carries the car 12 m to the right
+    over the harbour (`ferry_channel`); the car leaves by a gap `way_off` either
+    side of where it is set down. The route hints are the platform's own: one on
+    its deck, past the trigger that starts the ride, so it rides along, and one
+    beyond the far gap."""
     return [
-        [-8, z - 0.5, -2.6, z - 0.5],
-        [2.6, z - 0.5, 8.2, z - 0.5],
+        [-8, z - 0.5, -1.7, z - 0.5],
+        [1.7, z - 0.5, 8.2, z - 0.5],
+        [-8, z - 0.5, -8, z + 7.5],
+        [22, z - 0.5, 22, z + 7.5],
         [-8, z + 7.5, 12 - way_off, z + 7.5],
         [12 + way_off, z + 7.5, 22, z + 7.5],
         [-8, z - 12, -8, z - 0.5],
         [8.2, z - 12, 8.2, z - 0.5],
     ]
+
+
+def ferry_channel(z=8):
+    """The harbour between the platform's two stops: only its deck crosses it."""
+    return [[6, z + 3.5, 7, 8]]
 
 
 FUN = [
@@ -359,19 +369,19 @@ FUN = [
         "kind": "lot",
         "spot": [12, 26],
         "props": [["platform", 0, 8]],
-        "vias": [[0, 12], [12, 20]],
         "walls": ferry_pens(8),
+        "fails": ferry_channel(8),
     },
     # 12: the platform across, into a bay between two cars
     {
         "kind": "lot",
-        "spot": [12, 30],
+        "spot": [12, 34],
         "bay": {"gap": 4.4, "count": 1},
-        "props": [["platform", 0, 8]],
-        "vias": [[0, 12], [12, 20]],
-        "walls": ferry_pens(8),
-        "cones": [[16, 35], [8, 35]],
-        "containers": [[-12, 26, 0]],
+        "props": [["platform", 0, 12]],
+        "walls": ferry_pens(12),
+        "fails": ferry_channel(12),
+        "cones": [[16, 39], [8, 39]],
+        "containers": [[-12, 30, 0]],
     },
     # 13: up, round the end and back down onto two points
     {
@@ -433,8 +443,8 @@ FUN = [
         "spot": [12, 30],
         "bay": {"gap": 4.0, "count": 2},
         "props": [["spikes", 0, 3], ["platform", 0, 10]],
-        "vias": [[0, 14], [12, 22]],
         "walls": ferry_pens(10),
+        "fails": ferry_channel(10),
         "pointer": [-3, 1],
     },
     # 20: both at once: a barrier, the platform across, then up the lift to the roof
@@ -442,8 +452,8 @@ FUN = [
         "kind": "lot",
         "props": [["barrier", 0, 10], ["platform", 0, 14]],
         "lifts": [[12, 35]],
-        "vias": [[0, 18], [12, 26]],
         "walls": ferry_pens(14, way_off=3.6) + lift_pen(35, 12),
+        "fails": ferry_channel(14),
         "pointer": [-3, 2],
     },
 ]
