@@ -10,6 +10,7 @@
 #include "level/referee.h"
 #include "platform/engine/catalogue.h"
 #include "platform/engine/components.h"
+#include "platform/engine/models.h"
 #include "platform/engine/platform.h"
 #include "platform/vehicle/vehicle.h"
 #include "progress/keys.h"
@@ -52,6 +53,28 @@ const Recording* Replays::last() const {
   if (last_) return &*last_;
   return cur_ && seenLevel_ ? &*cur_ : nullptr;
 }
+
+namespace {
+
+// The ghost shows with the player's car, in the car's own shape: its
+// farthest file, which has its wheels in it, tinted whole (a car without a
+// model file keeps the plain car shape).
+bool GhostShape(eng::World& w, eng::MeshRenderer& ghost) {
+  for (const eng::Object* car : w.FindAllWithTag("Player")) {
+    const auto* c = car->Get<eng::CarController>();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    for (const eng::Object* part : car->children())
+      if (const auto* own = part->Get<eng::MeshRenderer>(); own && !own->model.empty()) {
+        ghost.mesh = "box";
+        ghost.model = eng::LodModelPath(own->model, eng::kModelLods);
+        break;
+      }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 std::string Replays::GhostPath(const progress::ModeInfo& m, int32_t level) const {
   char name[64];
@@ -160,6 +183,7 @@ void Replays::AfterUpdate(eng::World& w) {
   }
   // The ghost is where the best run was this many frames in; at its end it stays.
   if (eng::Object* g = ghostCar_.get(); g && ghost_) {
+    if (auto* mr = g->Get<eng::MeshRenderer>(); mr && !mr->enabled() && GhostShape(w, *mr)) mr->SetEnabled(true);
     const RecordedFrame& at = ghost_->frames[std::min(cur_->frames.size() - 1, ghost_->frames.size() - 1)];
     g->SetPosition(at.position);
     g->SetRotation(at.rotation);
@@ -211,6 +235,7 @@ void Replays::LoadGhost(eng::World& w, const progress::ModeInfo& m) {
   mr.mesh = "car";
   mr.size = {1.8f, 1.4f, 4.2f};
   mr.color = {0.55f, 0.85f, 1.0f, 0.35f};
+  mr.SetEnabled(false);
   ghostCar_ = &o;
 }
 

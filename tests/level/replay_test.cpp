@@ -175,7 +175,11 @@ TEST(Ghost, TheBestParkRacesAlongAndChangesNothing) {
   // A shape and nothing else: no tag, collider or behaviour.
   EXPECT_TRUE(ghost->tag().empty() || ghost->tag() == "Untagged") << ghost->tag();
   ASSERT_EQ(ghost->components().size(), 1u);
-  EXPECT_NE(dynamic_cast<eng::MeshRenderer*>(ghost->components()[0].get()), nullptr);
+  const auto* shape = dynamic_cast<eng::MeshRenderer*>(ghost->components()[0].get());
+  ASSERT_NE(shape, nullptr);
+  // Once the car shows, the ghost is that car's shape (its farthest file), not a box.
+  EXPECT_TRUE(shape->enabled());
+  EXPECT_NE(shape->model.find("_lod2.glb"), std::string::npos) << shape->model;
 }
 
 TEST(Ghost, AStaleOrSwitchedOffGhostStaysAway) {
