@@ -40,7 +40,7 @@ desk() {
   python3 -c "import sys; print(float(sys.argv[1]) - float(sys.argv[2]))" "$(date +%s.%N)" "$t0"
 }
 printf 'pref CarSelect 1\npref mode 1\nset MainMenu.LevelNo 1\nscene 2\nwait 6\n' >"$out/easy1.cfg"
-printf 'set MainMenu.LevelNo 20\nscene 5\nwait 6\n' >"$out/arcade20.cfg"
+printf 'pref CarSelect 1\nset MainMenu.LevelNo 20\nscene 5\nwait 6\n' >"$out/arcade20.cfg"
 echo "desktop --gles (Xvfb, llvmpipe, two cores), step 300 in the level, $runs runs:"
 for level in easy1 arcade20; do
   { cat "$out/$level.cfg"; echo "step 300"; } >"$out/$level-steps.cfg"

@@ -338,7 +338,7 @@ test("phone-held", async (ctx) => {
 // Arcade 20, at 1280x720 and at a phone's viewport at 3x and 2x; with the
 // canvas's pixels and the quality tier the game picked (its save log).
 const FPS_LEVELS = [["Easy 1", "pref CarSelect 1\npref mode 1\nset MainMenu.LevelNo 1\nscene 2\nwait 6\n"],
-                    ["Arcade 20", "set MainMenu.LevelNo 20\nscene 5\nwait 6\n"]];
+                    ["Arcade 20", "pref CarSelect 1\nset MainMenu.LevelNo 20\nscene 5\nwait 6\n"]];
 const FPS_VIEWS = [["1280x720", { width: 1280, height: 720 }],
                    ["phone 844x390 at 3x", { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true }],
                    ["phone 844x390 at 2x", { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true }]];
