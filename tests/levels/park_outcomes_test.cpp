@@ -78,4 +78,22 @@ TEST(ParkOutcome, SolidFinishesParkTheCarInsideItsBay) {
   }
 }
 
+// The platform's channel is harbour water: a car that turns off the deck onto
+// it, instead of stopping there to ride, is lost in it; the autopilot, riding
+// the deck over the same water, parks (the level check).
+TEST(ParkOutcome, TurningOffThePlatformsDeckEndsInTheHarbour) {
+  const struct {
+    int level;
+    const char* ahead;  // seconds of throttle that bring the car onto the deck
+  } cases[] = {{11, "2.5"}, {12, "3.1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("fun " + std::to_string(c.level));
+    WorldHarness h;
+    h.Run("pref CarSelect 1\nset MainMenu.LevelNo " + std::to_string(c.level) + "\nscene 3\nwait 5.5\nlog");
+    h.Run(std::string("drive 0.5 0 0\nwait ") + c.ahead + "\ndrive 0.5 0 1\nwait 2\ndrive 0.5 0 0\nwait 4");
+    EXPECT_NE(h.Run("log").find("fail.."), std::string::npos) << "the car did not go into the water";
+    EXPECT_EQ(Line(h, "get FunParking.failPanel.active"), "true");
+  }
+}
+
 }  // namespace
