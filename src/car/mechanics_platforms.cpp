@@ -2,6 +2,7 @@
 
 #include "car/mechanics_common.h"
 #include "platform/engine/components.h"
+#include "platform/physics/physics.h"
 
 namespace car {
 
@@ -48,11 +49,31 @@ void PlatformTrigger::OnTriggerEnter(eng::Object& other) {
   StartSequence(PlayerMove(), "PlayerMove");
   entered = &other;
   ride_.Take(other);
+  deck_ = nullptr;
+  if (const auto* c = other.GetInParent<eng::CarController>(); c && k_.carriesCharli && object().parent()) {
+    deck_ = object().parent();
+    car_ = &c->object();
+    onDeck_ = car_->position() - deck_->position();
+  }
+}
+
+void PlatformTrigger::Update() {
+  ride_.Hold();
+  eng::Object *deck = deck_.get(), *car = car_.get();
+  if (!check || !deck || !car) return;
+  const eng::Vec3 at = car->position(), want = deck->position() + onDeck_;
+  car->SetPosition({want.x, at.y, want.z});
+  if (auto* body = car->Get<eng::RigidBody>()) {
+    eng::Vec3 v = body->velocity;
+    if (const auto* d = deck->Get<eng::RigidBody>()) v = {d->velocity.x, v.y, d->velocity.z};
+    body->SetVelocity(v);
+  }
 }
 
 eng::Task PlatformTrigger::PlayerMove() {
   co_await eng::WaitSeconds(k_.holdSeconds);
   check = false;
+  deck_ = nullptr;
   SetConstraints(entered.get(), eng::kConstraintNone);
   ride_.Release();
 }

@@ -32,7 +32,7 @@ class PlatformTrigger : public eng::Behaviour {
   bool check = false;     // the car is on and the wait runs
   eng::ObjRef entered;    // the object of the collider that entered
   void OnTriggerEnter(eng::Object& other) override;
-  void Update() override { ride_.Hold(); }
+  void Update() override;
   void OnDisable() override { ride_.Release(); }
   eng::Task PlayerMove();
 
@@ -46,6 +46,10 @@ class PlatformTrigger : public eng::Behaviour {
  private:
   Kind k_;
   RideHold ride_;
+  // The platform's deck carries the car by its pose, not by the tyres' grip:
+  // a car standing on it with nothing pressed was left behind as it slid away.
+  eng::ObjRef deck_, car_;
+  eng::Vec3 onDeck_;
 };
 
 class CarMoveWithAnim final : public PlatformTrigger {

@@ -96,4 +96,20 @@ TEST(ParkOutcome, TurningOffThePlatformsDeckEndsInTheHarbour) {
   }
 }
 
+// A car that stops on the platform's deck with nothing pressed rides it
+// across: the deck carries it, not the tyres' grip (it was left behind, and
+// with the channel's water in the way the level could not be finished).
+TEST(ParkOutcome, TheDeckCarriesACarThatPressesNothing) {
+  for (int level : {11, 12}) {
+    SCOPED_TRACE("fun " + std::to_string(level));
+    WorldHarness h;
+    h.Run("pref CarSelect 1\nset MainMenu.LevelNo " + std::to_string(level) +
+          "\nscene 3\nwait 5.5\ndrive 0.5 0 0\nwait 2.5\ndrive 0 0 0");
+    const float before = h.world().FindWithTag("Player")->position().x;
+    h.Run("wait 10");
+    EXPECT_GT(h.world().FindWithTag("Player")->position().x - before, 11.0f);
+    EXPECT_EQ(Line(h, "get FunParking.failPanel.active"), "false");
+  }
+}
+
 }  // namespace
