@@ -90,8 +90,8 @@ const struct {
   const char* mode;
   int level;
 } kShortOfThreeStars[] = {
-    {"easy", 4},     {"easy", 9},     {"crismis", 5}, {"crismis", 9}, {"crismis", 10}, {"crismis", 12}, {"crismis", 15},
-    {"crismis", 17}, {"crismis", 25}, {"arcade", 2},  {"arcade", 6},  {"arcade", 11},  {"drift", 8},
+    {"easy", 4},   {"easy", 9},   {"crismis", 9}, {"crismis", 25},
+    {"arcade", 2}, {"arcade", 6}, {"arcade", 11}, {"drift", 8},
 };
 
 bool ShortOfThreeStars(const Case& c) {

@@ -482,14 +482,15 @@ def town(street=7.2, length=40, z0=-4, gaps=(), houses=True, side_gaps=None):
     return {"banks": banks, "homes": homes}
 
 
-def driveway(side, z, gap, street=7.2, depth=6.0):
-    """A spot off the street between two houses, `gap` apart; returns spot, houses, back wall."""
+def driveway(side, z, gap, street=7.2, depth=6.0, back=3.8):
+    """A spot off the street between two houses, `gap` apart; returns spot, houses, back wall
+    (`back` metres behind the bay's middle)."""
     x = side * (street / 2 + 1.2 + 2.7)
     hz = gap / 2 + depth / 2
     return {
         "spot": [x, z, 90 * side],
         "houses": [[x, z - hz, 5.4, depth], [x, z + hz, 5.4, depth]],
-        "walls": [[x + side * 3.8, z - gap / 2, x + side * 3.8, z + gap / 2]],
+        "walls": [[x + side * back, z - gap / 2, x + side * back, z + gap / 2]],
     }
 
 
@@ -531,7 +532,7 @@ def crismis_levels():
     L.append(
         merge(
             town(8.0, 42, gaps=[[-1, 26, 5.2]]),
-            driveway(-1, 26, 5.2, 8.0),
+            driveway(-1, 26, 5.2, 8.0, back=4.1),
             backstop=[0, 42.5, 9],
             snowmen=[[1.5, 12]],
             blocks=[[1.5, 12, 1.0, 1.0]],
@@ -585,7 +586,7 @@ def crismis_levels():
     L.append(
         merge(
             town(8.0, 30, z0=-20, gaps=[[1, -11, 5.0]]),
-            driveway(1, -11, 5.0, 8.0),
+            driveway(1, -11, 5.0, 8.0, back=4.1),
             backstop=[0, 30.5, 9],
             trees=[[-2, 26]],
             blocks=[[-2, 26, 0.6, 0.6]],
@@ -607,7 +608,7 @@ def crismis_levels():
     L.append(
         merge(
             town(7.6, 44, gaps=[[-1, 30, 5.4]]),
-            driveway(-1, 30, 4.8, 7.6),
+            driveway(-1, 30, 4.8, 7.6, back=4.1),
             backstop=[0, 44.5, 9],
             cars=[[2.6, 14, 0], [2.6, 40, 0]],
         )
@@ -647,7 +648,7 @@ def crismis_levels():
     L.append(
         merge(
             town(9.0, 46, gaps=[[1, 36, 5.0]]),
-            driveway(1, 36, 4.6, 9.0),
+            driveway(1, 36, 4.6, 9.0, back=4.1),
             backstop=[0, 46.5, 10],
             blocks=[[-2.2, 10, 4.2, 1.2], [2.2, 20, 4.2, 1.2]],
         )
@@ -668,7 +669,7 @@ def crismis_levels():
     L.append(
         merge(
             town(8.0, 24, z0=-22, gaps=[[-1, -13, 5.0]]),
-            driveway(-1, -13, 4.6, 8.0),
+            driveway(-1, -13, 4.6, 8.0, back=4.1),
             backstop=[0, 24.5, 9],
             cars=[[2.6, -2, 0]],
         )
