@@ -90,7 +90,7 @@ const struct {
   const char* mode;
   int level;
 } kShortOfThreeStars[] = {
-    {"easy", 4}, {"easy", 9}, {"crismis", 25}, {"arcade", 2}, {"arcade", 6}, {"arcade", 11}, {"drift", 8},
+    {"easy", 4}, {"easy", 9}, {"arcade", 2}, {"arcade", 6}, {"arcade", 11}, {"drift", 8},
 };
 
 bool ShortOfThreeStars(const Case& c) {

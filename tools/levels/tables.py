@@ -774,7 +774,7 @@ def crismis_levels():
                 [4, 46, 12, 46],
             ],
             "houses": [[16.5, 30.6, 5.4, 5], [16.5, 45.4, 5.4, 5], [-10, 8, 6, 6], [12, 4, 6, 6]],
-            "walls": [[20.3, 33, 20.3, 43]],
+            "walls": [[20.6, 33, 20.6, 43]],
         }
     )
     # 26: reverse into a driveway on the right with cars across
