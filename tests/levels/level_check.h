@@ -84,13 +84,13 @@ struct Case {
 };
 
 // The levels whose drive after the intro does not yet earn three stars: the
-// autopilot arrives crooked (or, Drift 8, past its par). Every other level
-// must, which proves its three stars can be reached.
+// autopilot arrives crooked. Every other level must, which proves its three
+// stars can be reached.
 const struct {
   const char* mode;
   int level;
 } kShortOfThreeStars[] = {
-    {"easy", 4}, {"easy", 9}, {"arcade", 2}, {"arcade", 6}, {"arcade", 11}, {"drift", 8},
+    {"easy", 4}, {"easy", 9}, {"arcade", 2}, {"arcade", 6}, {"arcade", 11},
 };
 
 bool ShortOfThreeStars(const Case& c) {
