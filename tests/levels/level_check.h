@@ -90,7 +90,10 @@ const struct {
   const char* mode;
   int level;
 } kShortOfThreeStars[] = {
-    {"easy", 4}, {"easy", 9}, {"arcade", 2}, {"arcade", 6}, {"arcade", 11},
+    {"easy", 4},
+    {"arcade", 2},
+    {"arcade", 6},
+    {"arcade", 11},
 };
 
 bool ShortOfThreeStars(const Case& c) {

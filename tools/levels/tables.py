@@ -130,7 +130,7 @@ EASY = [
     # 9: reverse into a side bay you have just passed
     {
         "kind": "lot",
-        "spot": [7.3, -8, 90],
+        "spot": [7.3, -7.5, 90],
         "bay": {"gap": 4.2, "count": 2},
         "walls": [[11.2, -20, 11.2, 4]],
         "lines": [[-4.5, -16, -4.5, 16, 4]],
