@@ -90,7 +90,6 @@ const struct {
   const char* mode;
   int level;
 } kShortOfThreeStars[] = {
-    {"arcade", 2},
     {"arcade", 6},
     {"arcade", 11},
 };

@@ -870,13 +870,13 @@ ARCADE = [
     # 2: arrow, spikes, the barrier with its tyres and the hurdle that drops
     {
         "kind": "lot",
-        "spot": [0, 34],
-        "cones": [[-3.6, 6], [3.9, 14.667], [-3.9, 32]],
-        "blocks": [[4.3, 6, 2, 0.5], [-4.3, 23.333, 2, 0.5], [4.6, 32, 2, 0.5]],
+        "spot": [0, 36],
+        "cones": [[-3.6, 6], [3.9, 14.667], [-3.9, 34]],
+        "blocks": [[4.3, 6, 2, 0.5], [-4.3, 23.333, 2, 0.5], [4.6, 34, 2, 0.5]],
         "cars": [[-4.5, 14.667], [4.2, 23.333]],
-        "backstop": [0, 39.5, 6],
+        "backstop": [0, 41.5, 6],
         "pointer": [0, 4],
-        "destny": [0, 34],
+        "destny": [0, 36],
         "fails": pits([14, 17, 8, 16]),
         "props": [["arrow_off", 0, 6], ["spikes", 0, 9], ["barriers", 0, 18], ["hurdle", 0, 28]],
     },
