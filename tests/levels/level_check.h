@@ -91,7 +91,6 @@ const struct {
   int level;
 } kShortOfThreeStars[] = {
     {"arcade", 6},
-    {"arcade", 11},
 };
 
 bool ShortOfThreeStars(const Case& c) {
