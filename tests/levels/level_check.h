@@ -2,7 +2,7 @@
 // scene with at least one chance left, from several start moments: at once,
 // after the intro, at odd delays, from a start moved or set back and turned,
 // and from a car still rolling (the "after intro" run prints its rating and
-// earns three stars, but on the few levels listed as short of them).
+// earns three stars, which proves they can be reached).
 // From level 3 on, no drive with one steer held
 // (full throttle, half throttle, full reverse; straight, or a half or full
 // steer either side) completes the level. One test
@@ -82,21 +82,6 @@ struct Case {
   const ModeInfo* mode;
   int level;
 };
-
-// The levels whose drive after the intro does not yet earn three stars: the
-// autopilot arrives crooked. Every other level must, which proves its three
-// stars can be reached.
-const struct {
-  const char* mode;
-  int level;
-} kShortOfThreeStars[] = {
-    {"arcade", 6},
-};
-
-bool ShortOfThreeStars(const Case& c) {
-  return std::any_of(std::begin(kShortOfThreeStars), std::end(kShortOfThreeStars),
-                     [&c](const auto& s) { return std::string(s.mode) == c.mode->folder && s.level == c.level; });
-}
 
 // Each mode's first level, or all its others.
 std::vector<Case> ShippedLevels(bool first) {
@@ -204,10 +189,8 @@ TEST_P(LevelCheck, AutopilotParksWithAChanceLeftFromEveryStartMoment) {
       std::printf("par-time %s %02d %.2f %.1f %d\n", c.mode->folder, c.level, took, path.length, path.reversals);
       std::printf("rating %s %02d %s stars, %s deg, %s m\n", c.mode->folder, c.level, stars.c_str(), angle.c_str(),
                   offset.c_str());
-      if (!ShortOfThreeStars(c)) {
-        EXPECT_EQ(stars, "3") << c.mode->folder << " level " << c.level << " after the intro: " << angle << " deg, "
-                              << offset << " m off";
-      }
+      EXPECT_EQ(stars, "3") << c.mode->folder << " level " << c.level << " after the intro: " << angle << " deg, "
+                            << offset << " m off";
     }
     ASSERT_TRUE(parked) << c.mode->folder << " level " << c.level << " (" << m.name << "): " << err;
     EXPECT_GE(std::stoi(chances), 1) << c.mode->folder << " level " << c.level << " (" << m.name

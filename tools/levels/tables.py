@@ -923,7 +923,7 @@ ARCADE = [
     # 6: past two sliding hurdles, then left into a bay among cars
     {
         "kind": "lot",
-        "spot": [-8, 26, -90],
+        "spot": [-8, 25, -90],
         "bay": {"gap": 4.0, "count": 2},
         "movers": [[-4.0, 8, 1.6, 0.6, 2.0, 0, 10], [4.0, 16, 1.6, 0.6, -2.0, 0, 11]],
         "lines": [[5.5, 2, 5.5, 34, 4]],
