@@ -56,6 +56,25 @@ struct Loaded {
   }
 };
 
+// A gatherer that reads models from the shipped data and draws no textures.
+struct Gathering {
+  Loaded l;
+  front::GpuMesh shape;
+  front::ItemGatherer g{{.texture = [](const std::string&) { return GLuint(0); },
+                         .shape = [this](front::Shape) -> const front::GpuMesh& { return shape; },
+                         .model = [this](const std::string& rel) { return l.Get(rel); }}};
+  Gathering() { g.ReadCarSizes(kData); }
+  Gathering(const Gathering&) = delete;
+  Gathering& operator=(const Gathering&) = delete;
+  // The meshes of a model's parts.
+  std::set<const front::GpuMesh*> Meshes(const std::string& rel) {
+    std::set<const front::GpuMesh*> s;
+    if (const front::Model* m = l.Get(rel))
+      for (auto& p : m->parts) s.insert(p.mesh);
+    return s;
+  }
+};
+
 std::vector<std::string> CarModels() {
   std::ifstream in(kData + "/models/cars/cars.json");
   auto j = nlohmann::json::parse(in);
@@ -117,21 +136,11 @@ TEST(CarModels, TheFarFileIsDrawnForACarSmallOnScreen) {
   testing_support::MiniWorld m(data.path());
   std::string err;
   ASSERT_TRUE(m.world().LoadSceneNow(0, err)) << err;
-  Loaded l;
-  front::GpuMesh shape;
-  front::ItemGatherer g({.texture = [](const std::string&) { return GLuint(0); },
-                         .shape = [&](front::Shape) -> const front::GpuMesh& { return shape; },
-                         .model = [&](const std::string& rel) { return l.Get(rel); }});
-  g.ReadCarSizes(kData);
+  Gathering gather;
   std::vector<front::DrawItem> items;
-  g.Gather(m.world(), 0, {0, 2, -6}, items);
-  auto meshesOf = [&](const std::string& rel) {
-    std::set<const front::GpuMesh*> s;
-    for (auto& p : l.Get(rel)->parts) s.insert(p.mesh);
-    return s;
-  };
-  auto full = meshesOf(car), mid = meshesOf(eng::LodModelPath(car, 1)), far = meshesOf(eng::LodModelPath(car, 2)),
-       tyre = meshesOf(eng::kTyreModel);
+  gather.g.Gather(m.world(), 0, {0, 2, -6}, items);
+  auto full = gather.Meshes(car), mid = gather.Meshes(eng::LodModelPath(car, 1)),
+       far = gather.Meshes(eng::LodModelPath(car, 2)), tyre = gather.Meshes(eng::kTyreModel);
   int nearBody = 0, nearCasters = 0, nearTyres = 0, midBody = 0, midTyres = 0, farBody = 0, farCasters = 0,
       farBlobs = 0, farOther = 0;
   for (const front::DrawItem& it : items) {
@@ -149,7 +158,7 @@ TEST(CarModels, TheFarFileIsDrawnForACarSmallOnScreen) {
       ++farBody;
       farCasters += it.shadow;
     } else if (z > 30) {
-      ++(it.mesh == &shape && it.seeThrough() && !it.shadow ? farBlobs : farOther);
+      ++(it.mesh == &gather.shape && it.seeThrough() && !it.shadow ? farBlobs : farOther);
     }
   }
   EXPECT_EQ(nearBody, int(full.size()));
@@ -191,18 +200,14 @@ TEST(PropModels, ALargerPropFarOffAsksForItsLowerDetailFile) {
   testing_support::MiniWorld m(data.path());
   std::string err;
   ASSERT_TRUE(m.world().LoadSceneNow(0, err)) << err;
-  Loaded l;
-  front::GpuMesh shape;
-  front::ItemGatherer g({.texture = [](const std::string&) { return GLuint(0); },
-                         .shape = [&](front::Shape) -> const front::GpuMesh& { return shape; },
-                         .model = [&](const std::string& rel) { return l.Get(rel); }});
-  g.ReadCarSizes(kData);
+  Gathering gather;
+  Loaded& l = gather.l;
+  front::ItemGatherer& g = gather.g;
   std::vector<front::DrawItem> items;
   g.Gather(m.world(), 0, {0, 2, -6}, items);
-  std::set<const front::GpuMesh*> own, lower;
-  for (auto& p : l.Get(house)->parts) own.insert(p.mesh);
+  ASSERT_TRUE(l.Get(house)) << house;
   ASSERT_TRUE(l.Get(low)) << low;
-  for (auto& p : l.Get(low)->parts) lower.insert(p.mesh);
+  const std::set<const front::GpuMesh*> own = gather.Meshes(house), lower = gather.Meshes(low);
   for (const Case& c : cases) {
     int fromOwn = 0, fromLower = 0;
     for (const front::DrawItem& it : items) {
